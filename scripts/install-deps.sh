@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages needed to build and test Pelko V.
+# Does nothing (and needs no network or root) when everything is already there.
+set -euo pipefail
+
+packages=(
+  build-essential g++ make cmake pkg-config ccache
+  juce-modules-source      # JUCE 7.0.5 modules + CMake support; pulls in its -dev libraries
+  libsamplerate0-dev
+  libgtest-dev googletest
+  clang                    # libFuzzer
+  xvfb                     # headless display for GUI tests
+  fonts-lato fonts-font-awesome
+)
+
+installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! grep -qx "${package} installed" <<<"${installed}"; then
+    missing+=("${package}")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+fi
+
+# sudo resets the environment, so pass the frontend setting through env.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"
