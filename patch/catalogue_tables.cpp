@@ -1,6 +1,7 @@
 // Generated from the catalogue source tables by a one-off transcription script;
 // edit with care: ids, names, order, codes and defaults are shared with stored files.
 #include "patch/catalogue.h"
+#include "patch/load.h"
 
 namespace {
 
@@ -2600,7 +2601,7 @@ constexpr metapatch_module_t modules_general[] = {
     {"velocity_envelope", "Velocity envelope", "VELENV", "Envelope whose times and levels follow the note velocity", param_groups_general_velocity_envelope, 3, 0.0f, nullptr, layout_general_velocity_envelope, 0, 1, 0, 255, params_general_velocity_envelope, 12, modulatable_general_velocity_envelope, 11, nullptr, 0},
     {"mix_main", "Mix (Main bus)", "MAIN", "Levels, reverb send and pan of the Main bus", nullptr, 0, 0.0f, nullptr, layout_general_mix_main, 0, 2, 0, 255, params_general_mix_main, 8, modulatable_general_mix_main, 7, nullptr, 0},
     {"mix_aux", "Mix (Aux bus)", "AUX", "Levels, reverb send and pan of the Aux bus", nullptr, 0, 0.0f, nullptr, layout_general_mix_aux, 0, 3, 0, 255, params_general_mix_aux, 8, modulatable_general_mix_aux, 7, nullptr, 0},
-    {"reverb", "Reverb", "VERB", "Reverb at the end of the voice", nullptr, 0, 0.0f, nullptr, layout_general_reverb, 0, 4, 0, 255, params_general_reverb, 6, modulatable_general_reverb, 5, nullptr, 0},
+    {"reverb", "Reverb", "VERB", "Reverb at the end of the voice", nullptr, 0, 0.0f, metapatch_cost_general_reverb, layout_general_reverb, 0, 4, 0, 255, params_general_reverb, 6, modulatable_general_reverb, 5, nullptr, 0},
     {"arp", "Arpeggiator", "ARP", "Plays the held notes one after another", nullptr, 0, 0.0f, nullptr, layout_general_arp, 0, 5, 0, 255, params_general_arp, 8, modulatable_general_arp, 3, nullptr, 0},
     {"macros", "Matrix", "MTX", "Macro controls of the main matrix", nullptr, 0, 0.0f, nullptr, layout_general_macros, 0, 6, 0, 255, params_general_macros, 15, modulatable_general_macros, 5, outputs_general_macros, 4},
     {"macros2", "Matrix (alt.)", "MTXalt", "Macro controls of the alternate matrix, reached by morphing", nullptr, 0, 0.0f, nullptr, layout_general_macros2, 0, 7, 0, 255, params_general_macros2, 14, nullptr, 0, nullptr, 0},
@@ -2618,8 +2619,8 @@ constexpr metapatch_module_t modules_osc[] = {
     {"vemla_prtc", "Vemla PRTC", "PRTC", "Particle system simulator", nullptr, 0, 5.34f, nullptr, layout_osc_vemla_prtc, 1, 9, 0, 28, params_osc_vemla_prtc, 6, modulatable_osc_vemla_prtc, 5, outputs_osc_vemla_prtc, 1},
     {"vemla_qpsk", "Vemla QPSK", "QPSK", "Telecommunication data generator", nullptr, 0, 3.0f, nullptr, layout_osc_vemla_qpsk, 1, 10, 0, 29, params_osc_vemla_qpsk, 7, modulatable_osc_vemla_qpsk, 5, outputs_osc_vemla_qpsk, 1},
     {"vemla_toy", "Vemla TOY*", "TOY*", "Circuit-bent toy", nullptr, 0, 3.67f, nullptr, layout_osc_vemla_toy, 1, 11, 0, 36, params_osc_vemla_toy, 6, modulatable_osc_vemla_toy, 5, outputs_osc_vemla_toy, 1},
-    {"modal_resonator", "Modal resonator", "Modal", "Vibrating structure simulator", nullptr, 0, 0.0f, nullptr, layout_osc_modal_resonator, 1, 12, 0, 1, params_osc_modal_resonator, 11, modulatable_osc_modal_resonator, 7, outputs_osc_modal_resonator, 1},
-    {"string_resonator", "String resonator", "String", "Vibrating string simulator", nullptr, 0, 0.0f, nullptr, layout_osc_string_resonator, 1, 13, 0, 2, params_osc_string_resonator, 10, modulatable_osc_string_resonator, 7, outputs_osc_string_resonator, 1},
+    {"modal_resonator", "Modal resonator", "Modal", "Vibrating structure simulator", nullptr, 0, 0.0f, metapatch_cost_osc_modal_resonator, layout_osc_modal_resonator, 1, 12, 0, 1, params_osc_modal_resonator, 11, modulatable_osc_modal_resonator, 7, outputs_osc_modal_resonator, 1},
+    {"string_resonator", "String resonator", "String", "Vibrating string simulator", nullptr, 0, 0.0f, metapatch_cost_osc_string_resonator, layout_osc_string_resonator, 1, 13, 0, 2, params_osc_string_resonator, 10, modulatable_osc_string_resonator, 7, outputs_osc_string_resonator, 1},
     {"windaro", "Windaro", "Windaro", "Complex reed-based physical models", nullptr, 0, 50.0f, nullptr, layout_osc_windaro, 1, 14, 0, 4, params_osc_windaro, 9, modulatable_osc_windaro, 7, outputs_osc_windaro, 1},
     {"brass", "Brass", "Brass", "Brass physical model", nullptr, 0, 49.0f, nullptr, layout_osc_brass, 1, 15, 0, 52, params_osc_brass, 8, modulatable_osc_brass, 7, outputs_osc_brass, 1},
     {"vemla_pluk", "Vemla PLUK", "PLUK", "Simple plucked string", nullptr, 0, 12.5f, nullptr, layout_osc_vemla_pluk, 1, 16, 0, 5, params_osc_vemla_pluk, 7, modulatable_osc_vemla_pluk, 5, outputs_osc_vemla_pluk, 1},
@@ -2627,7 +2628,7 @@ constexpr metapatch_module_t modules_osc[] = {
     {"vemla_blow", "Vemla BLOW", "BLOW", "Simple single-reed wind", nullptr, 0, 4.67f, nullptr, layout_osc_vemla_blow, 1, 18, 0, 7, params_osc_vemla_blow, 6, modulatable_osc_vemla_blow, 5, outputs_osc_vemla_blow, 1},
     {"vemla_flut", "Vemla FLUT", "FLUT", "Simple flute", nullptr, 0, 5.34f, nullptr, layout_osc_vemla_flut, 1, 19, 0, 8, params_osc_vemla_flut, 6, modulatable_osc_vemla_flut, 5, outputs_osc_vemla_flut, 1},
     {"tonewheel_organ", "Drawbar organ", "ORGAN", "Classic drawbar organ sound", nullptr, 0, 21.0f, nullptr, layout_osc_tonewheel_organ, 1, 20, 0, 34, params_osc_tonewheel_organ, 18, modulatable_osc_tonewheel_organ, 17, outputs_osc_tonewheel_organ, 1},
-    {"melodica", "Free Reed", "FreeRd", "Free-reed aerophone model", nullptr, 0, 0.0f, nullptr, layout_osc_melodica, 1, 21, 0, 53, params_osc_melodica, 8, modulatable_osc_melodica, 5, outputs_osc_melodica, 1},
+    {"melodica", "Free Reed", "FreeRd", "Free-reed aerophone model", nullptr, 0, 0.0f, metapatch_cost_osc_melodica, layout_osc_melodica, 1, 21, 0, 53, params_osc_melodica, 8, modulatable_osc_melodica, 5, outputs_osc_melodica, 1},
     {"vemla_bell", "Vemla BELL", "BELL", "Additive bell sound synthesizer", nullptr, 0, 12.34f, nullptr, layout_osc_vemla_bell, 1, 22, 0, 9, params_osc_vemla_bell, 7, modulatable_osc_vemla_bell, 5, outputs_osc_vemla_bell, 1},
     {"vemla_drum", "Vemla DRUM", "DRUM", "Additive metal drum synthesizer", nullptr, 0, 12.0f, nullptr, layout_osc_vemla_drum, 1, 23, 0, 10, params_osc_vemla_drum, 7, modulatable_osc_vemla_drum, 5, outputs_osc_vemla_drum, 1},
     {"vemla_kick", "Vemla KICK", "KICK", "808-style kick drum", nullptr, 0, 6.34f, nullptr, layout_osc_vemla_kick, 1, 24, 0, 11, params_osc_vemla_kick, 7, modulatable_osc_vemla_kick, 5, outputs_osc_vemla_kick, 1},
@@ -2644,7 +2645,7 @@ constexpr metapatch_module_t modules_osc[] = {
     {"vemla_sawsqr", "Vemla SAWSQR", "SAWSQR", "Blends sawtooth and square wave", nullptr, 0, 4.34f, nullptr, layout_osc_vemla_sawsqr, 1, 35, 0, 47, params_osc_vemla_sawsqr, 6, modulatable_osc_vemla_sawsqr, 5, outputs_osc_vemla_sawsqr, 1},
     {"vemla_fold", "Vemla FOLD", "FOLD", "Folded sine/triangle", nullptr, 0, 6.34f, nullptr, layout_osc_vemla_fold, 1, 36, 0, 37, params_osc_vemla_fold, 6, modulatable_osc_vemla_fold, 5, outputs_osc_vemla_fold, 1},
     {"vemla_sync", "Vemla SYNC", "SYNC", "Dual hard-synced waveforms", nullptr, 0, 6.67f, nullptr, layout_osc_vemla_sync, 1, 37, 0, 38, params_osc_vemla_sync, 8, modulatable_osc_vemla_sync, 6, outputs_osc_vemla_sync, 1},
-    {"vemla_x3", "Vemla X3", "X3", "Triple oscillator", nullptr, 0, 0.0f, nullptr, layout_osc_vemla_x3, 1, 38, 0, 39, params_osc_vemla_x3, 7, modulatable_osc_vemla_x3, 5, outputs_osc_vemla_x3, 1},
+    {"vemla_x3", "Vemla X3", "X3", "Triple oscillator", nullptr, 0, 0.0f, metapatch_cost_osc_vemla_x3, layout_osc_vemla_x3, 1, 38, 0, 39, params_osc_vemla_x3, 7, modulatable_osc_vemla_x3, 5, outputs_osc_vemla_x3, 1},
     {"vemla_sawswarm", "Vemla SAWSWARM", "SAWSWARM", "Seven detuned sawtooths", nullptr, 0, 7.34f, nullptr, layout_osc_vemla_sawswarm, 1, 39, 0, 40, params_osc_vemla_sawswarm, 6, modulatable_osc_vemla_sawswarm, 5, outputs_osc_vemla_sawswarm, 1},
     {"vemla_sawcomb", "Vemla SAWCOMB", "SAWCOMB", "Sawtooth and tuned comb filter", nullptr, 0, 4.0f, nullptr, layout_osc_vemla_sawcomb, 1, 40, 0, 48, params_osc_vemla_sawcomb, 6, modulatable_osc_vemla_sawcomb, 5, outputs_osc_vemla_sawcomb, 1},
     {"vemla_buzz", "Vemla BUZZ", "BUZZ", "One to many sine waves", nullptr, 0, 4.0f, nullptr, layout_osc_vemla_buzz, 1, 41, 0, 18, params_osc_vemla_buzz, 6, modulatable_osc_vemla_buzz, 5, outputs_osc_vemla_buzz, 1},
@@ -2663,8 +2664,8 @@ constexpr metapatch_module_t modules_osc[] = {
 };
 constexpr metapatch_module_t modules_fx[] = {
     {"none", "None", "None", nullptr, nullptr, 0, 0.0f, nullptr, layout_fx_none, 2, 0, 0, 0, params_fx_none, 1, nullptr, 0, nullptr, 0},
-    {"modal_resonator", "Modal resonator", "Modal", "Vibrating structure simulator", nullptr, 0, 0.0f, nullptr, layout_fx_modal_resonator, 2, 1, 0, 1, params_fx_modal_resonator, 13, modulatable_fx_modal_resonator, 8, nullptr, 0},
-    {"string_resonator", "String resonator", "String", "Vibrating string", nullptr, 0, 0.0f, nullptr, layout_fx_string_resonator, 2, 2, 0, 2, params_fx_string_resonator, 12, modulatable_fx_string_resonator, 8, nullptr, 0},
+    {"modal_resonator", "Modal resonator", "Modal", "Vibrating structure simulator", nullptr, 0, 0.0f, metapatch_cost_fx_modal_resonator, layout_fx_modal_resonator, 2, 1, 0, 1, params_fx_modal_resonator, 13, modulatable_fx_modal_resonator, 8, nullptr, 0},
+    {"string_resonator", "String resonator", "String", "Vibrating string", nullptr, 0, 0.0f, metapatch_cost_fx_string_resonator, layout_fx_string_resonator, 2, 2, 0, 2, params_fx_string_resonator, 12, modulatable_fx_string_resonator, 8, nullptr, 0},
     {"snare_drum", "Snare drum", "Snare", "A physical model of a snare drum", nullptr, 0, 29.0f, nullptr, layout_fx_snare_drum, 2, 3, 0, 21, params_fx_snare_drum, 8, modulatable_fx_snare_drum, 6, nullptr, 0},
     {"formant_filter", "Dirty formant filter", "FOFlt", "Old-school FoF-based formant filter", nullptr, 0, 8.4f, nullptr, layout_fx_formant_filter, 2, 4, 0, 30, params_fx_formant_filter, 6, modulatable_fx_formant_filter, 4, nullptr, 0},
     {"comb_filter", "Comb filter", "CmbFlt", "Old-school comb filter", nullptr, 0, 4.0f, nullptr, layout_fx_comb_filter, 2, 5, 0, 34, params_fx_comb_filter, 8, modulatable_fx_comb_filter, 5, nullptr, 0},
@@ -2674,30 +2675,30 @@ constexpr metapatch_module_t modules_fx[] = {
     {"simple_eq", "Simple EQ", "EQ", "Simple equalizer", nullptr, 0, 3.0f, nullptr, layout_fx_simple_eq, 2, 9, 0, 5, params_fx_simple_eq, 9, modulatable_fx_simple_eq, 7, nullptr, 0},
     {"vca", "VCA", "VCA", "Voltage-controlled amplifier (decreases the level of its input signal)", nullptr, 0, 0.4f, nullptr, layout_fx_vca, 2, 10, 0, 17, params_fx_vca, 3, modulatable_fx_vca, 1, nullptr, 0},
     {"tremolo", "Tremolo", "Treml", "Change the amplitude of the input in a periodic way", nullptr, 0, 2.0f, nullptr, layout_fx_tremolo, 2, 11, 0, 26, params_fx_tremolo, 4, modulatable_fx_tremolo, 2, nullptr, 0},
-    {"noise_gate", "Noise gate", "Gate", "Attenuates the input when the signal is below a threshold", nullptr, 0, 0.0f, nullptr, layout_fx_noise_gate, 2, 12, 0, 29, params_fx_noise_gate, 12, modulatable_fx_noise_gate, 7, nullptr, 0},
-    {"compressor", "Compressor", "Comp", "Compress the input signal", nullptr, 0, 0.0f, nullptr, layout_fx_compressor, 2, 13, 0, 28, params_fx_compressor, 11, modulatable_fx_compressor, 7, nullptr, 0},
+    {"noise_gate", "Noise gate", "Gate", "Attenuates the input when the signal is below a threshold", nullptr, 0, 0.0f, metapatch_cost_fx_noise_gate, layout_fx_noise_gate, 2, 12, 0, 29, params_fx_noise_gate, 12, modulatable_fx_noise_gate, 7, nullptr, 0},
+    {"compressor", "Compressor", "Comp", "Compress the input signal", nullptr, 0, 0.0f, metapatch_cost_fx_compressor, layout_fx_compressor, 2, 13, 0, 28, params_fx_compressor, 11, modulatable_fx_compressor, 7, nullptr, 0},
     {"booster", "Dynamics booster", "Boost", "Tame or boost the signal by compressing it", nullptr, 0, 6.0f, nullptr, layout_fx_booster, 2, 14, 0, 27, params_fx_booster, 4, modulatable_fx_booster, 2, nullptr, 0},
     {"crossfader", "Cross-fader", "XFader", "Balances between two inputs", nullptr, 0, 1.0f, nullptr, layout_fx_crossfader, 2, 15, 0, 15, params_fx_crossfader, 3, modulatable_fx_crossfader, 1, nullptr, 0},
-    {"crossfader_drive", "Cross-fader with drive", "XFadeD", "Cross-fader with drive controls", nullptr, 0, 0.0f, nullptr, layout_fx_crossfader_drive, 2, 16, 0, 16, params_fx_crossfader_drive, 7, modulatable_fx_crossfader_drive, 4, nullptr, 0},
+    {"crossfader_drive", "Cross-fader with drive", "XFadeD", "Cross-fader with drive controls", nullptr, 0, 0.0f, metapatch_cost_fx_crossfader_drive, layout_fx_crossfader_drive, 2, 16, 0, 16, params_fx_crossfader_drive, 7, modulatable_fx_crossfader_drive, 4, nullptr, 0},
     {"rotary_speaker_stereo", "Rotary speaker (stereo)", "RotryS", "Simulation of a stereo rotary speaker (affects both buses)", nullptr, 0, 5.4f, nullptr, layout_fx_rotary_speaker_stereo, 2, 17, 0, 24, params_fx_rotary_speaker_stereo, 4, modulatable_fx_rotary_speaker_stereo, 2, nullptr, 0},
-    {"saturating_amplifier", "Amplifier", "AMP", "A saturating amplifier", nullptr, 0, 0.0f, nullptr, layout_fx_saturating_amplifier, 2, 18, 0, 18, params_fx_saturating_amplifier, 5, modulatable_fx_saturating_amplifier, 2, nullptr, 0},
-    {"drive", "Overdrive", "Drive", "Saturates without increasing volume", nullptr, 0, 0.0f, nullptr, layout_fx_drive, 2, 19, 0, 19, params_fx_drive, 5, modulatable_fx_drive, 2, nullptr, 0},
+    {"saturating_amplifier", "Amplifier", "AMP", "A saturating amplifier", nullptr, 0, 0.0f, metapatch_cost_fx_saturating_amplifier, layout_fx_saturating_amplifier, 2, 18, 0, 18, params_fx_saturating_amplifier, 5, modulatable_fx_saturating_amplifier, 2, nullptr, 0},
+    {"drive", "Overdrive", "Drive", "Saturates without increasing volume", nullptr, 0, 0.0f, metapatch_cost_fx_drive, layout_fx_drive, 2, 19, 0, 19, params_fx_drive, 5, modulatable_fx_drive, 2, nullptr, 0},
     {"bitcrusher", "Bitcrusher", "Crush", "Reduces the resolution of the audio signal", nullptr, 0, 3.6f, nullptr, layout_fx_bitcrusher, 2, 20, 0, 31, params_fx_bitcrusher, 5, modulatable_fx_bitcrusher, 3, nullptr, 0},
-    {"crossfolder", "Cross-folder", "XFold", "Wavefolds two inputs together", nullptr, 0, 0.0f, nullptr, layout_fx_crossfolder, 2, 21, 0, 11, params_fx_crossfolder, 7, modulatable_fx_crossfolder, 4, nullptr, 0},
-    {"ringmod", "Ring modulator", "RingMod", "Ring-modulates two inputs together", nullptr, 0, 0.0f, nullptr, layout_fx_ringmod, 2, 22, 0, 12, params_fx_ringmod, 8, modulatable_fx_ringmod, 4, nullptr, 0},
-    {"xormod", "XOR modulator", "XOR", "XORs two inputs together bit by bit", nullptr, 0, 0.0f, nullptr, layout_fx_xormod, 2, 23, 0, 13, params_fx_xormod, 7, modulatable_fx_xormod, 4, nullptr, 0},
-    {"cmpmod", "CMP modulator", "CMP", "Cross-modulates two inputs with digital comparison operators", nullptr, 0, 0.0f, nullptr, layout_fx_cmpmod, 2, 24, 0, 14, params_fx_cmpmod, 7, modulatable_fx_cmpmod, 4, nullptr, 0},
+    {"crossfolder", "Cross-folder", "XFold", "Wavefolds two inputs together", nullptr, 0, 0.0f, metapatch_cost_fx_crossfolder, layout_fx_crossfolder, 2, 21, 0, 11, params_fx_crossfolder, 7, modulatable_fx_crossfolder, 4, nullptr, 0},
+    {"ringmod", "Ring modulator", "RingMod", "Ring-modulates two inputs together", nullptr, 0, 0.0f, metapatch_cost_fx_ringmod, layout_fx_ringmod, 2, 22, 0, 12, params_fx_ringmod, 8, modulatable_fx_ringmod, 4, nullptr, 0},
+    {"xormod", "XOR modulator", "XOR", "XORs two inputs together bit by bit", nullptr, 0, 0.0f, metapatch_cost_fx_xormod, layout_fx_xormod, 2, 23, 0, 13, params_fx_xormod, 7, modulatable_fx_xormod, 4, nullptr, 0},
+    {"cmpmod", "CMP modulator", "CMP", "Cross-modulates two inputs with digital comparison operators", nullptr, 0, 0.0f, metapatch_cost_fx_cmpmod, layout_fx_cmpmod, 2, 24, 0, 14, params_fx_cmpmod, 7, modulatable_fx_cmpmod, 4, nullptr, 0},
     {"chorus", "Chorus", "Chorus", "Thickens the input", nullptr, 0, 4.2f, nullptr, layout_fx_chorus, 2, 25, 0, 6, params_fx_chorus, 8, modulatable_fx_chorus, 6, nullptr, 0},
     {"phaser", "Phaser", "Phaser", "Six-stage phase shifter", nullptr, 0, 4.6f, nullptr, layout_fx_phaser, 2, 26, 0, 7, params_fx_phaser, 6, modulatable_fx_phaser, 4, nullptr, 0},
     {"pitch_shifter", "Pitch-shifter", "PShiftr", "Transposes the input", nullptr, 0, 11.0f, nullptr, layout_fx_pitch_shifter, 2, 27, 0, 8, params_fx_pitch_shifter, 6, modulatable_fx_pitch_shifter, 4, nullptr, 0},
     {"rotary_speaker", "Rotary speaker", "Rotary", "Simulation of a rotary speaker", nullptr, 0, 5.4f, nullptr, layout_fx_rotary_speaker, 2, 28, 0, 25, params_fx_rotary_speaker, 4, modulatable_fx_rotary_speaker, 2, nullptr, 0},
-    {"fm_operator", "FM Operator", "FM Op", "An oscillator that can be used to build complex FM structures", nullptr, 0, 0.0f, nullptr, layout_fx_fm_operator, 2, 29, 0, 23, params_fx_fm_operator, 12, modulatable_fx_fm_operator, 8, outputs_fx_fm_operator, 1},
+    {"fm_operator", "FM Operator", "FM Op", "An oscillator that can be used to build complex FM structures", nullptr, 0, 0.0f, metapatch_cost_fx_fm_operator, layout_fx_fm_operator, 2, 29, 0, 23, params_fx_fm_operator, 12, modulatable_fx_fm_operator, 8, outputs_fx_fm_operator, 1},
     {"delay", "Delay", "Delay", "Delay line with feedback and damping", nullptr, 0, 4.4f, nullptr, layout_fx_delay, 2, 30, 0, 9, params_fx_delay, 7, modulatable_fx_delay, 5, nullptr, 0},
     {"delay_sync", "Delay (sync)", "Delay.S", "Delay line with feedback and damping (synced to the tempo)", nullptr, 0, 4.4f, nullptr, layout_fx_delay_sync, 2, 31, 0, 22, params_fx_delay_sync, 7, modulatable_fx_delay_sync, 4, nullptr, 0},
     {"pingpong_delay", "Ping-pong delay", "PngDly", "Ping-pong stereo delay line (uses both buses)", nullptr, 0, 7.2f, nullptr, layout_fx_pingpong_delay, 2, 32, 0, 32, params_fx_pingpong_delay, 7, modulatable_fx_pingpong_delay, 6, nullptr, 0},
     {"pingpong_delay_sync", "Ping-pong delay (sync)", "PingDlS", "Ping-pong stereo delay line (uses both buses, synced to the tempo)", nullptr, 0, 7.2f, nullptr, layout_fx_pingpong_delay_sync, 2, 33, 0, 33, params_fx_pingpong_delay_sync, 7, modulatable_fx_pingpong_delay_sync, 5, nullptr, 0},
     {"reverb", "Reverb", "Reverb", "Mono reverberation effect", nullptr, 0, 13.0f, nullptr, layout_fx_reverb, 2, 34, 0, 10, params_fx_reverb, 7, modulatable_fx_reverb, 5, nullptr, 0},
-    {"granular_processor", "Granular processor", "Grains", "Creates audio textures by combining short segments of the input", nullptr, 0, 0.0f, nullptr, layout_fx_granular_processor, 2, 35, 0, 20, params_fx_granular_processor, 13, modulatable_fx_granular_processor, 9, nullptr, 0},
+    {"granular_processor", "Granular processor", "Grains", "Creates audio textures by combining short segments of the input", nullptr, 0, 0.0f, metapatch_cost_fx_granular_processor, layout_fx_granular_processor, 2, 35, 0, 20, params_fx_granular_processor, 13, modulatable_fx_granular_processor, 9, nullptr, 0},
 };
 constexpr metapatch_module_t modules_mod[] = {
     {"none", "None", "None", nullptr, nullptr, 0, 0.0f, nullptr, layout_mod_none, 3, 0, 0, 0, params_mod_none, 1, nullptr, 0, nullptr, 0},
@@ -2749,7 +2750,7 @@ constexpr metapatch_module_t modules_mod[] = {
     {"calculate", "Calculate", "CALC", "Perform successive operations on a series of values; e.g., min(I1+I2,I3)", nullptr, 0, 0.1f, nullptr, layout_mod_calculate, 3, 46, 0, 14, params_mod_calculate, 8, nullptr, 0, nullptr, 0},
 };
 constexpr metapatch_module_t modules_mappings[] = {
-    {"mapping", "Mapping", "MAP", "Routes a value source to a modulatable parameter", nullptr, 0, 0.0f, nullptr, layout_mappings_mapping, 4, 0, 0, 255, params_mappings_mapping, 11, modulatable_mappings_mapping, 7, nullptr, 0},
+    {"mapping", "Mapping", "MAP", "Routes a value source to a modulatable parameter", nullptr, 0, 0.0f, metapatch_cost_mappings_mapping, layout_mappings_mapping, 4, 0, 0, 255, params_mappings_mapping, 11, modulatable_mappings_mapping, 7, nullptr, 0},
 };
 
 } // namespace

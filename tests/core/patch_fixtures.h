@@ -1,0 +1,47 @@
+// Patches for tests: built through edits, so every byte is within its type.
+#pragma once
+
+#include "patch/catalogue.h"
+#include "patch/edit.h"
+
+#include <cstring>
+#include <random>
+
+namespace test_patches {
+
+inline void set(metapatch_t* p, uint8_t section, uint8_t slot, uint8_t parameter, uint8_t value)
+{
+    metapatch_edit_t e {};
+    e.kind = metapatch_edit_set_param;
+    e.section = section;
+    e.slot = slot;
+    e.parameter = parameter;
+    e.value = value;
+    uint8_t mask[metapatch_change_mask_size];
+    metapatch_apply_edit(p, e, mask);
+}
+
+// A patch with a random kind in every typed slot and random values in every
+// parameter, all within their value types.
+inline metapatch_t random_patch(std::mt19937& rng, const char* name = "Random")
+{
+    metapatch_t p {};
+    metapatch_init_defaults(&p);
+    std::strncpy(p.name, name, metapatch_name_max_chars);
+    auto byte = [&rng]() { return uint8_t(rng() % 128); };
+    for (uint8_t s = 0; s < metapatch_section_count; ++s)
+    {
+        const metapatch_section_t& sec = metapatch_sections[s];
+        for (uint8_t slot = 0; slot < sec.slot_count; ++slot)
+        {
+            if (sec.typed)
+                set(&p, s, slot, 0, uint8_t(rng() % sec.kind_count));
+            const metapatch_module_t* kind = metapatch_module_of_slot(p.body, s, slot);
+            for (uint8_t i = sec.typed ? 1 : 0; i < kind->param_count; ++i)
+                set(&p, s, slot, i, byte());
+        }
+    }
+    return p;
+}
+
+} // namespace test_patches
