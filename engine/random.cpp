@@ -1,0 +1,58 @@
+#include "engine/random.h"
+
+#include <atomic>
+#include <random>
+
+namespace {
+
+// splitmix64: a stateless mix of a counter, so refilling needs no shared
+// generator state that two threads could race on.
+uint64_t mix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+struct pool_t
+{
+    std::atomic<uint32_t> values[synth_random_pool_size];
+    std::atomic<uint64_t> calls;
+    uint64_t seed;
+
+    pool_t()
+    {
+        std::random_device device;
+        seed = (uint64_t(device()) << 32) ^ device();
+        fill(0);
+        calls.store(1, std::memory_order_relaxed); // the first call returns entry 1
+    }
+
+    // Entry j of refill r is a fixed function of (seed, r, j).
+    void fill(uint64_t round)
+    {
+        for (size_t j = 0; j < synth_random_pool_size; ++j)
+            values[j].store(uint32_t(mix(seed + round * synth_random_pool_size + j)), std::memory_order_relaxed);
+    }
+};
+
+pool_t& pool()
+{
+    static pool_t p; // made during static initialisation of the first caller
+    return p;
+}
+
+const bool initialised_at_start = (pool(), true);
+
+} // namespace
+
+uint32_t synth_random()
+{
+    pool_t& p = pool();
+    const uint64_t call = p.calls.fetch_add(1, std::memory_order_relaxed);
+    const size_t index = size_t(call % synth_random_pool_size);
+    if (index == 0)
+        p.fill(call / synth_random_pool_size);
+    return p.values[index].load(std::memory_order_relaxed);
+}

@@ -1,0 +1,18 @@
+// The process-wide pool of random values used by the engine, the modules and
+// the editor's patch randomiser: one array read per call almost always.
+// Safe to call from the audio and the message thread at once: the read index
+// is atomic and pool entries are refilled without tearing; the audio thread
+// never waits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t synth_random_pool_size = 768;
+
+uint32_t synth_random();
+
+// Conversions the callers use.
+inline float synth_random_bipolar(uint32_t v) { return float(double(v) * (1.0 / 2147483648.0) - 1.0); }
+inline float synth_random_unipolar(uint32_t v) { return float(double(v) * (1.0 / 4294967296.0)); }
+inline uint32_t synth_random_index(uint32_t v, uint32_t n) { return (v >> 16) % n; }

@@ -1,0 +1,328 @@
+#include "alloc_counter.h"
+#include "engine_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(MidiInput, MessageLengths)
+{
+    struct Case { uint8_t status; uint64_t length; };
+    const Case cases[] = {{0x80, 3}, {0x95, 3}, {0xA0, 3}, {0xBF, 3}, {0xE3, 3}, {0xF2, 3}, {0xC0, 2}, {0xD7, 2},
+                          {0xF1, 2}, {0xF3, 2}, {0xF0, 0}, {0xF7, 0}, {0xF6, 1}, {0xF8, 1}, {0xFE, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(synth_midi_message_length(c.status), c.length) << std::hex << int(c.status);
+}
+
+TEST(MidiInput, FreshEngine)
+{
+    EngineHarness h;
+    EXPECT_EQ(h.engine->displayed_voice, 0u);
+    EXPECT_EQ(h.engine->monitor_point, uint32_t(synth_monitor_off));
+    for (int s = 0; s < synth_voice_count; ++s)
+    {
+        EXPECT_EQ(h.slot_key(s), synth_no_key);
+        EXPECT_EQ(h.note(s).key, 64);
+    }
+    EXPECT_EQ(h.engine->voices[0].head.gates[0], 0);
+    EXPECT_EQ(h.engine->voices[0].head.gates[11], 0);
+}
+
+TEST(MidiInput, RunningStatusRealTimeAndDroppedBytes)
+{
+    EngineHarness h;
+    h.send({0x40, 0x41});                         // data without status: dropped
+    h.send({0x90, 0x3C, 0x40, 0xF8, 0x3E, 0x40}); // running status, a clock byte in between
+    EXPECT_EQ(h.slot_key(0), 0x3C);
+    EXPECT_EQ(h.slot_key(1), 0x3E);
+    EXPECT_EQ(h.engine->clock_received, 1);
+    // A SysEx of the maximum size and beyond never writes past the buffer.
+    std::vector<uint8_t> sysex(20000, 0x11);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    h.send(sysex);
+    h.send({0x90, 0x40, 0x40});
+    EXPECT_EQ(h.slot_key(2), 0x40);
+}
+
+TEST(MidiInput, PitchBend)
+{
+    struct Case { uint8_t lsb, msb; float bend; };
+    const Case cases[] = {{0x00, 0x40, 0.0f}, {0x7F, 0x7F, 1.0f}, {0x00, 0x00, -1.0f}};
+    for (const Case& c : cases)
+    {
+        EngineHarness h;
+        h.send({0x90, 60, 100, 0xE0, c.lsb, c.msb});
+        EXPECT_NEAR(h.engine->channels[0].bend, c.bend, 1e-6);
+        EXPECT_NEAR(h.note(0).bend, c.bend, 1e-6);
+    }
+}
+
+TEST(MidiInput, ChannelFilter)
+{
+    struct Case { uint8_t setting; synth_poly_mode_t mode; uint8_t channel; bool accepted; };
+    const Case cases[] = {
+        {15, synth_poly_mode_poly, 15, true}, {15, synth_poly_mode_poly, 0, false},
+        {16, synth_poly_mode_poly, 9, true},  {3, synth_poly_mode_mpe, 7, true},
+    };
+    for (const Case& c : cases)
+    {
+        EngineHarness h(c.mode);
+        h.mapping.channel = c.setting;
+        h.send({uint8_t(0x90 | c.channel), 60, 100});
+        EXPECT_EQ(h.slot_key(0) == 60, c.accepted) << int(c.setting) << "/" << int(c.channel);
+    }
+}
+
+TEST(MidiInput, ControllersAndPressure)
+{
+    EngineHarness h;
+    h.mapping.ctrlCC[0][0] = 11; // also an expression controller: expression wins
+    h.send({0x90, 60, 100, 0xB0, 11, 127});
+    EXPECT_FLOAT_EQ(h.note(0).expression, 1.0f);
+    EXPECT_EQ(h.note(0).ctrl[0], 0.0f);
+    EXPECT_EQ(h.note(0).expression_received, 1);
+
+    h.send({0xB0, 75, 64});      // Control B
+    EXPECT_NEAR(h.note(0).ctrl[1], 64 / 127.0f, 1e-6);
+    h.send({0xB0, 7, 0});        // volume
+    EXPECT_EQ(h.engine->volume, 0.0f);
+
+    h.mapping.exprCC[2] = synth_cc_pressure; // channel pressure drives expression
+    h.send({0x90, 62, 100, 0xD0, 32});
+    EXPECT_NEAR(h.note(0).expression, 32 / 127.0f, 1e-6);
+    EXPECT_NEAR(h.note(1).expression, 32 / 127.0f, 1e-6);
+    h.send({0xA0, 62, 96});      // key pressure reaches the slot holding key 62 only
+    EXPECT_NEAR(h.note(1).expression, 96 / 127.0f, 1e-6);
+    EXPECT_NEAR(h.note(0).expression, 32 / 127.0f, 1e-6);
+}
+
+TEST(MidiInput, ProgramChangesAndModeReports)
+{
+    EngineHarness h;
+    h.send({0xC3, 17});
+    EXPECT_EQ(h.programs, (std::vector<uint64_t> {17}));
+    h.send({0xB0, 126, 0, 0xB0, 127, 0});
+    EXPECT_EQ(h.modes, (std::vector<synth_poly_mode_t> {synth_poly_mode_mono, synth_poly_mode_poly}));
+
+    // The MPE Configuration Message (RPN 0/6) on channel 1.
+    h.modes.clear();
+    h.send({0xB0, 101, 0, 0xB0, 100, 6, 0xB0, 6, 15});
+    h.send({0xB0, 6, 0});
+    h.send({0xB1, 101, 0, 0xB1, 100, 6, 0xB1, 6, 15}); // channel 2: not a configuration
+    EXPECT_EQ(h.modes, (std::vector<synth_poly_mode_t> {synth_poly_mode_mpe, synth_poly_mode_poly}));
+
+    // In MPE mode: program changes only on channel 1, CC 126 on channel 5 still reports Mono.
+    EngineHarness m(synth_poly_mode_mpe);
+    m.send({0x94, 60, 100, 0xC4, 3, 0xB4, 126, 0});
+    EXPECT_TRUE(m.programs.empty());
+    EXPECT_EQ(m.note(0).key_count, 1); // all notes off ignored on a member channel
+    EXPECT_EQ(m.modes, (std::vector<synth_poly_mode_t> {synth_poly_mode_mono}));
+}
+
+TEST(MidiInput, TuningStandardMessages)
+{
+    EngineHarness h;
+    std::vector<uint8_t> dump = {0xF0, 0x7E, 0x05, 0x08, 0x01, 0x03};
+    const char name[16] = {'J', 'u', 's', 't'};
+    dump.insert(dump.end(), name, name + 16);
+    for (int k = 0; k < 128; ++k)
+        dump.insert(dump.end(), {uint8_t(k), uint8_t(k & 0x7F), 0});
+    dump.push_back(0x00); // checksum
+    dump.push_back(0xF7);
+    ASSERT_EQ(dump.size(), 408u);
+    h.send(dump);
+    ASSERT_EQ(h.dumps.size(), 1u);
+    EXPECT_EQ(h.dumps[0].program, 3u);
+    EXPECT_EQ(h.dumps[0].name, "Just");
+    EXPECT_EQ(h.dumps[0].data[3 * 69], 69);
+
+    h.send({0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x01, 0x01, 0x45, 0x45, 0x10, 0x00, 0xF7});
+    ASSERT_EQ(h.note_changes.size(), 1u);
+    EXPECT_EQ(h.note_changes[0].program, 1u);
+    EXPECT_EQ(h.note_changes[0].data, (std::vector<uint8_t> {0x01, 0x45, 0x45, 0x10, 0x00}));
+
+    // A short dump, a real-time dump kind and another sub-id are ignored.
+    h.send({0xF0, 0x7E, 0x7F, 0x08, 0x01, 0x00, 0xF7});
+    h.send({0xF0, 0x7F, 0x7F, 0x08, 0x01, 0x00, 0xF7});
+    h.send({0xF0, 0x7E, 0x7F, 0x09, 0x02, 0x00, 0x00, 0xF7});
+    EXPECT_EQ(h.dumps.size(), 1u);
+    EXPECT_EQ(h.note_changes.size(), 1u);
+}
+
+TEST(MidiInput, Clock)
+{
+    EngineHarness h;
+    h.send({0xF8});
+    h.run_ms(20);
+    h.send({0xF8, 0xF8});
+    EXPECT_EQ(h.engine->midi_clock_count, 3.0);
+    h.send({0xFA, 0xF8}); // start: the next clock restarts the count
+    EXPECT_EQ(h.engine->midi_clock_count, 0.0);
+    h.send({0xF8, 0xFC, 0xFB, 0xF8});
+    EXPECT_EQ(h.engine->midi_clock_count, 0.0);
+    h.send({0xF8});
+    h.run_ms(2000); // a long gap restarts the count too
+    h.send({0xF8});
+    EXPECT_EQ(h.engine->midi_clock_count, 0.0);
+}
+
+TEST(VoiceAllocation, PolyChoosesIdleThenReleasedThenOldest)
+{
+    EngineHarness h(synth_poly_mode_poly, 4);
+    for (uint8_t k : {60, 62, 64, 65})
+    {
+        h.send({0x90, k, 100});
+        h.run_ms(10);
+    }
+    // A fifth key steals the oldest slot and releases its key there.
+    h.send({0x90, 67, 100});
+    EXPECT_EQ(h.slot_key(0), 67);
+    EXPECT_EQ(h.stack(0), (std::vector<uint8_t> {67}));
+
+    // A released slot that still sounds is taken before stealing, the oldest first.
+    h.run_ms(10);
+    h.send({0x80, 64, 0});
+    h.send({0x80, 62, 0});
+    EXPECT_EQ(h.slot_key(2), synth_no_key);
+    h.send({0x90, 70, 100});
+    EXPECT_EQ(h.slot_key(1), 70);
+
+    // A fully idle slot is preferred over a released one.
+    EngineHarness i(synth_poly_mode_poly, 4);
+    i.send({0x90, 60, 100, 0x80, 60, 0});
+    i.send({0x90, 61, 100});
+    EXPECT_EQ(i.slot_key(1), 61);
+    i.engine->voice_active[2] = i.engine->voice_active[3] = 1; // still sounding
+    i.send({0x90, 62, 100});
+    EXPECT_EQ(i.slot_key(0), 62);
+}
+
+TEST(VoiceAllocation, MonoLastNotePriorityAndFullStack)
+{
+    EngineHarness h(synth_poly_mode_mono);
+    for (uint8_t k : {60, 62, 64})
+    {
+        h.send({0x90, k, 100});
+        h.run_ms(5);
+    }
+    h.send({0x80, 64, 0});
+    EXPECT_EQ(h.note(0).key, 62);
+    h.send({0x90, 62, 90}); // the same key again retriggers
+    EXPECT_EQ(h.note(0).retrigger, 1);
+
+    EngineHarness full(synth_poly_mode_mono);
+    for (int k = 0; k < 33; ++k)
+    {
+        full.send({0x90, uint8_t(30 + k), 100});
+        full.run_ms(1);
+    }
+    const auto stack = full.stack(0);
+    ASSERT_EQ(stack.size(), 32u);
+    EXPECT_EQ(stack.front(), 31);
+    EXPECT_EQ(stack.back(), 62);
+}
+
+TEST(VoiceAllocation, NoteAtTimeZeroCanBeReleased)
+{
+    for (synth_poly_mode_t mode : {synth_poly_mode_mono, synth_poly_mode_poly})
+    {
+        EngineHarness h(mode);
+        h.send({0x90, 60, 100, 0x80, 60, 0});
+        EXPECT_EQ(h.note(0).key_count, 0) << int(mode);
+    }
+}
+
+TEST(VoiceAllocation, HoldPedalAndPanicControllers)
+{
+    EngineHarness h;
+    h.send({0xB0, 64, 127, 0x90, 60, 100, 0x80, 60, 0});
+    EXPECT_EQ(h.stack(0), (std::vector<uint8_t> {60})); // kept by the pedal
+    EXPECT_EQ(h.slot_key(0), 60);
+    h.send({0xB0, 64, 0});
+    EXPECT_TRUE(h.stack(0).empty());
+    EXPECT_EQ(h.slot_key(0), synth_no_key);
+
+    // 123 clears the keys of slots the pedal does not hold.
+    h.send({0x90, 62, 100, 0xB0, 123, 0});
+    EXPECT_TRUE(h.stack(1).empty());
+    // 121 resets controllers but not expression, and releases pedal-held keys.
+    h.send({0xB0, 75, 100, 0xB0, 11, 90, 0xB0, 64, 127, 0x90, 63, 100, 0x80, 63, 0, 0xB0, 121, 0});
+    EXPECT_EQ(h.note(0).ctrl[1], 0.0f);
+    EXPECT_GT(h.note(0).expression, 0.0f);
+    EXPECT_TRUE(h.stack(0).empty());
+    EXPECT_EQ(h.engine->hold, 1);
+    // 120 clears everything and lifts the pedal.
+    h.send({0x90, 64, 100, 0xB0, 120, 0});
+    EXPECT_EQ(h.engine->hold, 0);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_TRUE(h.stack(s).empty());
+}
+
+TEST(VoiceAllocation, MpeChannelsReachOnlyTheirVoices)
+{
+    EngineHarness h(synth_poly_mode_mpe);
+    h.send({0x91, 60, 100, 0x92, 64, 100});
+    h.send({0xE1, 0x7F, 0x7F});     // bend on channel 2
+    h.send({0xD2, 100});            // pressure on channel 3: expression (target 1)
+    h.send({0xB1, 74, 90});         // slide on channel 2: Control B (target 3)
+    EXPECT_FLOAT_EQ(h.note(0).bend, 1.0f);
+    EXPECT_EQ(h.note(1).bend, 0.0f);
+    EXPECT_NEAR(h.note(1).expression, 100 / 127.0f, 1e-6);
+    EXPECT_EQ(h.note(0).expression, 0.0f);
+    EXPECT_NEAR(h.note(0).ctrl[1], 90 / 127.0f, 1e-6);
+    EXPECT_EQ(h.note(1).ctrl[1], 0.0f);
+
+    h.send({0x82, 60, 0});          // channel 3 does not release channel 2's key
+    EXPECT_EQ(h.slot_key(0), 60);
+    h.send({0x81, 60, 0});
+    EXPECT_EQ(h.slot_key(0), synth_no_key);
+    EXPECT_EQ(h.engine->displayed_voice, 1u);
+}
+
+TEST(VoiceAllocation, StaleExpressionIsDropped)
+{
+    EngineHarness h;
+    h.send({0xB0, 11, 100});
+    h.run_ms(1500);
+    h.send({0x90, 60, 100});
+    EXPECT_EQ(h.note(0).expression, 0.0f);
+    EXPECT_EQ(h.note(0).expression_received, 0);
+}
+
+TEST(VoiceAllocation, LatchedArpeggioDropsARepeatedKey)
+{
+    EngineHarness h;
+    h.engine->poly_mode = synth_poly_mode_mono;
+    h.send({0x90, 60, 100, 0x90, 64, 100, 0x80, 64, 0, 0x90, 64, 100});
+    const synth_voice_note_t& n = h.note(0);
+    EXPECT_EQ(std::vector<uint8_t>(n.arp_keys, n.arp_keys + n.arp_count), (std::vector<uint8_t> {60}));
+}
+
+TEST(MidiInput, LongStretchAllocatesNothing)
+{
+    EngineHarness h;
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const uint8_t k = uint8_t(36 + (i * 7) % 60);
+        stream.insert(stream.end(), {0x90, k, 100, 0xB0, 1, uint8_t(i & 0x7F), 0xE0, 0, uint8_t(i & 0x7F), 0xF8,
+                                     0xD0, 50, 0x80, uint8_t(36 + (i * 5) % 60), 0, 0xC0, uint8_t(i & 0x7F)});
+    }
+    std::vector<uint8_t> dump = {0xF0, 0x7E, 0x7F, 0x08, 0x01, 0x00};
+    dump.resize(407, 0x10);
+    dump.push_back(0xF7);
+    // Callbacks that record nothing, so only the engine's own work is counted.
+    int calls = 0;
+    h.engine->onProgramChange = [&calls](uint64_t) { ++calls; };
+    h.engine->onTuningBulkDump = [&calls](uint64_t, const char*, const uint8_t*) { ++calls; };
+    alloc_counter::Scope scope;
+    for (int round = 0; round < 10; ++round)
+    {
+        h.send(stream);
+        h.send(dump);
+        h.run_ms(1);
+    }
+    EXPECT_EQ(scope.count(), 0u);
+    EXPECT_GT(calls, 0);
+}

@@ -1,0 +1,262 @@
+#include "engine/resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+std::vector<float> sine(double frequency, double rate, double amplitude, size_t frames, size_t start = 0)
+{
+    std::vector<float> out(frames);
+    for (size_t i = 0; i < frames; ++i)
+        out[i] = float(amplitude * std::sin(2.0 * pi * frequency * double(start + i) / rate));
+    return out;
+}
+
+struct Tone
+{
+    double frequency = 0.0;
+    double rms = 0.0;
+};
+
+// Frequency from the upward zero crossings after `skip` samples, and the RMS
+// over the whole periods between the first and the last of them.
+Tone measure(const std::vector<float>& x, double rate, size_t skip)
+{
+    std::vector<double> crossings;
+    for (size_t i = std::max<size_t>(skip, 1); i < x.size(); ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+            crossings.push_back(double(i - 1) + x[i - 1] / (x[i - 1] - x[i]));
+    if (crossings.size() < 2)
+        return {};
+    const double span = crossings.back() - crossings.front();
+    double sum = 0.0;
+    const size_t from = size_t(std::ceil(crossings.front())), to = size_t(crossings.back());
+    for (size_t i = from; i <= to; ++i)
+        sum += double(x[i]) * x[i];
+    return {double(crossings.size() - 1) * rate / span, std::sqrt(sum / double(to - from + 1))};
+}
+
+} // namespace
+
+TEST(Resampler, PassesThroughAtEngineRate)
+{
+    PPEResampler r;
+    EXPECT_EQ(r.setRates(48000, 48000, 256), 1.0);
+    EXPECT_TRUE(r.valid());
+    EXPECT_FALSE(r.needsConversion());
+    EXPECT_EQ(r.capacity(), 256u);
+    EXPECT_EQ(r.maxFrames(), 256u);
+
+    size_t start = 0;
+    for (size_t frames : {0u, 1u, 100u, 256u, 256u})
+    {
+        const auto left = sine(440, 48000, 0.5, frames, start), right = sine(660, 48000, 0.3, frames, start);
+        start += frames;
+        ASSERT_EQ(r.process(left.data(), right.data(), frames), frames);
+        for (size_t i = 0; i < frames; ++i)
+        {
+            EXPECT_EQ(r.leftOutput()[i], left[i]);
+            EXPECT_EQ(r.rightOutput()[i], right[i]);
+        }
+    }
+}
+
+TEST(Resampler, FrameCountsFollowTheRatio)
+{
+    struct Case
+    {
+        double rateIn, rateOut;
+        size_t maxFrames, capacity;
+    };
+    for (const Case& c : {Case {44100, 48000, 512, 558}, // host input -> engine
+                          Case {48000, 44100, 48, 45},   // engine -> host output
+                          Case {22050, 48000, 100, 218},
+                          Case {48000, 96000, 64, 128}})
+    {
+        SCOPED_TRACE(testing::Message() << c.rateIn << " -> " << c.rateOut);
+        PPEResampler r;
+        const double ratio = c.rateOut / c.rateIn;
+        EXPECT_DOUBLE_EQ(r.setRates(c.rateIn, c.rateOut, c.maxFrames), ratio);
+        EXPECT_TRUE(r.valid());
+        EXPECT_TRUE(r.needsConversion());
+        EXPECT_EQ(r.capacity(), c.capacity);
+
+        const size_t blocks = 2000;
+        const auto left = sine(1000, c.rateIn, 0.5, c.maxFrames * blocks);
+        size_t total = 0;
+        for (size_t b = 0; b < blocks; ++b)
+        {
+            const float* in = left.data() + b * c.maxFrames;
+            const size_t n = r.process(in, in, c.maxFrames);
+            ASSERT_LE(n, c.capacity) << "block " << b;
+            if (b >= 4) // past the priming's start-up
+            {
+                ASSERT_GE(n, size_t(std::floor(double(c.maxFrames) * ratio))) << "block " << b;
+            }
+            total += n;
+        }
+        EXPECT_NEAR(double(total) / double(blocks), double(c.maxFrames) * ratio, 1.0);
+    }
+}
+
+TEST(Resampler, RoundTripKeepsFrequencyAndLevel)
+{
+    PPEResampler up, down;
+    up.setRates(44100, 48000, 512);
+    down.setRates(48000, 44100, up.capacity());
+
+    const size_t block = 512, blocks = 200; // about 2.3 s
+    const auto left = sine(1000, 44100, 0.5, block * blocks), right = sine(1000, 44100, 0.25, block * blocks);
+    std::vector<float> midLeft, outLeft, outRight;
+    for (size_t b = 0; b < blocks; ++b)
+    {
+        const size_t n = up.process(left.data() + b * block, right.data() + b * block, block);
+        midLeft.insert(midLeft.end(), up.leftOutput(), up.leftOutput() + n);
+        const size_t m = down.process(up.leftOutput(), up.rightOutput(), n);
+        outLeft.insert(outLeft.end(), down.leftOutput(), down.leftOutput() + m);
+        outRight.insert(outRight.end(), down.rightOutput(), down.rightOutput() + m);
+    }
+
+    struct Check
+    {
+        const char* what;
+        const std::vector<float>& signal;
+        double rate, amplitude;
+    };
+    for (const Check& c : {Check {"engine side", midLeft, 48000, 0.5},
+                           Check {"host left", outLeft, 44100, 0.5},
+                           Check {"host right", outRight, 44100, 0.25}})
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.signal.size(), size_t(c.rate)); // at least a second came out
+        const Tone tone = measure(c.signal, c.rate, size_t(c.rate / 10)); // past the latency
+        EXPECT_NEAR(tone.frequency, 1000.0, 1.0);
+        EXPECT_NEAR(20.0 * std::log10(tone.rms / (c.amplitude / std::sqrt(2.0))), 0.0, 0.5);
+    }
+}
+
+TEST(Resampler, OversizedBlockStaysInsideTheBuffers)
+{
+    struct Case
+    {
+        double rateIn, rateOut;
+        size_t maxFrames, frames;
+    };
+    for (const Case& c : {Case {44100, 48000, 64, 10000},
+                          Case {48000, 44100, 64, 10000},
+                          Case {48000, 192000, 16, 5000},
+                          Case {48000, 48000, 64, 1000}})
+    {
+        SCOPED_TRACE(testing::Message() << c.rateIn << " -> " << c.rateOut);
+        PPEResampler r;
+        r.setRates(c.rateIn, c.rateOut, c.maxFrames);
+        const auto left = sine(1000, c.rateIn, 0.5, c.frames);
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            const size_t n = r.process(left.data(), left.data(), c.frames);
+            EXPECT_LE(n, r.capacity());
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(std::isfinite(r.leftOutput()[i]) && std::isfinite(r.rightOutput()[i]));
+        }
+        // Blocks of the prepared size still come out whole afterwards.
+        const size_t n = r.process(left.data(), left.data(), c.maxFrames);
+        EXPECT_LE(n, r.capacity());
+        EXPECT_GE(n + 1, size_t(double(c.maxFrames) * c.rateOut / c.rateIn));
+    }
+}
+
+TEST(Resampler, RefusedRatioGivesSilence)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double rateIn, rateOut;
+        size_t frames; // expected output frames for 512 in
+    };
+    for (const Case& c : {Case {48000, 100, 1}, // 1/480
+                          Case {100, 48000, 512 * 256}, // capacity of the clamped ratio
+                          Case {48000, 0, 0},
+                          Case {0, 48000, 0},
+                          Case {-44100, 48000, 0},
+                          Case {nan, 48000, 0},
+                          Case {48000, inf, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.rateIn << " -> " << c.rateOut);
+        PPEResampler r;
+        const double ratio = r.setRates(c.rateIn, c.rateOut, 512);
+        if (std::isnan(c.rateOut / c.rateIn))
+            EXPECT_TRUE(std::isnan(ratio));
+        else
+            EXPECT_EQ(ratio, c.rateOut / c.rateIn);
+        EXPECT_FALSE(r.valid());
+
+        const std::vector<float> loud(512, 1.0f);
+        for (int call = 0; call < 100; ++call)
+        {
+            const size_t n = r.process(loud.data(), loud.data(), loud.size());
+            ASSERT_EQ(n, c.frames);
+            ASSERT_LE(n, r.capacity());
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(r.leftOutput()[i] == 0.0f && r.rightOutput()[i] == 0.0f);
+        }
+    }
+}
+
+TEST(Resampler, AcceptsTheLimitRatios)
+{
+    for (double rateIn : {187.5, 48000.0 * 256})
+    {
+        PPEResampler r;
+        r.setRates(rateIn, 48000, 512);
+        EXPECT_TRUE(r.valid()) << rateIn;
+        const auto left = sine(50, rateIn, 0.5, 512);
+        const size_t n = r.process(left.data(), left.data(), 512);
+        EXPECT_LE(n, r.capacity());
+    }
+}
+
+TEST(Resampler, ProcessWithoutRatesIsSafe)
+{
+    const std::vector<float> in(512, 0.5f);
+    PPEResampler r;
+    EXPECT_FALSE(r.valid());
+    EXPECT_EQ(r.capacity(), 0u);
+    EXPECT_EQ(r.process(in.data(), in.data(), in.size()), 0u);
+    EXPECT_EQ(r.process(nullptr, nullptr, 0), 0u);
+
+    r.setRates(44100, 48000, 512);
+    EXPECT_GT(r.process(in.data(), in.data(), in.size()), 0u);
+    r.destroy();
+    EXPECT_EQ(r.capacity(), 0u);
+    EXPECT_EQ(r.process(in.data(), in.data(), in.size()), 0u);
+
+    // Without a converter the rates are refused: silence of the nominal length.
+    r.setRates(44100, 48000, 512);
+    EXPECT_FALSE(r.valid());
+    ASSERT_EQ(r.process(in.data(), in.data(), in.size()), 557u);
+    for (size_t i = 0; i < 557; ++i)
+        ASSERT_TRUE(r.leftOutput()[i] == 0.0f && r.rightOutput()[i] == 0.0f);
+}
+
+#include "alloc_counter.h"
+
+TEST(ResamplerRealTime, ProcessAllocatesNothing)
+{
+    PPEResampler in, out;
+    in.setRates(44100.0, 48000.0, 512);
+    out.setRates(48000.0, 44100.0, 48);
+    std::vector<float> block(512, 0.25f);
+    alloc_counter::Scope scope;
+    for (int i = 0; i < 1000; ++i)
+    {
+        in.process(block.data(), block.data(), 512);
+        out.process(block.data(), block.data(), 48);
+    }
+    EXPECT_EQ(scope.count(), 0u);
+}
