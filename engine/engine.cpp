@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/voice.h"
+
 #include <cstring>
 
 namespace {
@@ -54,5 +56,6 @@ void synth_engine_init(synth_engine_t* e, const MidiMappingSettings* mapping)
         for (int i = 0; i < synth_mod_slots; ++i)
             voice.mod_work[i] = synth_voice_work_block(e, v, mod_work_offset + i * synth_mod_work_memory);
         voice.reverb_work = synth_voice_work_block(e, v, reverb_work_offset);
+        synth_voice_init(&voice);
     }
 }

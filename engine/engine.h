@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/module.h"
+#include "engine/voice_state.h"
 #include "tunings/tuning_types.h"
 
 #include <cstddef>
@@ -125,11 +126,6 @@ constexpr size_t synth_voice_work_share = (synth_voice_work_share_exact + 63) / 
 static_assert(3 * synth_osc_work_memory + 5 * synth_fx_work_memory + 16 * synth_mod_work_memory +
                   synth_reverb_work_memory <= synth_voice_work_share);
 
-// Renderer state of a voice; filled in by the voice renderer.
-struct synth_voice_render_state_t
-{
-    uint8_t placeholder;
-};
 
 struct synth_voice_t
 {

@@ -1,0 +1,87 @@
+// Engine speed: sixteen voices of a heavy patch (three oscillators, the
+// reverb, every modulator slot and every mapping busy), rendered block by
+// block as the audio callback drives them. Reports the real-time ratio:
+// seconds of audio per second of compute, for all voices and per voice.
+#include "engine_harness.h"
+#include "patch/catalogue.h"
+#include "patch/edit.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void set(metapatch_t& p, uint8_t section, uint8_t slot, uint8_t param, uint8_t value)
+{
+    metapatch_edit_t e {};
+    e.kind = metapatch_edit_set_param;
+    e.section = section;
+    e.slot = slot;
+    e.parameter = param;
+    e.value = value;
+    uint8_t mask[metapatch_change_mask_size];
+    metapatch_apply_edit(&p, e, mask);
+}
+
+metapatch_t heavy_patch()
+{
+    metapatch_t p;
+    metapatch_init_empty(&p);
+    const uint8_t oscillators[3] = {31, 30, 29}; // virtual analog, sawtooth, square
+    for (uint8_t i = 0; i < 3; ++i)
+    {
+        set(p, metapatch_section_osc, i, 0, oscillators[i]);
+        set(p, metapatch_section_osc, i, 3, uint8_t(60 + 4 * i));
+    }
+    set(p, metapatch_section_general, metapatch_block_reverb, 1, 90);
+    for (uint8_t m = 0; m < 16; ++m)
+    {
+        set(p, metapatch_section_mod, m, 0, uint8_t(1 + m % 6)); // LFOs and envelopes
+        set(p, metapatch_section_mod, m, 1, uint8_t(20 + 5 * m));
+    }
+    // Fill every mapping: modulators onto oscillator and mix parameters.
+    for (uint8_t m = 0; m < 32; ++m)
+    {
+        uint8_t* map = metapatch_slot_bytes(p.body, metapatch_section_mappings, m);
+        if (map[0] != 0)
+            continue;
+        map[0] = uint8_t(metapatch_source_mod1 + m % 16);
+        map[1] = uint8_t(8 + m % 3);  // OSC1..OSC3
+        map[2] = uint8_t(1 + m % 2);  // semitone or fine
+        map[3] = 70;
+        map[5] = 127;
+        map[6] = 64;
+        map[8] = 127;
+        map[10] = 64;
+    }
+    std::strcpy(p.name, "Bench");
+    return p;
+}
+
+} // namespace
+
+int main()
+{
+    EngineHarness h(synth_poly_mode_poly, 16);
+    h.patch = heavy_patch();
+    for (uint8_t v = 0; v < 16; ++v)
+        h.send({0x90, uint8_t(40 + 3 * v), 100});
+
+    constexpr uint32_t seconds = 20;
+    float l[synth_block_size], r[synth_block_size];
+    h.render(200); // settle
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t ms = 0; ms < seconds * 1000; ++ms)
+        h.render_block(l, r);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    int active = 0;
+    for (int v = 0; v < synth_voice_count; ++v)
+        active += h.engine->voice_active[v];
+    const double ratio = seconds / elapsed;
+    std::printf("engine: %d voices of a heavy patch, %u s of audio in %.3f s\n", active, seconds, elapsed);
+    std::printf("real-time ratio: %.1fx for all voices, %.1fx per voice (%.1f us per voice block)\n", ratio,
+                ratio * active, elapsed * 1e6 / (double(seconds) * 1000.0 * active));
+    return 0;
+}

@@ -1,0 +1,161 @@
+#include "engine/cores/string.h"
+
+#include "engine/module.h"
+#include "engine/random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t ring_mask = synth_dsp_string_ring_size - 1;
+constexpr uint64_t dispersion_mask = synth_dsp_string_dispersion_size - 1;
+constexpr float min_delay = 4.0f;
+constexpr float max_delay = 1020.0f;
+constexpr float internal_glide = 0.9305503f;
+constexpr uint64_t max_burst = 65536;
+
+// Linear interpolation `delay` samples behind the newest sample, which lies
+// at `position`. Every index is masked: while the delay glides in from 0, or
+// jitters, it may leave the ring's span, and must then read stale samples
+// rather than foreign memory.
+float read_ring(const float* ring, uint64_t mask, uint64_t position, float delay)
+{
+    const float whole = std::floor(delay);
+    const float frac = delay - whole;
+    const uint64_t i = position + uint64_t(int64_t(whole));
+    const float a = ring[i & mask], b = ring[(i + 1) & mask];
+    return a + (b - a) * frac;
+}
+
+} // namespace
+
+void synth_dsp_string_init(synth_dsp_string_t* state, float* ring)
+{
+    *state = synth_dsp_string_t{};
+    state->dc_coefficient = 0.9995833f;
+    state->phase = 1.0f;
+    state->ring = ring;
+    state->dispersion = ring + synth_dsp_string_ring_size;
+    std::memset(ring, 0, sizeof(float) * synth_dsp_string_work_floats);
+}
+
+void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, float* work, float* output,
+                              float frequency, float structure, float brightness, float damping, float position,
+                              float excitation)
+{
+    const float f = synth_dsp_hold(frequency, 0.0f, 0.5f);
+    structure = synth_dsp_hold(structure, 0.0f, 1.0f);
+    brightness = synth_dsp_hold(brightness, 0.0f, 1.0f);
+    damping = synth_dsp_hold(damping, 0.0f, 1.0f);
+    position = synth_dsp_hold(position, 0.0f, 1.0f);
+    excitation = synth_dsp_hold(excitation, 0.0f, 1.0f);
+
+    // Pluck: a one-period noise burst through a low-pass that opens with the
+    // pitch, the brightness and the strength; it lifts the damping at once.
+    const float period = f > 0.0f ? std::min(1.0f / f, float(max_burst)) : float(max_burst);
+    if (excitation > 0.0f)
+    {
+        const float cutoff = std::min(
+            4.0f * f * excitation * synth_dsp_semitone_ratio(72.0f * brightness * (2.0f - brightness) + 92.0f),
+            0.499f);
+        synth_dsp_svf_tune(&state->exciter, synth_dsp_tan_pi(cutoff), 2.0f);
+        state->burst_remaining = uint64_t(period);
+        state->burst_amplitude = excitation;
+        state->damping = 1.0f;
+    }
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        float noise = 0.0f;
+        if (state->burst_remaining > 0)
+        {
+            --state->burst_remaining;
+            noise = synth_random_bipolar(synth_random()) * state->burst_amplitude;
+        }
+        work[i] = synth_dsp_svf_low_pass(&state->exciter, noise) + input[i];
+    }
+
+    const float d = structure <= 0.02857f ? 0.0f : 0.94594496f * structure - 0.027026994f;
+
+    state->damping = (state->damping - damping) * 0.8709245f + damping;
+    const float delay = std::clamp(period, min_delay, max_delay);
+    float rate = delay * f;
+    if (rate >= 0.9999f)
+    {
+        rate = 1.0f;
+        state->phase = 1.0f;
+    }
+
+    // Loop filter: its cutoff sits B semitones above the pitch; near full
+    // damping (ringing) it opens completely. Its phase delay is taken off the
+    // loop length so the string stays in tune.
+    const float b = state->damping * brightness;
+    float b2 = b * b;
+    float shift = std::min(24.0f + 24.0f * b2 + 48.0f * damping * damping, 84.0f);
+    float cutoff = std::min(f * synth_dsp_semitone_ratio(128.0f + shift), 0.499f);
+    if (damping > 0.95f)
+    {
+        const float t = 20.0f * damping - 19.0f;
+        b2 += (1.0f - b2) * t;
+        cutoff += (0.4999f - cutoff) * t;
+        shift += (128.0f - shift) * t;
+    }
+    synth_dsp_svf_tune(&state->damping_filter, synth_dsp_tan_pi(cutoff), 2.0f);
+    const float compensation = 1.0f - synth_dsp_table_257(synth_dsp_damping_shift, shift);
+    const float noise_amount = d > 0.75f ? (4.0f * d - 3.0f) * (4.0f * d - 3.0f) * 0.1f : 0.0f;
+    const float dispersion_delay = (0.408f - 0.0693f * d * (2.0f - d)) * std::clamp(delay / 300.0f, 1.0f, 2.1f);
+    const float allpass = -0.618f * d / (std::fabs(d) + 0.15f);
+    const float jitter_rate = 0.94f * b2 * b2 + 0.06f;
+    const float pickup = std::max(0.5f - 0.98f * std::fabs(position - 0.5f), 0.02f);
+
+    float* ring = state->ring;
+    float* disp = state->dispersion;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        state->phase += rate;
+        if (state->phase > 1.0f)
+        {
+            state->phase -= 1.0f;
+            state->delay = (state->delay - delay) * internal_glide + delay;
+            state->pickup = (state->pickup - pickup) * internal_glide + pickup;
+            state->compensation = (state->compensation - compensation) * internal_glide + compensation;
+
+            // Reads count back from the newest sample, which this step's
+            // write follows: the loop is n + 1 samples long.
+            float n = state->compensation * state->delay - 1.0f;
+            state->jitter += (-1.5f - state->jitter + 2.0f * synth_random_unipolar(synth_random())) * jitter_rate;
+            n *= 1.0f + noise_amount * state->jitter;
+
+            const float o = 0.225f * d * (2.0f - d) * n;
+            float s;
+            if (o >= 4.0f && n - dispersion_delay * o >= 4.0f)
+            {
+                const float x = read_ring(ring, ring_mask, state->ring_position, n - dispersion_delay * o);
+                const float t = read_ring(disp, dispersion_mask, state->dispersion_position, o);
+                const float a = x + allpass * t;
+                --state->dispersion_position;
+                disp[state->dispersion_position & dispersion_mask] = a;
+                s = t - allpass * a;
+            }
+            else
+                s = read_ring(ring, ring_mask, state->ring_position, n);
+
+            s += work[i];
+            if (!(std::fabs(s) <= 20.0f)) // also drops a NaN, which would ring on forever
+                s = s > 0.0f ? 20.0f : (s < 0.0f ? -20.0f : 0.0f);
+            const float dc = s - state->dc_input + state->dc_coefficient * state->dc_output;
+            state->dc_input = s;
+            state->dc_output = dc;
+            const float y = synth_dsp_svf_low_pass(&state->damping_filter, dc);
+            --state->ring_position;
+            ring[state->ring_position & ring_mask] = y;
+
+            // Pickup: the wave minus its reflection a fraction of the loop later.
+            const float out = y - read_ring(ring, ring_mask, state->ring_position, state->pickup * state->delay);
+            state->previous_out = state->last_out;
+            state->last_out = out;
+        }
+        output[i] = state->previous_out + (state->last_out - state->previous_out) * state->phase;
+    }
+}

@@ -1,0 +1,101 @@
+// What the effect kinds share: the number of kinds, bus selection, parameter
+// reading, the glide coefficients, send and dry/wet, the do-nothing
+// attach_memory, the tuned pitch of the pitch-following effects and the
+// formant lookup of the formant filter and the formant oscillator.
+#pragma once
+
+#include "engine/module.h"
+
+#include <cstdint>
+
+// Kinds 1..35; 0 is an empty slot.
+constexpr int synth_dsp_fx_kind_count = 35;
+
+// One-pole glides s = (s - target) x c + target.
+constexpr float synth_dsp_fx_glide_sample = 0.99856144f; // per sample: sends, dry/wet (-60 dB in 100 ms)
+constexpr float synth_dsp_fx_glide_block = 0.8709245f;   // per block: continuous controls (-60 dB in 50 ms)
+constexpr float synth_dsp_fx_glide_pitch = 0.2510759f;   // per block: a tracked pitch or frequency (5 ms)
+
+inline float synth_dsp_glide(float state, float target, float c)
+{
+    return (state - target) * c + target;
+}
+
+// P(b) of parameter byte `index`, its unipolar and its bipolar scaling.
+inline float synth_dsp_fx_param(const synth_dsp_fx_ctx_t* ctx, int index)
+{
+    return synth_param_value(ctx->params[index], ctx->mod_values);
+}
+
+inline float synth_dsp_fx_unipolar(const synth_dsp_fx_ctx_t* ctx, int index)
+{
+    return synth_unipolar(synth_dsp_fx_param(ctx, index));
+}
+
+inline float synth_dsp_fx_bipolar(const synth_dsp_fx_ctx_t* ctx, int index)
+{
+    return synth_bipolar(synth_dsp_fx_param(ctx, index));
+}
+
+// The block an effect works on in place: byte 1 is 0 for Main; any other
+// value, listed or not, is Aux.
+inline float* synth_dsp_fx_bus(const synth_dsp_fx_ctx_t* ctx)
+{
+    return ctx->params[1] == 0 ? ctx->main : ctx->aux;
+}
+
+// The wet path's input: bus x the send, the send gliding per sample toward
+// `target` (0..1). `wet` may be `bus`.
+inline void synth_dsp_fx_send(const float* bus, float* wet, float* glide, float target)
+{
+    float g = *glide;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        g = synth_dsp_glide(g, target, synth_dsp_fx_glide_sample);
+        wet[i] = bus[i] * g;
+    }
+    *glide = g;
+}
+
+// bus + (wet - bus) x mix, the mix gliding per sample toward `target` (0..1).
+inline void synth_dsp_fx_dry_wet(float* bus, const float* wet, float* glide, float target)
+{
+    float g = *glide;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        g = synth_dsp_glide(g, target, synth_dsp_fx_glide_sample);
+        bus[i] += (wet[i] - bus[i]) * g;
+    }
+    *glide = g;
+}
+
+// The shared attach_memory of kinds without buffers, placed in the class body
+// (the bases keep no data, so kinds cannot inherit it from a middle class).
+#define SYNTH_DSP_FX_NO_WORK_MEMORY \
+    void attach_memory(void*) override {}
+
+// A pitch on the MIDI note scale from a pitch-source choice (10 and above
+// read source 0, "Fixed"), a semitone byte (64 = 0) and a fine byte (+-1
+// semitone), through the context's tuning table when it has one, held to
+// 1..127.
+float synth_dsp_tuned_pitch(uint8_t source, uint8_t semitone, uint8_t fine, const synth_dsp_fx_ctx_t* ctx);
+
+// Five formants for a vowel position (0..1 over A, E, I, O, U) and an age
+// position (0 the oldest voice .. 1 the youngest), both held to 0..1:
+// out[0..4] the amplitudes (Q15), out[5..9] the two-pole state-variable
+// filter coefficients 2 sin(pi f / 48000) (Q15). Bilinear, in integers.
+void synth_dsp_formant_lookup(int16_t* out, float vowel, float age);
+
+// The formant tables, [age 0..4][vowel 0..4][formant 0..4]: pitches in
+// 1/128 semitone less 1,536, amplitudes in Q15.
+extern const int16_t synth_dsp_formant_pitch[125];
+extern const int16_t synth_dsp_formant_amplitude[125];
+
+// Filter coefficient 2 sin(pi f / 48000) of MIDI note n (0..255, guard at
+// 256) in Q15, limited at 6 kHz.
+struct synth_dsp_formant_coefficients_t
+{
+    uint16_t v[257];
+    constexpr operator const uint16_t*() const { return v; }
+};
+extern const synth_dsp_formant_coefficients_t synth_dsp_formant_coefficient;

@@ -1,0 +1,219 @@
+// The basic waveforms (sine, triangle, square, sawtooth) and the virtual
+// analog oscillator that morphs sine -> triangle -> sawtooth -> square ->
+// narrow pulse. Phases are float cycles in 0..1. The edges are band-limited
+// by polynomial corrections that need one sample of look-ahead, so triangle,
+// square and sawtooth come out one sample late: each "pending" value is the
+// naive value of the current sample plus the correction that belongs to the
+// next, and becomes the next output.
+#pragma once
+
+#include "engine/module.h"
+#include "engine/osc/osc_frame.h"
+#include "engine/osc/osc_tables.h"
+
+#include <cstdint>
+
+// Linear interpolation in sine_table_1024 at phase 0..1 (1 itself included).
+inline float synth_dsp_osc_sine_at(float phase)
+{
+    const float x = phase * 1024.0f;
+    const int k = int(x);
+    return sine_table_1024[k] + (x - float(k)) * (sine_table_1024[k + 1] - sine_table_1024[k]);
+}
+
+// One sample of the band-limited sawtooth: advances the phase by the
+// increment, corrects a wrap, and returns the previous sample's value d in
+// 0..1 (map it with 2d - 1).
+inline float synth_dsp_osc_bl_saw_step(float& phase, float& pending, float increment)
+{
+    phase += increment;
+    float d = pending, c = 0.0f;
+    if (phase >= 1.0f)
+    {
+        phase -= 1.0f;
+        const float t = phase / increment; // how much of the sample lies past the wrap
+        d -= t * t * 0.5f;
+        c = (1.0f - t) * (1.0f - t) * 0.5f;
+    }
+    pending = phase + c;
+    return d;
+}
+
+// A pulse width kept at least two increments from either end of the cycle,
+// so that one sample never holds two edges. Above note 126 two increments are
+// more than half a cycle; the margin stops at 0.5 there, so the lower limit
+// never passes the upper one and the pulse turns square.
+inline float synth_dsp_osc_limit_width(float width, float increment)
+{
+    float margin = 2.0f * (increment < 0.0f ? -increment : increment);
+    if (!(margin <= 0.5f))
+        margin = 0.5f;
+    if (width < margin)
+        return margin;
+    if (width > 1.0f - margin)
+        return 1.0f - margin;
+    return width;
+}
+
+// One sample of the band-limited pulse, low while the phase is below the
+// width and high from there to the wrap. `high` holds whether the previous
+// sample was high. Returns the previous sample's value d in 0..1.
+inline float synth_dsp_osc_bl_pulse_step(float& phase, float& pending, uint8_t& high, float width, float increment)
+{
+    phase += increment;
+    float d = pending, c = 0.0f;
+    const bool h = phase - width >= 0.0f;
+    if (h != (high != 0))
+    {
+        high = h;
+        // A moving width can cross the phase without the phase crossing the
+        // width within this sample; the fraction past the edge is then kept
+        // inside the sample, and a width rising past the phase is a falling
+        // step, so the corrections stay bounded and of the right sign.
+        float t = (phase - width) / increment;
+        t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+        if (h)
+        {
+            d += t * t * 0.5f;
+            c = -(1.0f - t) * (1.0f - t) * 0.5f;
+        }
+        else
+        {
+            c = 0.5f;
+        }
+    }
+    if (phase >= 1.0f)
+    {
+        phase -= 1.0f;
+        high = 0;
+        const float t = phase / increment;
+        d -= t * t * 0.5f;
+        c += (1.0f - t) * (1.0f - t) * 0.5f;
+    }
+    pending = (phase < width ? 0.0f : 1.0f) + c;
+    return d;
+}
+
+// One sample of the band-limited triangle, whose naive value is 2p below
+// p = 0.5 and 2 - 2p from there (0 at the ends, 1 at the peak). `rising`
+// holds whether the previous sample was on the rising half. Returns the
+// previous sample's value mapped to -1..1.
+inline float synth_dsp_osc_bl_triangle_step(float& phase, float& pending, uint8_t& rising, float increment)
+{
+    float a = phase + increment;
+    phase = a;
+    float b = pending;
+    const float c = a - 0.5f;
+    const float e = 4.0f * increment;
+    float f = 0.0f;
+    const bool up = c < 0.0f;
+    if ((rising != 0) != up)
+    {
+        rising = up;
+        const float g = c / (2.0f * increment);
+        const float h = (0.5f - g) * (0.5f - g);
+        b += (0.3125f - g + (h - 1.5f) * h) * e;
+        f = (g - 0.1875f + g * g * (g * g - 1.5f)) * e;
+    }
+    float naive;
+    if (a >= 1.0f)
+    {
+        a -= 1.0f;
+        phase = a;
+        rising = 1;
+        const float g = a / (2.0f * increment);
+        const float h = (0.5f - g) * (0.5f - g);
+        b += (g - 0.3125f + (1.5f - h) * h) * e;
+        f += (0.1875f - g + g * g * (1.5f - g * g)) * e;
+        naive = 2.0f * a;
+    }
+    else
+    {
+        naive = c >= 0.0f ? 1.0f - 2.0f * c : 2.0f * a;
+    }
+    pending = f + naive;
+    return 2.0f * b - 1.0f;
+}
+
+// Kinds 27..31. None takes work memory and all leave the level to the voice.
+
+class synth_dsp_osc_sine final : public synth_dsp_osc
+{
+public:
+    void attach_memory(void*) override {}
+    void process(synth_dsp_osc_ctx_t* ctx) override;
+    bool shapes_own_amplitude() override { return false; }
+
+private:
+    float previous_increment = synth_osc_initial_increment;
+    float phase = 0.0f;
+};
+SYNTH_DSP_FITS(synth_dsp_osc_sine, synth_osc_slot_memory);
+
+class synth_dsp_osc_triangle final : public synth_dsp_osc
+{
+public:
+    void attach_memory(void*) override {}
+    void process(synth_dsp_osc_ctx_t* ctx) override;
+    bool shapes_own_amplitude() override { return false; }
+
+private:
+    float phase = 0.5f;
+    float previous_increment = synth_osc_initial_increment;
+    float pending = 0.0f;
+    uint8_t rising = 1;
+};
+SYNTH_DSP_FITS(synth_dsp_osc_triangle, synth_osc_slot_memory);
+
+// Byte 4: pulse width, 64 = square.
+class synth_dsp_osc_square final : public synth_dsp_osc
+{
+public:
+    void attach_memory(void*) override {}
+    void process(synth_dsp_osc_ctx_t* ctx) override;
+    bool shapes_own_amplitude() override { return false; }
+
+private:
+    float phase = 0.5f;
+    float previous_increment = synth_osc_initial_increment;
+    float previous_width = 0.5f;
+    float pending = 0.0f;
+    uint8_t high = 1;
+    float smoothed_width = 0.0f; // a new square widens from a narrow pulse
+};
+SYNTH_DSP_FITS(synth_dsp_osc_square, synth_osc_slot_memory);
+
+class synth_dsp_osc_sawtooth final : public synth_dsp_osc
+{
+public:
+    void attach_memory(void*) override {}
+    void process(synth_dsp_osc_ctx_t* ctx) override;
+    bool shapes_own_amplitude() override { return false; }
+
+private:
+    float phase = 0.5f;
+    float previous_increment = synth_osc_initial_increment;
+    float pending = 0.0f;
+};
+SYNTH_DSP_FITS(synth_dsp_osc_sawtooth, synth_osc_slot_memory);
+
+// Byte 4: waveform, 0 sine, 32 triangle, 64 sawtooth, 96 square, 127 a
+// narrow pulse, blended linearly in between.
+class synth_dsp_osc_va final : public synth_dsp_osc
+{
+public:
+    void attach_memory(void*) override {}
+    void process(synth_dsp_osc_ctx_t* ctx) override;
+    bool shapes_own_amplitude() override { return false; }
+
+private:
+    float phase = 0.0f; // of the sine; the other shapes run half a cycle on
+    float triangle_pending = 0.0f;
+    float saw_pending = 0.0f;
+    float square_pending = 0.0f;
+    uint8_t triangle_rising = 1;
+    uint8_t square_high = 1;
+    float smoothed_waveform = 0.0f;
+    float previous_increment = synth_osc_initial_increment;
+};
+SYNTH_DSP_FITS(synth_dsp_osc_va, synth_osc_slot_memory);

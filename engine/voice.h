@@ -1,0 +1,22 @@
+// The voice renderer: one voice, one 48-sample engine block, from the playing
+// patch body, the voice slot's note record and the audio input.
+#pragma once
+
+#include "engine/engine.h"
+
+// Renders one block into outLeft/outRight (every sample written). The body is
+// rewritten for modulated bytes during the call and is bit-identical again
+// when it returns. Returns true when the voice has faded out while a program
+// change is pending.
+bool synth_voice_render(synth_voice_t* voice, const synth_voice_note_t* note, const float* inLeft,
+                        const float* inRight, float* outLeft, float* outRight, uint8_t* body, float volume,
+                        uint8_t patchReset, uint32_t time, const KeyTuningTable* tuning, float* activityState,
+                        uint32_t monitorPoint);
+
+// Puts a voice's renderer state to its start values (velocity envelope,
+// reverb, key history). The engine initialiser calls it for every voice.
+void synth_voice_init(synth_voice_t* voice);
+
+// Destroys every module object of a voice, so the next block rebuilds them
+// from the playing body.
+void synth_voice_release_modules(synth_voice_t* voice);

@@ -1,0 +1,62 @@
+// The renderer's per-voice state: smoothers, gains, clock, arpeggiator,
+// glide, velocity envelope and reverb. Lives inside synth_voice_t.
+#pragma once
+
+#include "engine/cores/reverb.h"
+#include "engine/mod/envelope_core.h"
+#include "engine/module.h"
+
+#include <cstdint>
+
+struct synth_mapping_smoother_t
+{
+    float current;
+    float amount;      // smoothing amount last seen
+    uint64_t blocks;   // blocks remaining
+    float step;
+    float target;
+};
+
+constexpr int synth_clock_division_count = 14;
+
+struct synth_voice_render_state_t
+{
+    // Output stage.
+    float osc_main_gain[synth_osc_slots];
+    float osc_aux_gain[synth_osc_slots];
+    float osc_monitor_gain[synth_osc_slots];
+    uint8_t osc_previous_gate[synth_osc_slots];
+    float input_main_gain, input_aux_gain;
+    float send_main_gain, send_aux_gain, reverb_input_gain;
+    float level_main_gain, level_aux_gain;
+    float pan_main, pan_aux;
+    float dry_wet_left, dry_wet_right;
+    float volume_gain, fade_gain;
+    uint32_t fade_counter;
+    envelope_core_t velocity_envelope;
+    synth_dsp_reverb_t reverb;
+
+    // Mapping stage.
+    synth_mapping_smoother_t mapping[synth_value_slot_count];
+
+    // Control stage.
+    float pitch_sources[synth_pitch_source_count];
+    uint8_t trigger_flags[synth_trigger_flag_count];
+    uint32_t clock_reference;
+    uint32_t last_firing[synth_clock_division_count];
+    uint8_t clock_started;  // 0 until the voice's first block
+    uint32_t tick;          // ticks since the clock reference (effects read it one block late)
+    uint8_t raw_gate;       // keys held and a level above 0
+    uint8_t key_gate;       // the gate after the expression delay
+    uint32_t gate_counter;
+    uint8_t arp_running, arp_gate, arp_swing_phase, arp_note, arp_velocity;
+    uint64_t arp_repeat, arp_step;
+    uint32_t arp_last_step;
+    uint8_t current_key, previous_key, penultimate_key;
+    float glide_current, glide_amount, glide_step, glide_target, glide_smoothed, glide_coefficient;
+    uint64_t glide_blocks;
+    uint8_t glide_started;
+    float bend, bend_semitones;
+    float gated_velocity;   // the velocity of the last block whose gate was on
+    uint8_t gate;           // the selected note gate g
+};

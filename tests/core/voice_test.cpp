@@ -1,0 +1,266 @@
+#include "alloc_counter.h"
+#include "engine_harness.h"
+#include "patch/catalogue.h"
+#include "patch/edit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace {
+
+void set(metapatch_t& p, uint8_t section, uint8_t slot, uint8_t param, uint8_t value)
+{
+    metapatch_edit_t e {};
+    e.kind = metapatch_edit_set_param;
+    e.section = section;
+    e.slot = slot;
+    e.parameter = param;
+    e.value = value;
+    uint8_t mask[metapatch_change_mask_size];
+    metapatch_apply_edit(&p, e, mask);
+}
+
+// A patch that plays only the audio input: no oscillators, no modulators, no
+// mappings, no reverb, Main fully left.
+metapatch_t input_patch(uint8_t input_level)
+{
+    metapatch_t p {};
+    metapatch_init_defaults(&p);
+    set(p, 0, metapatch_block_mix_main, 3, input_level); // audio input level
+    set(p, 0, metapatch_block_mix_main, 7, 1);           // left input
+    set(p, 0, metapatch_block_mix_main, 6, 0);           // pan fully left
+    set(p, 0, metapatch_block_mix_main, 5, 0);           // no reverb send
+    set(p, 0, metapatch_block_reverb, 0, 1);             // bypass
+    return p;
+}
+
+float steady(const std::vector<float>& x)
+{
+    return x[x.size() - 1];
+}
+
+} // namespace
+
+TEST(VoiceRender, AudioInputGainsVolumeLawAndStartMute)
+{
+    struct Case { uint8_t level; float volume; float expected; };
+    const Case cases[] = {
+        {127, 1.0f, 0.5f},            // unity
+        {64, 1.0f, 0.5f * 0.25f},     // level squared: u(64)^2 = 0.25
+        {127, 0.5f, 0.5f * 0.0625f},  // (u * volume)^4
+    };
+    for (const Case& c : cases)
+    {
+        EngineHarness h;
+        h.patch = input_patch(c.level);
+        h.volume = c.volume;
+        std::vector<float> input(synth_block_size, 0.5f);
+        h.input_left = h.input_right = input.data();
+        h.send({0x90, 60, 100});
+        const auto [l, r] = h.render(3000);
+        for (size_t i = 0; i < 16 * size_t(synth_block_size); ++i)
+            ASSERT_EQ(l[i], 0.0f) << i; // a fresh voice's first 16 blocks are muted
+        EXPECT_NEAR(steady(l), c.expected, 1e-4) << int(c.level) << " " << c.volume;
+        EXPECT_NEAR(steady(r), 0.0f, 1e-6);
+    }
+}
+
+TEST(VoiceRender, BodyIsUntouchedAndMappingsAddUp)
+{
+    EngineHarness h;
+    metapatch_t& p = h.patch;
+    // Two +0.25 mappings from the constant source onto the general fine tuning.
+    for (uint8_t m : {3, 4})
+    {
+        uint8_t* map = metapatch_slot_bytes(p.body, metapatch_section_mappings, m);
+        map[0] = metapatch_source_constant;
+        map[1] = 0;
+        map[2] = 3; // position 3 of the Patch list: fine
+        map[3] = 80; // bipolar +0.25
+    }
+    const metapatch_t before = p;
+    h.send({0x90, 69, 100});
+    float l[synth_block_size], r[synth_block_size];
+    for (int i = 0; i < 4; ++i)
+    {
+        h.render_block(l, r);
+        ASSERT_EQ(std::memcmp(h.engine->playing_body, before.body, metapatch_body_size), 0);
+    }
+    const synth_voice_feedback_t& head = h.engine->voices[0].head;
+    bool found = false;
+    for (int j = 0; j < synth_value_slot_count; ++j)
+        if (head.modulated_offset[j] == metapatch_general_fine)
+        {
+            EXPECT_EQ(head.modulated_value[j], 127);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    EXPECT_NEAR(h.engine->mapping_feedback[3], 0.25f, 1e-6);
+    // Source "Pitch" of key 69 (plus one semitone of fine modulation).
+    EXPECT_NEAR(head.sources[6], 70.0f / 127.0f, 1e-4);
+}
+
+TEST(VoiceRender, GlideTakesItsBlocks)
+{
+    EngineHarness h(synth_poly_mode_mono);
+    set(h.patch, 0, 0, metapatch_general_glide_time, 32); // 12850 / 127 = 101.18 blocks
+    set(h.patch, 0, 0, metapatch_general_glide_type, 1);  // constant time
+    h.send({0x90, 60, 100});
+    h.render(20);
+    h.send({0x90, 72, 100}); // legato: a held key glides
+    float l[synth_block_size], r[synth_block_size];
+    const float* ps = h.engine->voices[0].render.pitch_sources;
+    int blocks = 0;
+    while (ps[1] < 72.0f - 1e-3f && blocks < 1000)
+    {
+        h.render_block(l, r);
+        ++blocks;
+    }
+    EXPECT_NEAR(blocks, 102, 2);
+}
+
+TEST(VoiceRender, ArpeggiatorStepsEveryQuarterNote)
+{
+    EngineHarness h;
+    set(h.patch, 0, metapatch_block_arp, 7, 1); // enabled
+    set(h.patch, 0, metapatch_block_arp, 1, 6); // 1/4
+    h.send({0x90, 60, 100, 0x90, 64, 100});
+    std::vector<uint32_t> steps;
+    float l[synth_block_size], r[synth_block_size];
+    uint32_t last = 0xFFFFFFFF;
+    for (int i = 0; i < 2100; ++i)
+    {
+        h.render_block(l, r);
+        const uint32_t t = h.engine->voices[0].head.trigger_times[24];
+        if (t != last && h.engine->voices[0].render.trigger_flags[24])
+            steps.push_back(t);
+        last = t;
+    }
+    ASSERT_GE(steps.size(), 4u);
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_NEAR(double(steps[i] - steps[i - 1]), 500.0, 1.0);
+}
+
+TEST(VoiceRender, RandomPatchesStayFiniteWithoutAllocating)
+{
+    std::mt19937 rng(1234);
+    EngineHarness h;
+    std::vector<float> input(synth_block_size);
+    for (float& x : input)
+        x = float(rng() % 2001) / 1000.0f - 1.0f;
+    h.input_left = h.input_right = input.data();
+    for (int round = 0; round < 30; ++round)
+    {
+        // Any byte a stored form can leave, including 128 for an unknown code.
+        for (size_t i = 0; i < metapatch_body_size; ++i)
+        {
+            const uint32_t r = rng() % 10;
+            h.patch.body[i] = r == 0 ? 0 : r == 1 ? 127 : r == 2 ? 128 : uint8_t(rng() % 128);
+        }
+        const std::vector<uint8_t> notes = {0x90, uint8_t(rng() % 128), 127, 0x90, uint8_t(rng() % 128), 1, 0xE0, 0x7F, 0x7F};
+        const std::vector<uint8_t> off = {0xB0, 123, 0};
+        alloc_counter::Scope scope;
+        h.send(notes);
+        float l[synth_block_size], r[synth_block_size];
+        for (int i = 0; i < 200; ++i)
+        {
+            h.render_block(l, r);
+            for (int s = 0; s < synth_block_size; ++s)
+                ASSERT_TRUE(std::isfinite(l[s]) && std::isfinite(r[s])) << "round " << round;
+        }
+        h.send(off);
+        EXPECT_EQ(scope.count(), 0u);
+    }
+}
+
+namespace {
+
+// Frequency of a signal from its rising zero crossings, interpolated.
+double measured_frequency(const std::vector<float>& x, size_t from)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = from + 1; i < x.size(); ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            const double t = double(i - 1) + double(-x[i - 1]) / double(x[i] - x[i - 1]);
+            if (first < 0.0)
+                first = t;
+            else
+                ++crossings;
+            last = t;
+        }
+    return crossings > 0 ? 48000.0 * crossings / (last - first) : 0.0;
+}
+
+} // namespace
+
+TEST(VoiceRender, BasicWaveformsPlayInTuneThroughTheVoice)
+{
+    for (uint8_t kind : {27, 28, 29, 30, 31})
+        for (uint8_t key : {33, 69, 96})
+        {
+            EngineHarness h;
+            set(h.patch, metapatch_section_osc, 0, 0, kind);
+            set(h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1); // dry
+            h.send({0x90, key, 127});
+            const auto [l, r] = h.render(1000);
+            const double expected = 440.0 * std::pow(2.0, (key - 69) / 12.0);
+            const double cents = 1200.0 * std::log2(measured_frequency(l, 300 * 48) / expected);
+            EXPECT_LT(std::fabs(cents), 1.0) << int(kind) << " key " << int(key);
+            if (kind == 27)
+            {
+                // Full velocity, expression at 1, centre pan: a sine of amplitude 1/2 on each side.
+                double sum = 0.0;
+                for (size_t i = 500 * 48; i < l.size(); ++i)
+                    sum += double(l[i]) * l[i];
+                EXPECT_NEAR(std::sqrt(sum / double(l.size() - 500 * 48)), 0.5 / std::sqrt(2.0), 0.005);
+            }
+        }
+}
+
+TEST(VoiceRender, SilentPatchesAndMonitorTaps)
+{
+    // No oscillators, the reverb bypassed: exact zeros.
+    EngineHarness h;
+    set(h.patch, metapatch_section_osc, 0, 0, 0);
+    set(h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1);
+    h.send({0x90, 60, 100});
+    auto [l, r] = h.render(300);
+    for (float x : l)
+        ASSERT_EQ(x, 0.0f);
+
+    // A sine monitored at an empty effect slot, or at the bypassed reverb, is silent.
+    for (uint32_t point : {uint32_t(synth_monitor_fx1), uint32_t(synth_monitor_reverb)})
+    {
+        EngineHarness m;
+        set(m.patch, metapatch_section_general, metapatch_block_reverb, 0, 1);
+        m.engine->monitor_point = point;
+        m.send({0x90, 60, 100});
+        auto [ml, mr] = m.render(300);
+        for (float x : ml)
+            ASSERT_EQ(x, 0.0f) << point;
+    }
+}
+
+TEST(VoiceRender, EqualRangeBoundsActAsAThreshold)
+{
+    for (uint8_t bound : {50, 127})
+    {
+        EngineHarness h;
+        uint8_t* map = metapatch_slot_bytes(h.patch.body, metapatch_section_mappings, 5);
+        map[0] = metapatch_source_ctrl1;
+        map[1] = 0;
+        map[2] = 3;   // general fine
+        map[3] = 127; // full amount
+        map[4] = map[5] = bound;
+        h.send({0x90, 69, 100, 0xB0, 1, 100});
+        h.render(5);
+        const float* feedback = h.engine->mapping_feedback;
+        EXPECT_TRUE(std::isfinite(feedback[5]));
+        EXPECT_EQ(feedback[5], 100 >= bound ? 1.0f : 0.0f) << int(bound);
+    }
+}

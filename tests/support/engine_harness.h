@@ -1,0 +1,130 @@
+// A headless engine for tests: set up without the plug-in, fed timed MIDI
+// bytes, stepped one engine block (one millisecond) at a time.
+#pragma once
+
+#include "engine/engine.h"
+#include "engine/midi.h"
+#include "engine/voice.h"
+#include "patch/bank.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class EngineHarness
+{
+public:
+    explicit EngineHarness(synth_poly_mode_t mode = synth_poly_mode_poly, uint64_t polyphony = 16)
+        : engine(new synth_engine_t())
+    {
+        synth_engine_init(engine.get(), &mapping);
+        engine->poly_mode = mode;
+        engine->polyphony = engine->slot_count = polyphony;
+        engine->onProgramChange = [this](uint64_t p) { programs.push_back(p); };
+        engine->onTuningBulkDump = [this](uint64_t p, const char* name, const uint8_t* data) {
+            dumps.push_back({p, name, std::vector<uint8_t>(data, data + 384)});
+        };
+        engine->onTuningNoteChange = [this](uint64_t p, const uint8_t* data, uint64_t n) {
+            note_changes.push_back({p, "", std::vector<uint8_t>(data, data + n)});
+        };
+        engine->onPolyModeReport = [this](synth_poly_mode_t m) { modes.push_back(m); };
+    }
+
+    void send(std::initializer_list<uint8_t> bytes) { send(std::vector<uint8_t>(bytes)); }
+    void send(const std::vector<uint8_t>& bytes) { synth_midi_input(engine.get(), bytes.data(), bytes.size(), now); }
+
+    // Advances the engine clock by whole blocks without rendering.
+    void run_ms(uint32_t ms) { now += ms; }
+
+    // Renders one engine block of every active voice into left/right (48
+    // samples each), the way the audio callback drives the engine.
+    void render_block(float* left, float* right)
+    {
+        synth_engine_t& e = *engine;
+        std::memcpy(e.playing_body, patch.body, metapatch_body_size);
+        std::memset(left, 0, sizeof(float) * synth_block_size);
+        std::memset(right, 0, sizeof(float) * synth_block_size);
+        const uint32_t tick = uint32_t(tick_position);
+        for (uint64_t v = 0; v < e.polyphony && v < uint64_t(synth_voice_count); ++v)
+        {
+            if (!e.voice_active[v])
+                continue;
+            synth_voice_note_t copy = e.notes[v];
+            copy.bend_semitones = copy.bend * mapping.bendRange;
+            copy.tick = tick;
+            const bool displayed = v == e.displayed_voice;
+            e.voices[v].head.mapping_feedback = displayed ? e.mapping_feedback : nullptr;
+            e.voices[v].head.activity_feedback = displayed ? e.activity_feedback : nullptr;
+            float l[synth_block_size], r[synth_block_size];
+            synth_voice_render(&e.voices[v], &copy, input_left, input_right, l, r, e.playing_body, volume,
+                               patch_reset, now, &tuning, displayed ? e.activity_state : nullptr, e.monitor_point);
+            float peak = 0.0f;
+            for (int i = 0; i < synth_block_size; ++i)
+            {
+                left[i] += l[i];
+                right[i] += r[i];
+                peak = std::max(peak, std::max(std::fabs(l[i]), std::fabs(r[i])));
+            }
+            if (peak > 1e-5f)
+                e.last_audible_time[v] = now;
+            // A voice rests once it has been silent for 201 ms with no key held.
+            if (now - e.last_audible_time[v] > 200 && e.notes[v].key_count == 0)
+                e.voice_active[v] = 0;
+            e.notes[v].retrigger = 0;
+        }
+        ++now;
+        tick_position += tempo_bpm * 24.0 / 60000.0;
+    }
+
+    // Renders ms blocks and returns the left and right signals.
+    std::pair<std::vector<float>, std::vector<float>> render(uint32_t ms)
+    {
+        std::vector<float> l(size_t(ms) * synth_block_size), r(l.size());
+        for (uint32_t i = 0; i < ms; ++i)
+            render_block(l.data() + size_t(i) * synth_block_size, r.data() + size_t(i) * synth_block_size);
+        return {l, r};
+    }
+
+    const synth_voice_note_t& note(int slot) const { return engine->notes[slot]; }
+    uint8_t slot_key(int slot) const { return engine->slot_key[slot]; }
+    std::vector<uint8_t> stack(int slot) const
+    {
+        const synth_voice_note_t& n = engine->notes[slot];
+        return std::vector<uint8_t>(n.keys, n.keys + n.key_count);
+    }
+
+    static metapatch_t empty_patch()
+    {
+        metapatch_t p;
+        metapatch_init_empty(&p);
+        return p;
+    }
+
+    struct Dump
+    {
+        uint64_t program;
+        std::string name;
+        std::vector<uint8_t> data;
+    };
+
+    MidiMappingSettings mapping;
+    metapatch_t patch = empty_patch();
+    KeyTuningTable tuning = tuning_identity_table();
+    float volume = 1.0f;
+    uint8_t patch_reset = 0;
+    double tempo_bpm = 120.0;
+    double tick_position = 0.0;
+    const float* input_left = nullptr;
+    const float* input_right = nullptr;
+    std::unique_ptr<synth_engine_t> engine;
+    uint32_t now = 0;
+    std::vector<uint64_t> programs;
+    std::vector<Dump> dumps, note_changes;
+    std::vector<synth_poly_mode_t> modes;
+};
