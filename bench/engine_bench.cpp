@@ -5,6 +5,7 @@
 #include "engine_harness.h"
 #include "patch/catalogue.h"
 #include "patch/edit.h"
+#include "patch_fixtures.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,17 +13,7 @@
 
 namespace {
 
-void set(metapatch_t& p, uint8_t section, uint8_t slot, uint8_t param, uint8_t value)
-{
-    metapatch_edit_t e {};
-    e.kind = metapatch_edit_set_param;
-    e.section = section;
-    e.slot = slot;
-    e.parameter = param;
-    e.value = value;
-    uint8_t mask[metapatch_change_mask_size];
-    metapatch_apply_edit(&p, e, mask);
-}
+using test_patches::set;
 
 metapatch_t heavy_patch()
 {
@@ -31,14 +22,14 @@ metapatch_t heavy_patch()
     const uint8_t oscillators[3] = {31, 30, 29}; // virtual analog, sawtooth, square
     for (uint8_t i = 0; i < 3; ++i)
     {
-        set(p, metapatch_section_osc, i, 0, oscillators[i]);
-        set(p, metapatch_section_osc, i, 3, uint8_t(60 + 4 * i));
+        set(&p, metapatch_section_osc, i, 0, oscillators[i]);
+        set(&p, metapatch_section_osc, i, 3, uint8_t(60 + 4 * i));
     }
-    set(p, metapatch_section_general, metapatch_block_reverb, 1, 90);
+    set(&p, metapatch_section_general, metapatch_block_reverb, 1, 90);
     for (uint8_t m = 0; m < 16; ++m)
     {
-        set(p, metapatch_section_mod, m, 0, uint8_t(1 + m % 6)); // LFOs and envelopes
-        set(p, metapatch_section_mod, m, 1, uint8_t(20 + 5 * m));
+        set(&p, metapatch_section_mod, m, 0, uint8_t(1 + m % 6)); // LFOs and envelopes
+        set(&p, metapatch_section_mod, m, 1, uint8_t(20 + 5 * m));
     }
     // Fill every mapping: modulators onto oscillator and mix parameters.
     for (uint8_t m = 0; m < 32; ++m)

@@ -21,6 +21,9 @@ void synth_engine_init(synth_engine_t* e, const MidiMappingSettings* mapping)
 {
     e->monitor_point = synth_monitor_off;
     e->patch_reset = 1;
+    e->second_reset = 1; // the first block builds every voice's modules
+    e->volume = 1.0f;
+    e->clock_word = 120;
     e->sysex_device_id = 127;
     e->polyphony = synth_voice_count;
     e->slot_count = synth_voice_count;
@@ -58,4 +61,5 @@ void synth_engine_init(synth_engine_t* e, const MidiMappingSettings* mapping)
         voice.reverb_work = synth_voice_work_block(e, v, reverb_work_offset);
         synth_voice_init(&voice);
     }
+    e->voice_active[0] = 1;
 }

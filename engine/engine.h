@@ -179,7 +179,7 @@ struct synth_engine_t
     float activity_state[28];
     synth_voice_feedback_t feedback_copy;
     uint32_t monitor_point;
-    float processor_value;
+    float processor_value;   // the standalone limiter's envelope
     uint8_t voice_active[synth_voice_count];
     uint8_t voice_audible[synth_voice_count];
     uint64_t displayed_voice;
@@ -211,6 +211,12 @@ struct synth_engine_t
     uint8_t clock_restart;
     uint8_t clock_received;
     uint8_t hold;
+
+    // Engine block step bookkeeping.
+    uint32_t last_tempo;      // the tempo the tick period was computed for
+    uint8_t used_host_ticks;  // the previous block ran on host ticks
+    uint32_t block_time;      // stamp of the last block
+    uint64_t block_counter;
 };
 
 // Sets a value-initialised engine to its start state: lends every voice its

@@ -30,3 +30,8 @@ void synth_midi_all_sound_off(synth_engine_t* engine, uint8_t channel);
 // The voice slots a channel message addresses, as a bit set: slot 0 in Mono,
 // every slot in use in Poly, the slots playing that channel in MPE.
 uint32_t synth_midi_addressed_slots(const synth_engine_t* engine, uint8_t channel);
+
+// Clears key state at a transport stop, a mode or polyphony change: every
+// slot's keys (all slots when `complete`, else those the pedal does not
+// hold), the slot keys, channels and times, and the displayed voice.
+void synth_engine_clear_key_state(synth_engine_t* engine, bool complete);

@@ -68,6 +68,27 @@ inline float synth_bipolar(float v)
     return v >= 127.0f ? 1.0f : v * (1.0f / 64.0f) - 1.0f;
 }
 
+// P(b), U(P(b)) and B(P(b)) of parameter byte `index` of a context that has
+// `params` and `mod_values`: one reader for the effect and modulator families,
+// which name it for their own contexts.
+template <typename Ctx>
+inline float synth_ctx_param(const Ctx* ctx, int index)
+{
+    return synth_param_value(ctx->params[index], ctx->mod_values);
+}
+
+template <typename Ctx>
+inline float synth_ctx_unipolar(const Ctx* ctx, int index)
+{
+    return synth_unipolar(synth_ctx_param(ctx, index));
+}
+
+template <typename Ctx>
+inline float synth_ctx_bipolar(const Ctx* ctx, int index)
+{
+    return synth_bipolar(synth_ctx_param(ctx, index));
+}
+
 // The sum mapped onto a module's output, or synth_unmapped_value.
 inline float synth_output_modulation(const synth_mod_value_slots_t* slots, uint8_t module_id, uint8_t output)
 {

@@ -1,5 +1,5 @@
 // The shared constant tables, computed at compile time. Tables given by a
-// formula are evaluated with the small constexpr math kit below (libm is not
+// formula are evaluated with the constexpr math of const_math.h (libm is not
 // constexpr); tables known only by a few sample points are smooth monotone
 // cubic fits through those points. Doing all of this at compile time means the
 // tables are constant-initialised, so no start-up order can ever see them
@@ -7,123 +7,13 @@
 
 #include "engine/tables.h"
 
+#include "engine/const_math.h"
+
 #include <cstddef>
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// constexpr math, accurate to a few units in the last place of a double.
-
-constexpr double ln2_hi = 6.93147180369123816490e-01; // low bits zero: k * ln2_hi is exact
-constexpr double ln2_lo = 1.90821492927058770002e-10;
-constexpr double pi = 3.14159265358979323846264338327950288;
-
-constexpr double cx_exp(double x)
-{
-    const double kf = x * 1.44269504088896340736;
-    const long k = long(kf < 0.0 ? kf - 0.5 : kf + 0.5);
-    const double r = (x - double(k) * ln2_hi) - double(k) * ln2_lo; // |r| <= ln2 / 2
-    double term = 1.0, sum = 1.0;
-    for (int n = 1; n < 28; ++n)
-    {
-        term *= r / double(n);
-        sum += term;
-    }
-    for (long i = 0; i < k; ++i)
-        sum *= 2.0;
-    for (long i = 0; i > k; --i)
-        sum *= 0.5;
-    return sum;
-}
-
-// x > 0.
-constexpr double cx_log(double x)
-{
-    long e = 0;
-    while (x > 1.41421356237309504880)
-    {
-        x *= 0.5;
-        ++e;
-    }
-    while (x < 0.70710678118654752440)
-    {
-        x *= 2.0;
-        --e;
-    }
-    // log(x) = 2 atanh(s), |s| <= 0.172.
-    const double s = (x - 1.0) / (x + 1.0), s2 = s * s;
-    double term = s, sum = 0.0;
-    for (int n = 1; n < 60; n += 2)
-    {
-        sum += term / double(n);
-        term *= s2;
-    }
-    return 2.0 * sum + double(e) * ln2_hi + double(e) * ln2_lo;
-}
-
-// a > 0.
-constexpr double cx_pow(double a, double b) { return cx_exp(b * cx_log(a)); }
-
-constexpr double cx_sin_taylor(double y)
-{
-    double term = y, sum = y;
-    for (int n = 1; n < 12; ++n)
-    {
-        term *= -y * y / double((2 * n) * (2 * n + 1));
-        sum += term;
-    }
-    return sum;
-}
-
-constexpr double cx_cos_taylor(double y)
-{
-    double term = 1.0, sum = 1.0;
-    for (int n = 1; n < 12; ++n)
-    {
-        term *= -y * y / double((2 * n - 1) * (2 * n));
-        sum += term;
-    }
-    return sum;
-}
-
-// sin(2 pi num / den), reduced with integers so that the quadrant points come
-// out exactly 0 and +-1.
-constexpr double cx_sin_turns(long num, long den)
-{
-    num %= den;
-    if (num < 0)
-        num += den;
-    const long quadrant = 4 * num / den;
-    const long rest = 4 * num - quadrant * den; // angle within the quadrant: (pi/2) rest / den
-    // sin and cos of the angle within the quadrant, each from its nearer end.
-    double sin_part, cos_part;
-    if (2 * rest <= den)
-    {
-        const double y = 0.5 * pi * double(rest) / double(den);
-        sin_part = cx_sin_taylor(y);
-        cos_part = cx_cos_taylor(y);
-    }
-    else
-    {
-        const double y = 0.5 * pi * double(den - rest) / double(den);
-        sin_part = cx_cos_taylor(y);
-        cos_part = cx_sin_taylor(y);
-    }
-    switch (quadrant)
-    {
-    case 0: return sin_part;
-    case 1: return cos_part;
-    case 2: return -sin_part;
-    default: return -cos_part;
-    }
-}
-
-constexpr double cx_round(double v) { return v < 0.0 ? -double(long(-v + 0.5)) : double(long(v + 0.5)); }
-constexpr double cx_floor(double v)
-{
-    const double t = double(long(v));
-    return t > v ? t - 1.0 : t;
-}
+namespace cm = synth_const_math;
 
 // ---------------------------------------------------------------------------
 // Monotone piecewise cubic Hermite interpolation (Fritsch-Carlson slopes with
@@ -217,8 +107,8 @@ constexpr table_t<float, 129> make_glide(glide_kind_t kind)
         {
         case glide_kind_t::blocks: r = n; break;
         case glide_kind_t::inverse: r = v == 0 ? 1.0 : 1.0 / n; break;
-        case glide_kind_t::coefficient: r = v == 0 ? 0.0 : cx_exp(-6.91 / n); break;
-        case glide_kind_t::sample_coefficient: r = v == 0 ? 0.0 : cx_exp(-6.91 / (48.0 * n)); break;
+        case glide_kind_t::coefficient: r = v == 0 ? 0.0 : cm::exp(-6.91 / n); break;
+        case glide_kind_t::sample_coefficient: r = v == 0 ? 0.0 : cm::exp(-6.91 / (48.0 * n)); break;
         }
         t.v[v] = float(r);
     }
@@ -239,15 +129,15 @@ enum class curve_kind_t { log, linear, exp };
 constexpr table_t<float, 65> make_curve(curve_kind_t kind)
 {
     table_t<float, 65> t;
-    const double ln10000 = cx_log(10000.0);
+    const double ln10000 = cm::log(10000.0);
     for (int i = 0; i < 64; ++i)
     {
         const double x = double(i) / 63.0;
         double r = x;
         if (kind == curve_kind_t::log)
-            r = (1.0 - cx_exp(-x * ln10000)) / (1.0 - 1.0e-4);
+            r = (1.0 - cm::exp(-x * ln10000)) / (1.0 - 1.0e-4);
         else if (kind == curve_kind_t::exp)
-            r = (cx_exp(x * ln10000) - 1.0) / 9999.0;
+            r = (cm::exp(x * ln10000) - 1.0) / 9999.0;
         t.v[i] = float(r);
     }
     t.v[64] = 1.0f;
@@ -270,7 +160,7 @@ constexpr float curve_inverse_sigmoid_rows[9] = {0.0f, 0.3772f, 0.4847f, 0.4996f
 
 constexpr double sigmoid_base(int i)
 {
-    auto logistic = [](double x) { return 1.0 / (1.0 + cx_exp(-16.73 * (x - 0.5))); };
+    auto logistic = [](double x) { return 1.0 / (1.0 + cm::exp(-16.73 * (x - 0.5))); };
     const double lo = logistic(0.0), hi = logistic(1.0);
     return (logistic(double(i) / 63.0) - lo) / (hi - lo);
 }
@@ -309,11 +199,11 @@ constexpr auto k_curve_inverse_sigmoid = make_s_curve(true);
 constexpr table_t<uint32_t, 257> make_lfo_rate(bool slow)
 {
     table_t<uint32_t, 257> t;
-    const double ln_base = cx_log(slow ? 86400.0 : 2250.0);
+    const double ln_base = cm::log(slow ? 86400.0 : 2250.0);
     for (int i = 0; i <= 256; ++i)
     {
-        const double f = slow ? cx_exp(ln_base * double(i - 256) / 256.0) : cx_exp(ln_base * double(i) / 256.0) / 15.0;
-        t.v[i] = uint32_t(cx_floor(4294967296.0 / 1000.0 * f));
+        const double f = slow ? cm::exp(ln_base * double(i - 256) / 256.0) : cm::exp(ln_base * double(i) / 256.0) / 15.0;
+        t.v[i] = uint32_t(cm::floor(4294967296.0 / 1000.0 * f));
     }
     return t;
 }
@@ -335,12 +225,12 @@ constexpr table_t<float, 258> make_envelope_rate()
     for (int k = 0; k < 17; ++k)
     {
         xs[k] = 16.0 * k;
-        ys[k] = cx_log(envelope_durations[k]);
+        ys[k] = cm::log(envelope_durations[k]);
     }
     const monotone_cubic_t<17> fit(xs, ys);
     table_t<float, 258> t;
     for (int i = 0; i <= 256; ++i)
-        t.v[i] = i % 16 == 0 ? float(1.0 / envelope_durations[i / 16]) : float(1.0 / cx_exp(fit(double(i))));
+        t.v[i] = i % 16 == 0 ? float(1.0 / envelope_durations[i / 16]) : float(1.0 / cm::exp(fit(double(i))));
     t.v[257] = t.v[256];
     return t;
 }
@@ -352,16 +242,16 @@ enum class shape_kind_t { linear, log, exp };
 constexpr table_t<float, 258> make_envelope_shape(shape_kind_t kind)
 {
     table_t<float, 258> t;
-    const double log2_10 = cx_log(10.0) / cx_log(2.0);
-    const double e4 = cx_exp(-4.0);
+    const double log2_10 = cm::log(10.0) / cm::log(2.0);
+    const double e4 = cm::exp(-4.0);
     for (int i = 0; i <= 256; ++i)
     {
         const double x = double(i) / 256.0;
         double r = x;
         if (kind == shape_kind_t::log)
-            r = i == 0 ? 0.0 : (i == 256 ? 1.0 : cx_pow(x, log2_10));
+            r = i == 0 ? 0.0 : (i == 256 ? 1.0 : cm::pow(x, log2_10));
         else if (kind == shape_kind_t::exp)
-            r = (1.0 - cx_exp(-4.0 * x)) / (1.0 - e4);
+            r = (1.0 - cm::exp(-4.0 * x)) / (1.0 - e4);
         t.v[i] = float(r);
     }
     t.v[257] = t.v[256];
@@ -379,7 +269,7 @@ constexpr table_t<float, 129> make_sine_128()
 {
     table_t<float, 129> t;
     for (int i = 0; i <= 128; ++i)
-        t.v[i] = float(cx_sin_turns(i, 128));
+        t.v[i] = float(cm::sin_turns(i, 128));
     return t;
 }
 
@@ -389,7 +279,7 @@ constexpr table_t<int16_t, 1026> make_lfo_sine()
 {
     table_t<int16_t, 1026> t;
     for (int i = 0; i < 1026; ++i)
-        t.v[i] = int16_t(cx_round(32767.0 * cx_sin_turns(i, 1024)));
+        t.v[i] = int16_t(cm::round(32767.0 * cm::sin_turns(i, 1024)));
     return t;
 }
 
@@ -399,7 +289,7 @@ constexpr table_t<int16_t, 1025> make_lfo_sharp()
     for (int i = 0; i < 1024; ++i)
     {
         const double x = double(i - 512) / 512.0, x2 = x * x;
-        t.v[i] = int16_t(cx_round(32767.0 * x2 * x2 * x2 * x));
+        t.v[i] = int16_t(cm::round(32767.0 * x2 * x2 * x2 * x));
     }
     t.v[1024] = t.v[1023];
     return t;
@@ -430,7 +320,7 @@ constexpr table_t<int16_t, 1025> make_lfo_fold()
     const monotone_cubic_t<n> fit(xs, ys);
     table_t<int16_t, 1025> t;
     for (int i = 1; i < 1024; ++i)
-        t.v[i] = int16_t(cx_round(fit(double(i))));
+        t.v[i] = int16_t(cm::round(fit(double(i))));
     t.v[0] = -32767;
     t.v[1024] = t.v[1023];
     return t;

@@ -373,6 +373,20 @@ template <typename Base> void destroy(Base*& object)
     object = nullptr;
 }
 
+// The slot's module for `kind`, built anew in the slot's memory when the kind
+// changed; null when the family has no such kind.
+template <typename Base, typename Create>
+Base* slot_module(Base*& object, uint8_t& object_kind, uint8_t kind, Create create, void* memory, void* work)
+{
+    if (kind != object_kind)
+    {
+        destroy(object);
+        object = create(kind, memory, work);
+        object_kind = kind;
+    }
+    return object;
+}
+
 // True when a gain ramp is silent for the whole block.
 inline bool silent_ramp(float gain, float t)
 {
@@ -451,13 +465,7 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
                 own = bytes;
             }
         }
-        if (resolved != v.osc_kind[m])
-        {
-            destroy(v.osc[m]);
-            v.osc[m] = synth_dsp_osc_create(resolved, v.osc_memory[m], v.osc_work[m]);
-            v.osc_kind[m] = resolved;
-        }
-        if (v.osc[m] == nullptr)
+        if (!slot_module(v.osc[m], v.osc_kind[m], resolved, synth_dsp_osc_create, v.osc_memory[m], v.osc_work[m]))
             continue;
 
         const float level = clamp(E[m] + P, 0.0f, 1.0f);
@@ -535,13 +543,7 @@ void effect_stage(block_t& b, synth_dsp_fx_ctx_t& ctx)
         const uint8_t k = bytes[0];
         if (k == 0 || k >= fx_kind_count)
             continue; // an empty slot keeps its object for when the kind returns
-        if (k != v.fx_kind[q])
-        {
-            destroy(v.fx[q]);
-            v.fx[q] = synth_dsp_fx_create(k, v.fx_memory[q], v.fx_work[q]);
-            v.fx_kind[q] = k;
-        }
-        if (v.fx[q] == nullptr)
+        if (!slot_module(v.fx[q], v.fx_kind[q], k, synth_dsp_fx_create, v.fx_memory[q], v.fx_work[q]))
             continue;
         ctx.params = bytes;
         ctx.module_id = uint8_t(11 + q);
@@ -1023,13 +1025,7 @@ void source_stage(block_t& b, synth_dsp_mod_ctx_t& ctx)
         float out = 0.0f;
         if (k >= 1 && k < mod_kind_count)
         {
-            if (k != v.mod_kind[i])
-            {
-                destroy(v.mod[i]);
-                v.mod[i] = synth_dsp_mod_create(k, v.mod_memory[i], v.mod_work[i]);
-                v.mod_kind[i] = k;
-            }
-            if (v.mod[i] != nullptr)
+            if (slot_module(v.mod[i], v.mod_kind[i], k, synth_dsp_mod_create, v.mod_memory[i], v.mod_work[i]))
             {
                 ctx.params = bytes;
                 ctx.module_id = uint8_t(16 + i);

@@ -324,3 +324,18 @@ void synth_midi_all_sound_off(synth_engine_t* e, uint8_t channel)
     }
     e->hold = 0;
 }
+
+void synth_engine_clear_key_state(synth_engine_t* e, bool complete)
+{
+    for (int s = 0; s < synth_voice_count; ++s)
+    {
+        if (complete)
+            e->notes[s].held = 0;
+        if (complete || !e->notes[s].held)
+            clear_keys(e->slots[s]);
+    }
+    std::memset(e->slot_key, synth_no_key, sizeof e->slot_key);
+    std::memset(e->slot_channel, synth_no_channel, sizeof e->slot_channel);
+    std::memset(e->slot_time, 0xFF, sizeof e->slot_time);
+    e->displayed_voice = 0;
+}

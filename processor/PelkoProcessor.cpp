@@ -1,56 +1,640 @@
 #include "processor/PelkoProcessor.h"
 
+#include "engine/block_step.h"
+#include "engine/midi.h"
+#include "processor/state_document.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int program_count = metapatch_bank_size;
+constexpr double start_silence_ms = 250.0;
+constexpr double start_fade_ms = 500.0;
+
+// Settings file: "PelkoV.xml" in the folder "Pelko V" of the user's
+// application data folder (a user cannot write the common one on Linux).
+juce::PropertiesFile::Options settingsOptions()
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = "PelkoV";
+    o.filenameSuffix = ".xml";
+#if JUCE_LINUX || JUCE_BSD
+    o.folderName = ".config/Pelko V";
+#else
+    o.folderName = "Pelko V";
+#endif
+    o.osxLibrarySubFolder = "Application Support/Pelko V";
+    o.commonToAllUsers = false;
+    o.ignoreCaseOfKeyNames = false;
+    o.doNotSave = false;
+    o.millisecondsBeforeSaving = 3000;
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    return o;
+}
+
+// A two-channel ring of converted input, consumed 48 samples at a time.
+struct InputRing
+{
+    std::vector<float> left, right;
+    size_t write = 0, read = 0;
+
+    void reset(size_t capacity)
+    {
+        left.assign(capacity, 0.0f);
+        right.assign(capacity, 0.0f);
+        write = read = 0;
+    }
+    size_t capacity() const { return left.size(); }
+    size_t fill() const { return capacity() == 0 ? 0 : (write + capacity() - read) % capacity(); }
+    size_t space() const { return capacity() == 0 ? 0 : capacity() - 1 - fill(); }
+};
+
+} // namespace
+
+struct PelkoProcessor::Resamplers
+{
+    PPEResampler toEngine, fromEngine;
+    InputRing input;
+    std::vector<float> silence;   // stands in for a missing input channel
+    size_t outPos = 0, outLen = 0;
+};
+
+// What the audio thread plays, copied from `state` when the lock is free.
+struct PelkoProcessor::AudioCopy
+{
+    uint8_t body[metapatch_body_size] {};
+    TuningSlot tunings[tuning_slot_count] {};
+    MidiMappingSettings midiMapping;
+    uint64_t globalTuningIndex = 0;
+    uint16_t internalClockTempo = 120;
+    uint8_t polyMode = 0;
+    uint8_t polyphony = 16;
+    uint8_t masterVolume = 160;
+    uint8_t forceInternalClock = 0;
+    KeyTuningTable standard = tuning_identity_table();
+};
+
+// State changes that MIDI asked for on the audio thread, applied to `state`
+// at the next block that gets the lock.
+struct PelkoProcessor::MidiRequests
+{
+    int program = -1;
+    struct Dump
+    {
+        uint8_t slot;
+        char name[tuning_slot_name_size + 1];
+        KeyTuningTable table;
+    };
+    Dump dumps[4] {};
+    int dumpCount = 0;
+    struct NoteChange
+    {
+        uint8_t slot, key, semitone;
+        int16_t fraction;
+    };
+    NoteChange notes[256] {};
+    int noteCount = 0;
+};
+
 PelkoProcessor::PelkoProcessor()
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : juce::AudioProcessor(BusesProperties()
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)),
+      state(*stateStorage),
+      undoRing(*undoStorage)
 {
+    engine.reset(new synth_engine_t());
+    audio = std::make_unique<AudioCopy>();
+    requests = std::make_unique<MidiRequests>();
+    resampler = std::make_unique<Resamplers>();
+
+    settingsStore.setStorageParameters(settingsOptions());
+    processor_state_init_defaults(&state);
+    synth_engine_init(engine.get(), &audio->midiMapping);
+    engine->poly_mode = state.polyMode;
+    installEngineCallbacks();
+
+    onParameterChanged = [this](metapatch_param_coords_t c) {
+        for (int row = 0; row < 33; ++row)
+        {
+            const metapatch_param_coords_t& h = hostParameterCoords[row];
+            if (c.section != 0 || h.slot != c.slot || h.parameter != c.parameter)
+                continue;
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                notifyParameterListener(row);
+            else
+            {
+                // The posted call must not outlive the processor.
+                juce::WeakReference<PelkoProcessor> self(this);
+                juce::MessageManager::callAsync([self, row] {
+                    if (PelkoProcessor* p = self.get())
+                        p->notifyParameterListener(row);
+                });
+            }
+            return;
+        }
+    };
+    for (int row = 0; row < 33; ++row)
+    {
+        auto parameter = std::make_unique<PPEAudioParameter>(hostParameterCoords[row], &onParameterChanged);
+        hostParameters[row] = parameter.get();
+        addParameter(parameter.release());
+    }
+    takeStateSnapshot();
 }
 
-bool PelkoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+// Host parameter writes reach the patch here, and the parameters then mirror
+// the patch. Called with the state lock held.
+void PelkoProcessor::applyHostParameterWrites()
 {
-    const auto output = layouts.getMainOutputChannelSet();
-    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
-        return false;
-
-    // Hosts often switch an instrument's input off; otherwise take mono or stereo.
-    const auto input = layouts.getMainInputChannelSet();
-    return input.isDisabled()
-        || input == juce::AudioChannelSet::mono()
-        || input == juce::AudioChannelSet::stereo();
+    for (PPEAudioParameter* parameter : hostParameters)
+    {
+        if (parameter == nullptr)
+            continue;
+        uint8_t* byte = metapatch_slot_bytes(state.currentPatch.body, parameter->coords.section, parameter->coords.slot) +
+                        parameter->coords.parameter;
+        const int written = parameter->takePendingByte();
+        if (written >= 0)
+            *byte = uint8_t(written);
+        parameter->refreshFromPatch(*byte);
+    }
 }
 
-void PelkoProcessor::prepareToPlay (double, int) {}
+void PelkoProcessor::notifyParameterListener(int row)
+{
+    if (!parameterListener)
+        return;
+    hostParamNotifying[row] = 1;
+    parameterListener({0, hostParameterCoords[row].slot, hostParameterCoords[row].parameter});
+    hostParamNotifying[row] = 0;
+}
 
-void PelkoProcessor::releaseResources() {}
+PelkoProcessor::~PelkoProcessor()
+{
+    masterReference.clear();
+    onParameterChanged = nullptr;
+    engine->onProgramChange = nullptr;
+    engine->onTuningBulkDump = nullptr;
+    engine->onTuningNoteChange = nullptr;
+    engine->onPolyModeReport = nullptr;
+}
 
-void PelkoProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
+void PelkoProcessor::installEngineCallbacks()
+{
+    engine->onProgramChange = [this](uint64_t program) {
+        if (program < uint64_t(program_count))
+            requests->program = int(program);
+    };
+    engine->onTuningBulkDump = [this](uint64_t slot, const char* name, const uint8_t* data) {
+        if (slot >= uint64_t(tuning_slot_count) || requests->dumpCount >= 4)
+            return;
+        MidiRequests::Dump& d = requests->dumps[requests->dumpCount++];
+        d.slot = uint8_t(slot);
+        d.table = audio->tunings[slot].table;
+        for (int k = 0; k < tuning_key_count; ++k)
+        {
+            const uint8_t s = data[3 * k] & 0x7F;
+            const int f = ((data[3 * k + 1] & 0x7F) << 7) | (data[3 * k + 2] & 0x7F);
+            if (s == 127 && f == 16383)
+                continue; // "no change" for this key
+            d.table.semitone[k] = s;
+            d.table.fraction[k] = int16_t(f);
+        }
+        std::memset(d.name, 0, sizeof d.name);
+        for (size_t i = 0; i < tuning_slot_name_size && name[i] != '\0'; ++i)
+            d.name[i] = name[i];
+        audio->tunings[slot].table = d.table; // heard at once
+    };
+    engine->onTuningNoteChange = [this](uint64_t slot, const uint8_t* data, uint64_t length) {
+        if (slot < uint64_t(tuning_slot_count))
+            for (uint64_t i = 1; i + 4 <= length; i += 4)
+            {
+                const uint8_t key = data[i] & 0x7F, semitone = data[i + 1] & 0x7F;
+                const int fraction = ((data[i + 2] & 0x7F) << 7) | (data[i + 3] & 0x7F);
+                if (semitone == 127 && fraction == 16383)
+                    continue;
+                audio->tunings[slot].table.semitone[key] = semitone;
+                audio->tunings[slot].table.fraction[key] = int16_t(fraction);
+                if (requests->noteCount < 256)
+                    requests->notes[requests->noteCount++] = {uint8_t(slot), key, semitone, int16_t(fraction)};
+            }
+        tuningsChanged.sendChangeMessage();
+    };
+    engine->onPolyModeReport = [this](synth_poly_mode_t mode) {
+        reportedPolyMode = uint8_t(mode);
+        voiceModeChanged.sendChangeMessage();
+    };
+}
+
+// Audio thread: apply what MIDI asked for and copy what the engine plays.
+void PelkoProcessor::takeStateSnapshot()
+{
+    const juce::SpinLock::ScopedTryLockType lock(stateLock);
+    if (!lock.isLocked())
+        return;
+    MidiRequests& r = *requests;
+    if (r.program >= 0)
+    {
+        undoRing.push(state);
+        state.currentPatch = state.bank[r.program];
+        state.bankIndex = uint64_t(r.program);
+        engine->patch_reset = 1;
+        r.program = -1;
+        patchChanged.sendChangeMessage();
+    }
+    for (int i = 0; i < r.dumpCount; ++i)
+    {
+        const MidiRequests::Dump& d = r.dumps[i];
+        undoRing.push(state);
+        state.tunings[d.slot].table = d.table;
+        std::memcpy(state.tunings[d.slot].name, d.name, tuning_slot_name_size);
+        state.tunings[d.slot].name[tuning_slot_name_size - 1] = '\0';
+    }
+    for (int i = 0; i < r.noteCount; ++i)
+    {
+        const MidiRequests::NoteChange& n = r.notes[i];
+        state.tunings[n.slot].table.semitone[n.key] = n.semitone;
+        state.tunings[n.slot].table.fraction[n.key] = n.fraction;
+    }
+    if (r.dumpCount > 0)
+        tuningsChanged.sendChangeMessage();
+    r.dumpCount = r.noteCount = 0;
+
+    applyHostParameterWrites();
+
+    AudioCopy& a = *audio;
+    std::memcpy(a.body, state.currentPatch.body, metapatch_body_size);
+    std::memcpy(a.tunings, state.tunings, sizeof a.tunings);
+    a.midiMapping = state.midiMapping;
+    a.globalTuningIndex = state.globalTuningIndex;
+    a.internalClockTempo = state.internalClockTempo;
+    a.polyMode = state.polyMode;
+    a.polyphony = state.polyphony;
+    a.masterVolume = state.masterVolume;
+    a.forceInternalClock = state.forceInternalClock;
+}
+
+void PelkoProcessor::resolveActiveTuning()
+{
+    AudioCopy& a = *audio;
+    const uint8_t choice = a.body[metapatch_general_tuning];
+    int64_t index = 8;
+    if (choice == 0)
+        index = int64_t(a.globalTuningIndex < uint64_t(tuning_slot_count) ? a.globalTuningIndex : 0);
+    else if (choice >= 1 && choice <= 8)
+        index = choice - 1;
+    engine->tuning = index < 8 ? &a.tunings[index].table : &a.standard;
+    activeTuningIndex = index;
+}
+
+void PelkoProcessor::resetAllKeys()
+{
+    synth_engine_clear_key_state(engine.get(), true);
+}
+
+bool PelkoProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const juce::AudioChannelSet out = layouts.getMainOutputChannelSet();
+    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+}
+
+void PelkoProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     juce::ScopedNoDenormals noDenormals;
+    const int n = std::max(1, maximumExpectedSamplesPerBlock);
+    hostSampleRate = float(sampleRate);
+    maxBlock = n;
+    pendingMidi.clear();
+    hostWasPlaying = false;
+    engine->second_reset = 1;
+    engine->hold = 0;
+    resetAllKeys();
+    engineClockMs = 0.0;
+    startRampGain = 0.0f;
 
-    // The buffer arrives holding the input bus; an instrument must not pass it through.
-    audio.clear();
-    midi.clear();
+    Resamplers& r = *resampler;
+    const double rIn = r.toEngine.setRates(sampleRate, synth_sample_rate, size_t(n));
+    const double rOut = r.fromEngine.setRates(synth_sample_rate, sampleRate, synth_block_size);
+    const double widest = std::isfinite(rIn) && std::isfinite(rOut) ? std::min(256.0, std::max(rIn, rOut)) : 1.0;
+    r.input.reset(size_t(10.0 * std::ceil(double(n) * widest)) + 2 * synth_block_size);
+    r.silence.assign(size_t(n), 0.0f);
+    r.outPos = r.outLen = 0;
+    engine->limiter_on = wrapperType == wrapperType_Standalone ? 1 : 0;
+    prepared = r.toEngine.valid() && r.fromEngine.valid();
+}
+
+void PelkoProcessor::releaseResources()
+{
+    prepared = false;
+}
+
+void PelkoProcessor::handToEngine(const juce::MidiMessage& message, double timeMs)
+{
+    const uint32_t stamp = uint32_t(std::max(0.0, timeMs));
+    synth_midi_input(engine.get(), message.getRawData(), uint64_t(message.getRawDataSize()), stamp);
+}
+
+void PelkoProcessor::runEngineBlock(int k, int n, juce::MidiBuffer& midi, int& handedCount, int& handOverBound)
+{
+    Resamplers& r = *resampler;
+    float inLeft[synth_block_size] = {}, inRight[synth_block_size] = {};
+    if (r.input.fill() >= size_t(synth_block_size))
+        for (int i = 0; i < synth_block_size; ++i)
+        {
+            inLeft[i] = r.input.left[r.input.read];
+            inRight[i] = r.input.right[r.input.read];
+            r.input.read = (r.input.read + 1) % r.input.capacity();
+        }
+
+    // Hand over the events this block plays: those before the bound, in order.
+    const int bound = std::min(k + int(r.outLen), n);
+    int index = 0;
+    for (const juce::MidiMessageMetadata m : midi)
+    {
+        if (index++ < handedCount)
+            continue;
+        if (m.samplePosition >= bound)
+            break;
+        handToEngine(m.getMessage(), engineClockMs + m.samplePosition * 1000.0 / hostSampleRate);
+        ++handedCount;
+    }
+    handOverBound = std::max(handOverBound, bound);
+
+    const double offset = k * 1000.0 / hostSampleRate;
+    synth_block_context_t c {};
+    c.current_body = audio->body;
+    c.input_left = inLeft;
+    c.input_right = inRight;
+    c.block_time = engineClockMs + offset;
+    c.host_ticks_valid = hostTicksValid;
+    c.host_ticks = (hostPosition + hostTempo * offset / 60000.0) * 24.0;
+    float outLeft[synth_block_size], outRight[synth_block_size];
+    synth_engine_block(engine.get(), c, outLeft, outRight);
+
+    r.outLen = r.fromEngine.process(outLeft, outRight, synth_block_size);
+    r.outPos = 0;
+}
+
+void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int n = audioBuffer.getNumSamples();
+    const int outputs = getMainBusNumOutputChannels();
+    if (!prepared)
+    {
+        audioBuffer.clear();
+        midi.clear();
+        return;
+    }
+
+    // 1-2. Clock source and transport.
+    AudioCopy& a = *audio;
+    uint8_t source = engine->clock_received ? 2 : 1;
+    double tempo = a.internalClockTempo;
+    bool positionValid = false;
+    hostTicksValid = false;
+    if (juce::AudioPlayHead* head = getPlayHead())
+        if (const juce::Optional<juce::AudioPlayHead::PositionInfo> position = head->getPosition())
+        {
+            positionValid = true;
+            const bool playing = position->getIsPlaying() || position->getIsRecording();
+            if (hostWasPlaying && !position->getIsPlaying())
+            {
+                resetAllKeys();
+                keyboardState.reset();
+            }
+            hostWasPlaying = position->getIsPlaying();
+            if (!a.forceInternalClock)
+            {
+                const double bpm = position->getBpm().orFallback(0.0);
+                if (std::isfinite(bpm) && bpm >= 1.0 && bpm < 65536.0)
+                    tempo = double(int(bpm));
+                hostTempo = tempo;
+                if (playing)
+                {
+                    source = 3;
+                    const double ppq = position->getPpqPosition().orFallback(0.0);
+                    hostPosition = std::isfinite(ppq) ? ppq : 0.0;
+                    hostTicksValid = true;
+                }
+            }
+        }
+    const uint32_t tempoNow = uint32_t(tempo) & 0xFFFF;
+    if (source != clockSource || positionValid != hostPositionValid || tempoNow != tempoWord)
+        clockChanged.sendChangeMessage();
+    clockSource = source;
+    hostPositionValid = positionValid;
+
+    // 5-6. The on-screen keyboard, then events left over from the last block.
+    keyboardState.processNextMidiBuffer(midi, 0, n, true);
+    for (const juce::MidiMessageMetadata m : pendingMidi)
+        handToEngine(m.getMessage(), engineClockMs);
+
+    // 7-8. What the engine plays in this host block.
+    takeStateSnapshot();
+    if (pendingProgramFade.exchange(false))
+        engine->patch_reset = 1;
+    resolveActiveTuning();
+    const uint8_t reported = reportedPolyMode;
+    engine->poly_mode = reported < 3 ? reported : std::min<uint8_t>(a.polyMode, synth_poly_mode_mpe);
+    engine->last_reported_mode = reported;
+    engine->clock_word = tempoWord;
+    engine->volume = a.masterVolume / 255.0f;
+    engine->polyphony = std::clamp<uint8_t>(a.polyphony, 1, synth_voice_count);
+
+    // 9. Input, converted in chunks no longer than prepared for.
+    Resamplers& r = *resampler;
+    const float* inLeft = getMainBusNumInputChannels() > 0 ? audioBuffer.getReadPointer(0) : nullptr;
+    const float* inRight = getMainBusNumInputChannels() > 1 ? audioBuffer.getReadPointer(1) : inLeft;
+    for (int start = 0; start < n; start += maxBlock)
+    {
+        const int len = std::min(maxBlock, n - start);
+        const float* l = inLeft != nullptr ? inLeft + start : r.silence.data();
+        const float* rr = inRight != nullptr ? inRight + start : r.silence.data();
+        const size_t m = r.toEngine.process(l, rr, size_t(len));
+        const size_t push = std::min(m, r.input.space());
+        for (size_t i = 0; i < push; ++i)
+        {
+            r.input.left[r.input.write] = r.toEngine.leftOutput()[i];
+            r.input.right[r.input.write] = r.toEngine.rightOutput()[i];
+            r.input.write = (r.input.write + 1) % r.input.capacity();
+        }
+    }
+
+    // 10. Output, one engine block whenever the converted output runs dry.
+    float* outLeft = outputs > 0 ? audioBuffer.getWritePointer(0) : nullptr;
+    float* outRight = outputs > 1 ? audioBuffer.getWritePointer(1) : nullptr;
+    int handedCount = 0, handOverBound = 0;
+    for (int k = 0; k < n; ++k)
+    {
+        int guard = 0;
+        while (r.outPos >= r.outLen && guard++ < 4)
+        {
+            runEngineBlock(k, n, midi, handedCount, handOverBound);
+        }
+        const bool have = r.outPos < r.outLen;
+        const float left = have ? r.fromEngine.leftOutput()[r.outPos] : 0.0f;
+        const float right = have ? r.fromEngine.rightOutput()[r.outPos] : 0.0f;
+        if (have)
+            ++r.outPos;
+        if (outLeft != nullptr)
+            outLeft[k] = left;
+        if (outRight != nullptr)
+            outRight[k] = right;
+    }
+    for (int ch = 2; ch < audioBuffer.getNumChannels(); ++ch)
+        audioBuffer.clear(ch, 0, n);
+
+    // 11-12. Engine clock and the start fade-in.
+    engineClockMs += n * 1000.0 / hostSampleRate;
+    const double T = engineClockMs;
+    if (T < start_silence_ms)
+    {
+        for (int ch = 0; ch < std::min(outputs, 2); ++ch)
+            audioBuffer.clear(ch, 0, n);
+        startRampGain = 0.0f;
+    }
+    else if (T < start_fade_ms && n > 0)
+    {
+        const float target = float(std::pow((T - start_silence_ms) * 0.004, 2.0));
+        const float step = (target - startRampGain) / float(n);
+        for (int ch = 0; ch < std::min(outputs, 2); ++ch)
+        {
+            float* x = audioBuffer.getWritePointer(ch);
+            for (int k = 0; k < n; ++k)
+                x[k] *= startRampGain + float(k + 1) * step;
+        }
+        startRampGain = target;
+    }
+
+    // 13. Events beyond the last hand-over wait for the next host block.
+    pendingMidi.clear();
+    pendingMidi.swapWith(midi);
+    if (handOverBound > 0)
+        pendingMidi.clear(0, handOverBound);
+
+    tempoWord = tempoNow;
+    feedbackSnapshot = engine->feedback_copy;
 }
 
 juce::AudioProcessorEditor* PelkoProcessor::createEditor() { return nullptr; }
 bool PelkoProcessor::hasEditor() const { return false; }
-
-const juce::String PelkoProcessor::getName() const { return PELKO_PRODUCT_NAME; }
+const juce::String PelkoProcessor::getName() const { return "Pelko V"; }
 bool PelkoProcessor::acceptsMidi() const { return true; }
 bool PelkoProcessor::producesMidi() const { return false; }
 bool PelkoProcessor::isMidiEffect() const { return false; }
 bool PelkoProcessor::supportsMPE() const { return true; }
 double PelkoProcessor::getTailLengthSeconds() const { return 0.0; }
 
-int PelkoProcessor::getNumPrograms() { return 1; }
-int PelkoProcessor::getCurrentProgram() { return 0; }
-void PelkoProcessor::setCurrentProgram (int) {}
-const juce::String PelkoProcessor::getProgramName (int) { return {}; }
-void PelkoProcessor::changeProgramName (int, const juce::String&) {}
+int PelkoProcessor::getNumPrograms() { return program_count; }
 
-void PelkoProcessor::getStateInformation (juce::MemoryBlock&) {}
-void PelkoProcessor::setStateInformation (const void*, int) {}
+int PelkoProcessor::getCurrentProgram()
+{
+    const juce::SpinLock::ScopedLockType lock(stateLock);
+    return int(std::min<uint64_t>(state.bankIndex, program_count - 1));
+}
+
+void PelkoProcessor::loadProgram(uint64_t index)
+{
+    if (index >= uint64_t(program_count))
+        return;
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        undoRing.push(state);
+        state.currentPatch = state.bank[index];
+        state.bankIndex = index;
+        requests->program = -1;
+    }
+    pendingProgramFade = true; // the audio thread fades the voices over at its next block
+    patchChanged.sendChangeMessage();
+}
+
+void PelkoProcessor::setCurrentProgram(int index)
+{
+    if (index < 0 || index >= program_count)
+        return;
+    if (stateLoadedOnce && juce::Time::getMillisecondCounter() - lastStateLoadTime.load() <= 999u)
+        return; // a host restoring its project selects a program right after the state
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        if (uint64_t(index) == state.bankIndex)
+            return;
+    }
+    loadProgram(uint64_t(index));
+}
+
+const juce::String PelkoProcessor::getProgramName(int index)
+{
+    if (index < 0 || index >= program_count)
+        return {};
+    const juce::SpinLock::ScopedLockType lock(stateLock);
+    const metapatch_t& p = uint64_t(index) == state.bankIndex ? state.currentPatch : state.bank[index];
+    return juce::String::fromUTF8(p.name, int(strnlen(p.name, metapatch_name_max_chars)));
+}
+
+void PelkoProcessor::changeProgramName(int index, const juce::String& newName)
+{
+    if (index < 0 || index >= program_count || newName.trim().isEmpty())
+        return;
+    const juce::String utf8 = newName;
+    char field[metapatch_name_size] = {};
+    const size_t written = copyFilteredName(utf8.toRawUTF8(), strlen(utf8.toRawUTF8()), field, sizeof field);
+    if (written == 0 || juce::String::fromUTF8(field).trim().isEmpty())
+        return;
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        std::memcpy(state.bank[index].name, field, sizeof field);
+        if (uint64_t(index) == state.bankIndex)
+            std::memcpy(state.currentPatch.name, field, sizeof field);
+    }
+    bankChanged.sendChangeMessage();
+}
+
+void PelkoProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    auto copy = std::make_unique<ProcessorState>();
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        applyHostParameterWrites();
+        advanceInternalClock(state, lastStateSaveTime, juce::Time::currentTimeMillis());
+        *copy = state;
+    }
+    writeStateDocument(*copy, destData);
+}
+
+void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    // Parsed into a heap record; the live state changes only if the whole
+    // document was read.
+    auto loaded = std::make_unique<ProcessorState>();
+    if (readStateDocument(data, sizeInBytes, *loaded))
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        state = *loaded;
+        pendingProgramFade = true;
+    }
+    lastStateLoadTime = juce::Time::getMillisecondCounter();
+    stateLoadedOnce = true;
+    postChanges(stateChangesWholeState);
+}
+
+void PelkoProcessor::postChanges(const StateChanges& c)
+{
+    if (c.patchChanged)
+        patchChanged.sendChangeMessage();
+    if (c.bankChanged)
+        bankChanged.sendChangeMessage();
+    if (c.tuningsChanged)
+        tuningsChanged.sendChangeMessage();
+    if (c.clockChanged)
+        clockChanged.sendChangeMessage();
+    if (c.voiceModeChanged)
+        voiceModeChanged.sendChangeMessage();
+    if (c.globalsChanged)
+        globalsChanged.sendChangeMessage();
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,20 +1,48 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/engine.h"
+#include "engine/resampler.h"
+#include "processor/PPEAudioParameter.h"
+#include "processor/processor_state.h"
+#include "processor/undo_ring.h"
 
-// The host-facing side of the synthesizer: buses, MIDI/MPE input, state.
-// For now it only establishes the plug-in's shape and renders silence.
-class PelkoProcessor final : public juce::AudioProcessor
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// The host-facing synthesizer: owns the saved state, the undo ring, the
+// engine with its voices and work memory, the settings store and the
+// resamplers, and runs the engine inside the host's audio callback.
+//
+// Threads. `state` belongs to the message thread, which changes it only under
+// `stateLock`. The audio thread never waits: at the start of each host block
+// it tries the lock, and when it gets it, applies the changes that MIDI asked
+// for in earlier blocks (program changes, tuning dumps) and copies what it
+// plays (the current patch body, the tunings and the settings) into its own
+// record; when the lock is busy it plays its previous copy and retries next
+// block. Every index taken from the copy is range-checked where it is used,
+// so no torn or hostile value can reach outside a table.
+// The two large records live on the heap (a host thread's stack is small) and
+// exist before any member that refers to them.
+struct PelkoProcessorStorage
+{
+    std::unique_ptr<ProcessorState> stateStorage = std::make_unique<ProcessorState>();
+    std::unique_ptr<UndoRing> undoStorage = std::make_unique<UndoRing>();
+};
+
+class PelkoProcessor final : private PelkoProcessorStorage, public juce::AudioProcessor
 {
 public:
     PelkoProcessor();
-    ~PelkoProcessor() override = default;
+    ~PelkoProcessor() override;
 
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
+    void processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
     juce::AudioProcessorEditor* createEditor() override;
@@ -29,13 +57,79 @@ public:
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
-    void changeProgramName (int index, const juce::String& newName) override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
 
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Makes bank slot `index` the current patch (one undo step) and fades the
+    // voices over to it. Message thread.
+    void loadProgram(uint64_t index);
+
+    std::function<void(metapatch_param_coords_t)> parameterListener;
+    juce::ChangeBroadcaster patchChanged, bankChanged, voiceModeChanged, tuningsChanged, clockChanged, globalsChanged;
+
+    juce::SpinLock stateLock;
+    ProcessorState& state;
+    UndoRing& undoRing;
+    juce::ApplicationProperties settingsStore;
+    juce::MidiKeyboardState keyboardState;
+    synth_voice_feedback_t feedbackSnapshot {};
+
+    // Display values written by the audio thread.
+    std::atomic<int64_t> activeTuningIndex {8};
+    std::atomic<uint8_t> clockSource {0};
+    std::atomic<uint8_t> reportedPolyMode {3};
+
+    // The 33 host parameters in host-index order (owned by the JUCE base).
+    PPEAudioParameter* hostParameters[33] {};
+    uint8_t hostParamNotifying[33] {};
+    uint8_t hostParamGestureActive[33] {};
+    // Reports a host-made change of a parameter byte to the editor.
+    std::function<void(metapatch_param_coords_t)> onParameterChanged;
+
+    // The engine, for tests and the editor's feedback.
+    synth_engine_t& engineState() { return *engine; }
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PelkoProcessor)
+    struct Resamplers;
+    struct AudioCopy;
+    struct MidiRequests;
+
+    void installEngineCallbacks();
+    void takeStateSnapshot();
+    void resolveActiveTuning();
+    void resetAllKeys();
+    void runEngineBlock(int hostSample, int hostBlockSize, juce::MidiBuffer& midi, int& handedCount, int& handOverBound);
+    void handToEngine(const juce::MidiMessage& message, double timeMs);
+    void postChanges(const StateChanges& changes);
+    void notifyParameterListener(int row);
+    void applyHostParameterWrites();
+
+    std::unique_ptr<synth_engine_t> engine;
+    std::unique_ptr<AudioCopy> audio;
+    std::unique_ptr<MidiRequests> requests;
+    std::unique_ptr<Resamplers> resampler;
+    juce::MidiBuffer pendingMidi;
+
+    bool prepared = false;
+    float hostSampleRate = 1.0f;
+    int maxBlock = 0;
+    double engineClockMs = 0.0;
+    float startRampGain = 0.0f;
+    uint32_t tempoWord = 120;
+    bool hostWasPlaying = false;
+    bool hostPositionValid = false;
+    bool hostTicksValid = false;
+    double hostPosition = 0.0;
+    double hostTempo = 0.0;
+    std::atomic<uint32_t> lastStateLoadTime {0};
+    int64_t lastStateSaveTime = 0;
+    std::atomic<bool> pendingProgramFade {false};
+    bool stateLoadedOnce = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PelkoProcessor)
 };

@@ -1,6 +1,6 @@
 #include "engine/cores/core_tables.h"
 
-#include "engine/cores/const_math.h"
+#include "engine/const_math.h"
 
 namespace {
 

@@ -22,20 +22,9 @@ inline float synth_dsp_glide(float state, float target, float c)
 }
 
 // P(b) of parameter byte `index`, its unipolar and its bipolar scaling.
-inline float synth_dsp_fx_param(const synth_dsp_fx_ctx_t* ctx, int index)
-{
-    return synth_param_value(ctx->params[index], ctx->mod_values);
-}
-
-inline float synth_dsp_fx_unipolar(const synth_dsp_fx_ctx_t* ctx, int index)
-{
-    return synth_unipolar(synth_dsp_fx_param(ctx, index));
-}
-
-inline float synth_dsp_fx_bipolar(const synth_dsp_fx_ctx_t* ctx, int index)
-{
-    return synth_bipolar(synth_dsp_fx_param(ctx, index));
-}
+inline float synth_dsp_fx_param(const synth_dsp_fx_ctx_t* ctx, int index) { return synth_ctx_param(ctx, index); }
+inline float synth_dsp_fx_unipolar(const synth_dsp_fx_ctx_t* ctx, int index) { return synth_ctx_unipolar(ctx, index); }
+inline float synth_dsp_fx_bipolar(const synth_dsp_fx_ctx_t* ctx, int index) { return synth_ctx_bipolar(ctx, index); }
 
 // The block an effect works on in place: byte 1 is 0 for Main; any other
 // value, listed or not, is Aux.

@@ -20,23 +20,11 @@ constexpr uint8_t synth_mod_gate_output_base = 6;
 constexpr uint8_t synth_mod_gate_output_count = 4;
 constexpr uint8_t synth_mod_audio_source_count = 5;
 
-// P(b) of parameter byte `index`: the byte itself, or the value slot it
-// names clamped to 0..127.
-inline float synth_mod_param(const synth_dsp_mod_ctx_t* ctx, int index)
-{
-    return synth_param_value(ctx->params[index], ctx->mod_values);
-}
-
-// U(P(b)) and B(P(b)).
-inline float synth_mod_unipolar(const synth_dsp_mod_ctx_t* ctx, int index)
-{
-    return synth_unipolar(synth_mod_param(ctx, index));
-}
-
-inline float synth_mod_bipolar(const synth_dsp_mod_ctx_t* ctx, int index)
-{
-    return synth_bipolar(synth_mod_param(ctx, index));
-}
+// P(b) of parameter byte `index` (the byte itself, or the value slot it names
+// clamped to 0..127), U(P(b)) and B(P(b)).
+inline float synth_mod_param(const synth_dsp_mod_ctx_t* ctx, int index) { return synth_ctx_param(ctx, index); }
+inline float synth_mod_unipolar(const synth_dsp_mod_ctx_t* ctx, int index) { return synth_ctx_unipolar(ctx, index); }
+inline float synth_mod_bipolar(const synth_dsp_mod_ctx_t* ctx, int index) { return synth_ctx_bipolar(ctx, index); }
 
 // The value source that a value-input byte selects; 0 for a byte above 46.
 inline float synth_mod_value_input(const synth_dsp_mod_ctx_t* ctx, uint8_t source)

@@ -1,5 +1,7 @@
 #include "engine/osc/osc_tables.h"
 
+#include "engine/const_math.h"
+
 #include <cstddef>
 
 namespace {
@@ -10,80 +12,13 @@ struct table_t
     float v[N];
 };
 
-// The standard math functions are not usable in constant expressions on every
-// compiler, so the few needed here are series in double precision, evaluated
-// only on small, reduced arguments where they converge to full precision.
-
-constexpr double pi = 3.14159265358979323846;
-constexpr double ln2 = 0.69314718055994530942;
-
-// e^x for 0 <= x < ln 2.
-constexpr double exp_small(double x)
-{
-    double term = 1.0, sum = 1.0;
-    for (int k = 1; k < 30; ++k)
-    {
-        term *= x / k;
-        sum += term;
-    }
-    return sum;
-}
-
-constexpr double exp2_const(double x)
-{
-    int whole = int(x);
-    if (double(whole) > x)
-        --whole;
-    double result = exp_small((x - whole) * ln2);
-    for (; whole > 0; --whole)
-        result *= 2.0;
-    for (; whole < 0; ++whole)
-        result *= 0.5;
-    return result;
-}
-
-// sin and cos for 0 <= x <= pi / 2.
-constexpr double sin_small(double x)
-{
-    double term = x, sum = x;
-    for (int k = 1; k < 15; ++k)
-    {
-        term *= -x * x / ((2 * k) * (2 * k + 1));
-        sum += term;
-    }
-    return sum;
-}
-
-constexpr double cos_small(double x)
-{
-    double term = 1.0, sum = 1.0;
-    for (int k = 1; k < 15; ++k)
-    {
-        term *= -x * x / ((2 * k - 1) * (2 * k));
-        sum += term;
-    }
-    return sum;
-}
-
-// sin(2 pi i / 1024), reduced to the first quarter period.
-constexpr double sine_of_step(int i)
-{
-    const int k = i % 1024, quarter = k / 256;
-    const double x = (pi / 512.0) * (k % 256);
-    switch (quarter)
-    {
-    case 0: return sin_small(x);
-    case 1: return cos_small(x);
-    case 2: return 0.0 - sin_small(x); // +0 rather than -0 at half a period
-    default: return 0.0 - cos_small(x);
-    }
-}
+namespace cm = synth_const_math;
 
 constexpr table_t<132> make_coarse()
 {
     table_t<132> t{};
     for (int n = 0; n <= 128; ++n)
-        t.v[n] = float(440.0 * exp2_const((n - 69) / 12.0) / 48000.0);
+        t.v[n] = float(440.0 * cm::exp2((n - 69) / 12.0) / 48000.0);
     return t;
 }
 
@@ -91,7 +26,7 @@ constexpr table_t<256> make_fine()
 {
     table_t<256> t{};
     for (int i = 0; i < 256; ++i)
-        t.v[i] = float(exp2_const(i / 3060.0));
+        t.v[i] = float(cm::exp2(i / 3060.0));
     return t;
 }
 
@@ -99,7 +34,7 @@ constexpr table_t<1284> make_sine()
 {
     table_t<1284> t{};
     for (int i = 0; i <= 1280; ++i)
-        t.v[i] = float(sine_of_step(i));
+        t.v[i] = float(cm::sin_turns(i, 1024) + 0.0); // + 0.0: +0 rather than -0 at half a period
     return t;
 }
 

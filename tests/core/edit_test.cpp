@@ -1,5 +1,6 @@
 #include "patch/catalogue.h"
 #include "patch/edit.h"
+#include "patch_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,7 @@ protected:
 
     void apply(uint8_t kind, uint8_t section, uint8_t a, uint8_t b, uint8_t value = 0)
     {
-        metapatch_edit_t e {};
-        e.kind = kind;
-        e.section = section;
-        e.slot = a;
-        e.parameter = b;
-        e.value = value;
-        metapatch_apply_edit(&patch, e, mask.bytes);
+        test_patches::apply(&patch, kind, section, a, b, value, mask.bytes);
     }
     void set(uint8_t section, uint8_t s, uint8_t p, uint8_t v) { apply(metapatch_edit_set_param, section, s, p, v); }
     void edit(uint8_t kind, uint8_t section, uint8_t a, uint8_t b) { apply(kind, section, a, b); }

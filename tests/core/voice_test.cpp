@@ -2,6 +2,7 @@
 #include "engine_harness.h"
 #include "patch/catalogue.h"
 #include "patch/edit.h"
+#include "patch_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,7 @@
 
 namespace {
 
-void set(metapatch_t& p, uint8_t section, uint8_t slot, uint8_t param, uint8_t value)
-{
-    metapatch_edit_t e {};
-    e.kind = metapatch_edit_set_param;
-    e.section = section;
-    e.slot = slot;
-    e.parameter = param;
-    e.value = value;
-    uint8_t mask[metapatch_change_mask_size];
-    metapatch_apply_edit(&p, e, mask);
-}
+using test_patches::set;
 
 // A patch that plays only the audio input: no oscillators, no modulators, no
 // mappings, no reverb, Main fully left.
@@ -29,11 +20,11 @@ metapatch_t input_patch(uint8_t input_level)
 {
     metapatch_t p {};
     metapatch_init_defaults(&p);
-    set(p, 0, metapatch_block_mix_main, 3, input_level); // audio input level
-    set(p, 0, metapatch_block_mix_main, 7, 1);           // left input
-    set(p, 0, metapatch_block_mix_main, 6, 0);           // pan fully left
-    set(p, 0, metapatch_block_mix_main, 5, 0);           // no reverb send
-    set(p, 0, metapatch_block_reverb, 0, 1);             // bypass
+    set(&p, 0, metapatch_block_mix_main, 3, input_level); // audio input level
+    set(&p, 0, metapatch_block_mix_main, 7, 1);           // left input
+    set(&p, 0, metapatch_block_mix_main, 6, 0);           // pan fully left
+    set(&p, 0, metapatch_block_mix_main, 5, 0);           // no reverb send
+    set(&p, 0, metapatch_block_reverb, 0, 1);             // bypass
     return p;
 }
 
@@ -46,24 +37,25 @@ float steady(const std::vector<float>& x)
 
 TEST(VoiceRender, AudioInputGainsVolumeLawAndStartMute)
 {
-    struct Case { uint8_t level; float volume; float expected; };
+    // Engine volume 1 reaches the voice as a render gain of 1.25.
+    struct Case { uint8_t level; uint8_t volume_byte; float expected; };
     const Case cases[] = {
-        {127, 1.0f, 0.5f},            // unity
-        {64, 1.0f, 0.5f * 0.25f},     // level squared: u(64)^2 = 0.25
-        {127, 0.5f, 0.5f * 0.0625f},  // (u * volume)^4
+        {127, 127, 0.5f},                           // unity (the gain clamps at 1)
+        {64, 127, 0.5f * 0.25f},                    // level squared: u(64)^2 = 0.25
+        {127, 64, 0.5f * std::pow(0.5f * 1.25f, 4.0f)}, // (u * volume)^4
     };
     for (const Case& c : cases)
     {
         EngineHarness h;
         h.patch = input_patch(c.level);
-        h.volume = c.volume;
+        set(&h.patch, metapatch_section_general, 0, metapatch_general_volume, c.volume_byte);
         std::vector<float> input(synth_block_size, 0.5f);
         h.input_left = h.input_right = input.data();
         h.send({0x90, 60, 100});
         const auto [l, r] = h.render(3000);
         for (size_t i = 0; i < 16 * size_t(synth_block_size); ++i)
             ASSERT_EQ(l[i], 0.0f) << i; // a fresh voice's first 16 blocks are muted
-        EXPECT_NEAR(steady(l), c.expected, 1e-4) << int(c.level) << " " << c.volume;
+        EXPECT_NEAR(steady(l), c.expected, 1e-4) << int(c.level) << " " << int(c.volume_byte);
         EXPECT_NEAR(steady(r), 0.0f, 1e-6);
     }
 }
@@ -106,8 +98,8 @@ TEST(VoiceRender, BodyIsUntouchedAndMappingsAddUp)
 TEST(VoiceRender, GlideTakesItsBlocks)
 {
     EngineHarness h(synth_poly_mode_mono);
-    set(h.patch, 0, 0, metapatch_general_glide_time, 32); // 12850 / 127 = 101.18 blocks
-    set(h.patch, 0, 0, metapatch_general_glide_type, 1);  // constant time
+    set(&h.patch, 0, 0, metapatch_general_glide_time, 32); // 12850 / 127 = 101.18 blocks
+    set(&h.patch, 0, 0, metapatch_general_glide_type, 1);  // constant time
     h.send({0x90, 60, 100});
     h.render(20);
     h.send({0x90, 72, 100}); // legato: a held key glides
@@ -125,17 +117,17 @@ TEST(VoiceRender, GlideTakesItsBlocks)
 TEST(VoiceRender, ArpeggiatorStepsEveryQuarterNote)
 {
     EngineHarness h;
-    set(h.patch, 0, metapatch_block_arp, 7, 1); // enabled
-    set(h.patch, 0, metapatch_block_arp, 1, 6); // 1/4
+    set(&h.patch, 0, metapatch_block_arp, 7, 1); // enabled
+    set(&h.patch, 0, metapatch_block_arp, 1, 6); // 1/4
     h.send({0x90, 60, 100, 0x90, 64, 100});
     std::vector<uint32_t> steps;
     float l[synth_block_size], r[synth_block_size];
     uint32_t last = 0xFFFFFFFF;
-    for (int i = 0; i < 2100; ++i)
+    for (int i = 0; i < 3100; ++i) // the internal clock starts a second after the engine
     {
         h.render_block(l, r);
         const uint32_t t = h.engine->voices[0].head.trigger_times[24];
-        if (t != last && h.engine->voices[0].render.trigger_flags[24])
+        if (t != last && h.engine->voices[0].render.trigger_flags[24] && t > 1000)
             steps.push_back(t);
         last = t;
     }
@@ -204,8 +196,8 @@ TEST(VoiceRender, BasicWaveformsPlayInTuneThroughTheVoice)
         for (uint8_t key : {33, 69, 96})
         {
             EngineHarness h;
-            set(h.patch, metapatch_section_osc, 0, 0, kind);
-            set(h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1); // dry
+            set(&h.patch, metapatch_section_osc, 0, 0, kind);
+            set(&h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1); // dry
             h.send({0x90, key, 127});
             const auto [l, r] = h.render(1000);
             const double expected = 440.0 * std::pow(2.0, (key - 69) / 12.0);
@@ -226,8 +218,8 @@ TEST(VoiceRender, SilentPatchesAndMonitorTaps)
 {
     // No oscillators, the reverb bypassed: exact zeros.
     EngineHarness h;
-    set(h.patch, metapatch_section_osc, 0, 0, 0);
-    set(h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1);
+    set(&h.patch, metapatch_section_osc, 0, 0, 0);
+    set(&h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1);
     h.send({0x90, 60, 100});
     auto [l, r] = h.render(300);
     for (float x : l)
@@ -237,7 +229,7 @@ TEST(VoiceRender, SilentPatchesAndMonitorTaps)
     for (uint32_t point : {uint32_t(synth_monitor_fx1), uint32_t(synth_monitor_reverb)})
     {
         EngineHarness m;
-        set(m.patch, metapatch_section_general, metapatch_block_reverb, 0, 1);
+        set(&m.patch, metapatch_section_general, metapatch_block_reverb, 0, 1);
         m.engine->monitor_point = point;
         m.send({0x90, 60, 100});
         auto [ml, mr] = m.render(300);

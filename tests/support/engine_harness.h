@@ -2,6 +2,7 @@
 // bytes, stepped one engine block (one millisecond) at a time.
 #pragma once
 
+#include "engine/block_step.h"
 #include "engine/engine.h"
 #include "engine/midi.h"
 #include "engine/voice.h"
@@ -25,7 +26,9 @@ public:
     {
         synth_engine_init(engine.get(), &mapping);
         engine->poly_mode = mode;
+        engine->last_poly_mode = mode; // notes sent before the first block survive it
         engine->polyphony = engine->slot_count = polyphony;
+        engine->voice_active[0] = 0; // every slot starts idle, so allocation tests see plain slot order
         engine->onProgramChange = [this](uint64_t p) { programs.push_back(p); };
         engine->onTuningBulkDump = [this](uint64_t p, const char* name, const uint8_t* data) {
             dumps.push_back({p, name, std::vector<uint8_t>(data, data + 384)});
@@ -42,44 +45,23 @@ public:
     // Advances the engine clock by whole blocks without rendering.
     void run_ms(uint32_t ms) { now += ms; }
 
-    // Renders one engine block of every active voice into left/right (48
-    // samples each), the way the audio callback drives the engine.
+    // Renders one engine block into left/right (48 samples each), the way
+    // the audio callback drives the engine.
     void render_block(float* left, float* right)
     {
         synth_engine_t& e = *engine;
-        std::memcpy(e.playing_body, patch.body, metapatch_body_size);
-        std::memset(left, 0, sizeof(float) * synth_block_size);
-        std::memset(right, 0, sizeof(float) * synth_block_size);
-        const uint32_t tick = uint32_t(tick_position);
-        for (uint64_t v = 0; v < e.polyphony && v < uint64_t(synth_voice_count); ++v)
-        {
-            if (!e.voice_active[v])
-                continue;
-            synth_voice_note_t copy = e.notes[v];
-            copy.bend_semitones = copy.bend * mapping.bendRange;
-            copy.tick = tick;
-            const bool displayed = v == e.displayed_voice;
-            e.voices[v].head.mapping_feedback = displayed ? e.mapping_feedback : nullptr;
-            e.voices[v].head.activity_feedback = displayed ? e.activity_feedback : nullptr;
-            float l[synth_block_size], r[synth_block_size];
-            synth_voice_render(&e.voices[v], &copy, input_left, input_right, l, r, e.playing_body, volume,
-                               patch_reset, now, &tuning, displayed ? e.activity_state : nullptr, e.monitor_point);
-            float peak = 0.0f;
-            for (int i = 0; i < synth_block_size; ++i)
-            {
-                left[i] += l[i];
-                right[i] += r[i];
-                peak = std::max(peak, std::max(std::fabs(l[i]), std::fabs(r[i])));
-            }
-            if (peak > 1e-5f)
-                e.last_audible_time[v] = now;
-            // A voice rests once it has been silent for 201 ms with no key held.
-            if (now - e.last_audible_time[v] > 200 && e.notes[v].key_count == 0)
-                e.voice_active[v] = 0;
-            e.notes[v].retrigger = 0;
-        }
+        e.tuning = &tuning;
+        e.volume = volume;
+        e.clock_word = uint32_t(tempo_bpm) & 0xFFFF;
+        if (patch_reset)
+            e.patch_reset = 1;
+        synth_block_context_t c {};
+        c.current_body = patch.body;
+        c.input_left = input_left;
+        c.input_right = input_right;
+        c.block_time = double(now);
+        synth_engine_block(&e, c, left, right);
         ++now;
-        tick_position += tempo_bpm * 24.0 / 60000.0;
     }
 
     // Renders ms blocks and returns the left and right signals.
@@ -119,7 +101,6 @@ public:
     float volume = 1.0f;
     uint8_t patch_reset = 0;
     double tempo_bpm = 120.0;
-    double tick_position = 0.0;
     const float* input_left = nullptr;
     const float* input_right = nullptr;
     std::unique_ptr<synth_engine_t> engine;

@@ -9,16 +9,24 @@
 
 namespace test_patches {
 
-inline void set(metapatch_t* p, uint8_t section, uint8_t slot, uint8_t parameter, uint8_t value)
+// Applies one edit of `kind`, leaving its change mask in `mask`.
+inline void apply(metapatch_t* p, uint8_t kind, uint8_t section, uint8_t slot, uint8_t parameter, uint8_t value,
+                  uint8_t* mask)
 {
     metapatch_edit_t e {};
-    e.kind = metapatch_edit_set_param;
+    e.kind = kind;
     e.section = section;
     e.slot = slot;
     e.parameter = parameter;
     e.value = value;
-    uint8_t mask[metapatch_change_mask_size];
     metapatch_apply_edit(p, e, mask);
+}
+
+// Sets one parameter, as an edit does (so the value is held to its type).
+inline void set(metapatch_t* p, uint8_t section, uint8_t slot, uint8_t parameter, uint8_t value)
+{
+    uint8_t mask[metapatch_change_mask_size];
+    apply(p, metapatch_edit_set_param, section, slot, parameter, value, mask);
 }
 
 // A patch with a random kind in every typed slot and random values in every

@@ -1,0 +1,300 @@
+#include "engine/block_step.h"
+
+#include "engine/midi.h"
+#include "engine/voice.h"
+#include "patch/metapatch.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t replicant_kind = 53;
+constexpr int arp_enabled_byte = 80 + 7;
+constexpr float audible_threshold = 0.005f;
+constexpr uint32_t inaudible_ms = 201;
+
+// The render gain curve: exponential entries E[i] = (1 - 10^(-4i/63)) / (1 - 10^-4).
+std::array<float, 65> make_render_curve()
+{
+    std::array<float, 65> e {};
+    for (int i = 0; i <= 63; ++i)
+        e[size_t(i)] = float((1.0 - std::pow(10.0, -4.0 * i / 63.0)) / (1.0 - 1e-4));
+    e[64] = 1.0f;
+    return e;
+}
+const std::array<float, 65> render_curve = make_render_curve();
+
+float render_gain(float volume)
+{
+    const float v = std::min(std::fabs(volume), 1.0f);
+    const float x = v * 63.0f;
+    const int i = int(x);
+    const float f = x - float(i);
+    const float e = render_curve[size_t(i)] + (render_curve[size_t(i) + 1] - render_curve[size_t(i)]) * f;
+    const float gain = 1.25f * (e + v) / 2.0f;
+    return volume < 0.0f ? -gain : gain;
+}
+
+uint32_t tick_period_for(uint32_t tempo_word)
+{
+    const uint32_t bpm = tempo_word & 0x3FF;
+    if ((tempo_word & 0xFFFF) == 0 || bpm == 0)
+        return 0xFFFFFFFFu; // the clock stands still rather than dividing by zero
+    return uint32_t(600000000u / (bpm * 24u));
+}
+
+void clock_step(synth_engine_t* e, const synth_block_context_t& c, uint32_t stamp, double& ticks, uint8_t& changed)
+{
+    if (e->clock_word != e->last_tempo)
+    {
+        e->last_tempo = e->clock_word;
+        e->tick_period = tick_period_for(e->clock_word);
+    }
+    const double elapsed = e->previous_clock_position < 0.0 ? 0.0 : (c.block_time - e->previous_clock_position) * 1000.0;
+    e->previous_clock_position = c.block_time;
+    if (stamp < e->last_clock_time)
+        e->last_clock_time = stamp;
+    if (e->clock_restart || elapsed > 1000000.0)
+    {
+        e->clock_restart = 0;
+        e->midi_clock_count = 0.0;
+    }
+    if (stamp - e->last_clock_time > 1000 && e->tick_period != 0)
+    {
+        // The internal clock runs on in the same counter.
+        e->clock_received = 0;
+        e->midi_clock_count += elapsed / (double(e->tick_period) * 0.1);
+    }
+    ticks = c.host_ticks_valid ? std::trunc(c.host_ticks) : e->midi_clock_count;
+    changed = uint8_t(c.host_ticks_valid) != e->used_host_ticks;
+    e->used_host_ticks = c.host_ticks_valid;
+}
+
+void snapshot_note(const synth_engine_t* e, int j, double ticks, uint8_t clock_changed, synth_voice_note_t& n)
+{
+    n = e->notes[j];
+    n.tick = uint32_t(std::fmod(std::max(ticks, 0.0), 4294967296.0));
+    n.clock_changed = clock_changed;
+    const MidiMappingSettings& m = *e->midi_mapping;
+    const float B = m.bendRange, M = m.mpeBendRange;
+    const float R = std::clamp(std::max(B, M), 1.0f, 127.0f);
+    if (e->poly_mode == synth_poly_mode_mpe && e->slot_channel[j] != 0)
+    {
+        const synth_midi_channel_t& first = e->channels[0];
+        n.bend_semitones = std::clamp(B * first.bend + M * n.bend, -R, R);
+        n.bend = std::clamp(n.bend_semitones / R, -1.0f, 1.0f);
+        for (int i = 0; i < 4; ++i)
+            n.ctrl[i] = std::clamp(n.ctrl[i] + first.ctrl[i], 0.0f, 1.0f);
+    }
+    else
+        n.bend_semitones = std::clamp(B * n.bend, -B, B);
+}
+
+int next_idle_voice(const synth_engine_t* e)
+{
+    if (e->poly_mode == synth_poly_mode_mono)
+        return 0;
+    const uint64_t n = std::min<uint64_t>(e->slot_count, synth_voice_count);
+    for (uint64_t j = 0; j < n; ++j)
+        if (e->slot_key[j] == synth_no_key && !e->voice_audible[j] && !e->voice_active[j])
+            return int(j);
+    return -1;
+}
+
+// A soft limiter for the standalone program, which has no host to tame peaks.
+void limit(synth_engine_t* e, float* left, float* right)
+{
+    float envelope = e->processor_value;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        const float peak = std::max({std::fabs(left[i]), std::fabs(right[i]), std::fabs(right[i] - left[i])});
+        envelope += (peak - envelope) * (peak > envelope ? 0.05f : 0.00002f);
+        const float g = envelope > 1.0f ? 0.8f / envelope : 0.8f;
+        for (float* x : {&left[i], &right[i]})
+        {
+            const float y = g * *x;
+            *x = y * (y * y + 27.0f) / (9.0f * y * y + 27.0f);
+        }
+    }
+    e->processor_value = envelope;
+}
+
+template <typename Base> void destroy(Base*& object)
+{
+    if (object != nullptr)
+        object->~Base();
+    object = nullptr;
+}
+
+} // namespace
+
+void synth_voice_reset(synth_voice_t* voice)
+{
+    synth_voice_release_modules(voice);
+    std::memset(&voice->head, 0, sizeof voice->head);
+    std::memset(&voice->render, 0, sizeof voice->render);
+    synth_voice_init(voice);
+}
+
+void synth_voice_rebuild_modules(synth_voice_t* v, const uint8_t* body)
+{
+    const uint8_t* osc = body + metapatch_section_offsets[metapatch_section_osc];
+    uint8_t kinds[synth_osc_slots];
+    for (int m = 0; m < synth_osc_slots; ++m)
+        kinds[m] = osc[m * 20];
+    for (int m = 0; m < synth_osc_slots; ++m)
+    {
+        uint8_t k = kinds[m];
+        if (k == replicant_kind)
+            k = m == 0 ? 0 : (kinds[m - 1] != replicant_kind ? kinds[m - 1] : (m == 2 ? kinds[0] : 0));
+        destroy(v->osc[m]);
+        v->osc_kind[m] = 0;
+        if (k == 0 || k >= replicant_kind)
+            continue;
+        v->osc[m] = synth_dsp_osc_create(k, v->osc_memory[m], v->osc_work[m]);
+        v->osc_kind[m] = k;
+    }
+    const uint8_t* fx = body + metapatch_section_offsets[metapatch_section_fx];
+    for (int q = 0; q < synth_fx_slots; ++q)
+    {
+        destroy(v->fx[q]);
+        v->fx_kind[q] = 0;
+        const uint8_t k = fx[q * 20];
+        if (k == 0 || k >= 36)
+            continue;
+        v->fx[q] = synth_dsp_fx_create(k, v->fx_memory[q], v->fx_work[q]);
+        v->fx_kind[q] = k;
+    }
+    const uint8_t* mod = body + metapatch_section_offsets[metapatch_section_mod];
+    for (int i = 0; i < synth_mod_slots; ++i)
+    {
+        destroy(v->mod[i]);
+        v->mod_kind[i] = 0;
+        const uint8_t k = mod[i * 20];
+        if (k == 0 || k >= 47)
+            continue;
+        v->mod[i] = synth_dsp_mod_create(k, v->mod_memory[i], v->mod_work[i]);
+        v->mod_kind[i] = k;
+    }
+}
+
+void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float* outLeft, float* outRight)
+{
+    const uint32_t stamp = uint32_t(std::max(c.block_time, 0.0));
+    static const float silence[synth_block_size] = {};
+    const float* in_left = c.input_left != nullptr ? c.input_left : silence;
+    const float* in_right = c.input_right != nullptr ? c.input_right : silence;
+
+    // Polyphony and mode changes release every key.
+    const uint64_t polyphony = std::clamp<uint64_t>(e->polyphony, 1, synth_voice_count);
+    if (polyphony != e->slot_count)
+    {
+        e->slot_count = polyphony;
+        e->second_reset = 1;
+        e->patch_reset = 1;
+        e->hold = 0;
+        synth_engine_clear_key_state(e, true);
+        std::memset(e->channels, 0, sizeof e->channels);
+    }
+    if (e->poly_mode > synth_poly_mode_mpe)
+        e->poly_mode = synth_poly_mode_mono;
+    if (e->poly_mode != e->last_poly_mode)
+    {
+        e->last_poly_mode = e->poly_mode;
+        e->patch_reset = 1;
+        synth_engine_clear_key_state(e, false);
+        std::memset(e->channels, 0, sizeof e->channels);
+    }
+
+    double ticks = 0.0;
+    uint8_t clock_changed = 0;
+    clock_step(e, c, stamp, ticks, clock_changed);
+
+    const int idle = next_idle_voice(e);
+    if (!e->patch_reset)
+        std::memcpy(e->playing_body, c.current_body, metapatch_body_size);
+    std::memset(outLeft, 0, sizeof(float) * synth_block_size);
+    std::memset(outRight, 0, sizeof(float) * synth_block_size);
+    const float gain = render_gain(e->volume);
+    const KeyTuningTable* tuning = e->tuning;
+    static const KeyTuningTable identity = tuning_identity_table();
+    if (tuning == nullptr)
+        tuning = &identity;
+
+    bool all_faded = true;
+    if (!e->second_reset)
+    {
+        for (uint64_t j = 0; j < polyphony; ++j)
+        {
+            const bool active = e->voice_active[j] != 0;
+            if (!active && int(j) != idle)
+                continue;
+            synth_voice_note_t note;
+            snapshot_note(e, int(j), ticks, clock_changed, note);
+            synth_voice_t& v = e->voices[j];
+            const bool displayed = j == e->displayed_voice;
+            v.head.mapping_feedback = displayed ? e->mapping_feedback : nullptr;
+            v.head.activity_feedback = displayed ? e->activity_feedback : nullptr;
+            float l[synth_block_size], r[synth_block_size];
+            const bool faded = synth_voice_render(&v, &note, in_left, in_right, l, r, e->playing_body, gain,
+                                                  e->patch_reset, stamp, tuning,
+                                                  displayed ? e->activity_state : nullptr, e->monitor_point);
+            if (displayed)
+                e->feedback_copy = v.head;
+            v.head.mapping_feedback = v.head.activity_feedback = nullptr;
+            if (!active)
+                continue; // the idle voice only keeps its modules and feedback current
+
+            // Audibility by the block's energy: a plain signed sum would call a
+            // steady tone silent.
+            float level = 0.0f;
+            for (int i = 0; i < synth_block_size; ++i)
+            {
+                outLeft[i] += l[i];
+                outRight[i] += r[i];
+                level += std::fabs(l[i]) + std::fabs(r[i]);
+            }
+            if (level >= audible_threshold)
+            {
+                e->voice_audible[j] = 1;
+                e->last_audible_time[j] = stamp;
+            }
+            else if (stamp - e->last_audible_time[j] >= inaudible_ms)
+            {
+                e->voice_audible[j] = 0;
+                if (e->playing_body[arp_enabled_byte] != 2 && e->notes[j].key_count == 0)
+                    e->voice_active[j] = 0;
+            }
+            all_faded = all_faded && faded;
+        }
+        if (e->limiter_on)
+            limit(e, outLeft, outRight);
+    }
+
+    if (e->second_reset || (e->patch_reset && all_faded))
+    {
+        std::memcpy(e->playing_body, c.current_body, metapatch_body_size);
+        e->processor_value = 0.5f;
+        e->second_reset = 0;
+        e->patch_reset = 0;
+        for (uint64_t j = 0; j < polyphony; ++j)
+        {
+            e->last_audible_time[j] = 0;
+            synth_voice_reset(&e->voices[j]);
+            synth_voice_rebuild_modules(&e->voices[j], e->playing_body);
+        }
+        std::memset(e->activity_feedback, 0, sizeof e->activity_feedback);
+        std::memset(e->mapping_feedback, 0, sizeof e->mapping_feedback);
+        std::memset(e->voice_active, 0, sizeof e->voice_active);
+        std::memset(e->voice_audible, 0, sizeof e->voice_audible);
+        e->voice_active[0] = 1;
+    }
+
+    e->block_time = stamp;
+    for (uint64_t j = 0; j < polyphony; ++j)
+        e->notes[j].retrigger = 0;
+    ++e->block_counter;
+}

@@ -1,0 +1,26 @@
+// One engine block (48 samples, one millisecond) as the audio callback runs
+// it: clock, polyphony and mode changes, note snapshots, voice rendering and
+// summing, the standalone limiter, and the program-change fade and rebuild.
+// Input conversion, MIDI hand-over and output conversion belong to the caller.
+#pragma once
+
+#include "engine/engine.h"
+
+struct synth_block_context_t
+{
+    const uint8_t* current_body; // the current patch's body, read once per block
+    const float* input_left;     // 48 samples at 48 kHz, or null for silence
+    const float* input_right;
+    double block_time;           // milliseconds since playback was prepared
+    bool host_ticks_valid;       // the host transport drives the clock
+    double host_ticks;           // its position in ticks (24 per quarter note)
+};
+
+// Renders one block into outLeft/outRight (48 samples each).
+void synth_engine_block(synth_engine_t* engine, const synth_block_context_t& context, float* outLeft, float* outRight);
+
+// Resets a voice to its start state and destroys its modules.
+void synth_voice_reset(synth_voice_t* voice);
+
+// Creates a voice's modules from a body, resolving replicants.
+void synth_voice_rebuild_modules(synth_voice_t* voice, const uint8_t* body);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "patch/catalogue.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+// The 33 patch bytes the host automates: coordinates in host-index order.
+extern const metapatch_param_coords_t hostParameterCoords[33];
+
+// One host parameter: one byte of the current patch's general section,
+// mapped to the host's 0..1 range with its name, steps and value texts from
+// the catalogue.
+//
+// The host may call it from any thread, so the parameter keeps its own atomic
+// copy of the byte. A host write is stored there and handed to the processor,
+// which applies it to the current patch at its next block; the processor
+// refreshes the copy from the patch whenever it takes its snapshot.
+class PPEAudioParameter final : public juce::AudioProcessorParameter
+{
+public:
+    PPEAudioParameter(metapatch_param_coords_t coords, std::function<void(metapatch_param_coords_t)>* notifier);
+
+    float getValue() const override;
+    void setValue(float newValue) override;
+    float getDefaultValue() const override;
+    juce::String getName(int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    int getNumSteps() const override;
+    bool isDiscrete() const override;
+    bool isBoolean() const override;
+    juce::String getText(float value, int maximumStringLength) const override;
+    float getValueForText(const juce::String& text) const override;
+
+    // The byte as the host last saw or set it.
+    uint8_t byte() const { return current.load(); }
+    // A byte the host wrote that the patch has not taken yet, or -1.
+    int takePendingByte() { return pending.exchange(-1); }
+    // The processor's copy of the patch byte, when no host write is pending.
+    void refreshFromPatch(uint8_t b);
+
+    const metapatch_param_coords_t coords;
+
+private:
+    float valueOfByte(uint8_t b) const;
+    uint8_t byteOfValue(float x) const;
+
+    juce::String name, plainName;
+    const metapatch_param_t* descriptor = nullptr;
+    const metapatch_type_t* valueType = nullptr;
+    std::function<void(metapatch_param_coords_t)>* notifier;
+    int numSteps = 128;
+    bool discrete = false, boolean = false;
+    std::atomic<uint8_t> current {0};
+    std::atomic<int> pending {-1};
+};

@@ -1,0 +1,258 @@
+#include "processor/PelkoProcessor.h"
+
+#include "patch/edit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+class Processor : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<PelkoProcessor> processor = std::make_unique<PelkoProcessor>();
+
+    void prepare(double rate, int block)
+    {
+        processor->setPlayConfigDetails(2, 2, rate, block);
+        processor->prepareToPlay(rate, block);
+    }
+
+    // Plays `samples` samples in blocks of `block` (or random sizes up to
+    // `block` when random is set), with MIDI events placed at absolute sample
+    // times, and returns the left and right output.
+    std::pair<std::vector<float>, std::vector<float>> play(int samples, int block,
+                                                           std::vector<std::pair<int, juce::MidiMessage>> events = {},
+                                                           bool random = false)
+    {
+        std::vector<float> left, right;
+        std::mt19937 rng(9);
+        juce::AudioBuffer<float> audio(2, 4 * block + 1);
+        for (int done = 0; done < samples;)
+        {
+            const int n = std::min(samples - done, random ? 1 + int(rng() % uint32_t(4 * block)) : block);
+            audio.setSize(2, n, false, false, true);
+            audio.clear();
+            juce::MidiBuffer midi;
+            for (const auto& [time, message] : events)
+                if (time >= done && time < done + n)
+                    midi.addEvent(message, time - done);
+            processor->processBlock(audio, midi);
+            EXPECT_TRUE(midi.isEmpty());
+            for (int i = 0; i < n; ++i)
+            {
+                left.push_back(audio.getSample(0, i));
+                right.push_back(audio.getSample(1, i));
+            }
+            done += n;
+        }
+        return {left, right};
+    }
+
+    // Makes the current patch one sine oscillator without reverb.
+    void use_sine_patch()
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        metapatch_t& p = processor->state.currentPatch;
+        metapatch_init_empty(&p);
+        uint8_t mask[metapatch_change_mask_size];
+        metapatch_edit_t e {};
+        e.kind = metapatch_edit_set_param;
+        e.section = metapatch_section_general;
+        e.slot = metapatch_block_reverb;
+        e.parameter = 0;
+        e.value = 1; // reverb bypassed
+        metapatch_apply_edit(&p, e, mask);
+    }
+};
+
+double frequency(const std::vector<float>& x, size_t from, double rate)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = from + 1; i < x.size(); ++i)
+        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+        {
+            const double t = double(i - 1) + double(-x[i - 1]) / double(x[i] - x[i - 1]);
+            if (first < 0.0)
+                first = t;
+            else
+                ++crossings;
+            last = t;
+        }
+    return crossings > 0 ? rate * crossings / (last - first) : 0.0;
+}
+
+} // namespace
+
+TEST_F(Processor, IdentityBusesAndPrograms)
+{
+    EXPECT_EQ(processor->getName(), "Pelko V");
+    EXPECT_TRUE(processor->acceptsMidi());
+    EXPECT_FALSE(processor->producesMidi());
+    EXPECT_TRUE(processor->supportsMPE());
+    EXPECT_EQ(processor->getTailLengthSeconds(), 0.0);
+    EXPECT_EQ(processor->getNumPrograms(), 200);
+    EXPECT_EQ(processor->getCurrentProgram(), 0);
+    EXPECT_EQ(processor->getProgramName(0), "First Light");
+    EXPECT_TRUE(processor->getProgramName(200).isEmpty());
+    EXPECT_TRUE(processor->getProgramName(-1).isEmpty());
+    EXPECT_EQ(processor->getBus(true, 0)->getName(), "Input");
+    EXPECT_EQ(processor->getBus(false, 0)->getName(), "Output");
+
+    auto layout = processor->getBusesLayout();
+    layout.getChannelSet(false, 0) = juce::AudioChannelSet::mono();
+    EXPECT_TRUE(processor->checkBusesLayoutSupported(layout));
+    layout.getChannelSet(false, 0) = juce::AudioChannelSet::create5point1();
+    EXPECT_FALSE(processor->checkBusesLayoutSupported(layout));
+}
+
+TEST_F(Processor, SilentBeforePrepareAndDuringTheStartFade)
+{
+    juce::AudioBuffer<float> audio(2, 64);
+    audio.clear();
+    audio.setSample(0, 3, 0.7f);
+    juce::MidiBuffer midi;
+    processor->processBlock(audio, midi); // not prepared: silence
+    EXPECT_EQ(audio.getMagnitude(0, 64), 0.0f);
+
+    prepare(48000.0, 48);
+    const auto [l, r] = play(48000, 48, {{0, juce::MidiMessage::noteOn(1, 60, 1.0f)}});
+    for (int i = 0; i < 12000; ++i)
+        ASSERT_EQ(l[size_t(i)], 0.0f) << i;
+    float late = 0.0f;
+    for (size_t i = 24000; i < l.size(); ++i)
+        late = std::max(late, std::fabs(l[i]));
+    EXPECT_GT(late, 0.01f);
+}
+
+TEST_F(Processor, NotePlaysInTuneAtHostRates)
+{
+    for (const auto [rate, block, random] : {std::tuple {44100.0, 512, false}, std::tuple {48000.0, 48, false},
+                                             std::tuple {96000.0, 256, true}})
+    {
+        processor = std::make_unique<PelkoProcessor>();
+        use_sine_patch();
+        prepare(rate, block);
+        const int samples = int(rate * 1.5);
+        // Random sizes go up to four times the prepared block.
+        const auto [l, r] = play(samples, block, {{int(rate * 0.3), juce::MidiMessage::noteOn(1, 69, 1.0f)}}, random);
+        ASSERT_EQ(int(l.size()), samples);
+        for (float x : l)
+            ASSERT_TRUE(std::isfinite(x));
+        const double f = frequency(l, size_t(rate * 0.8), rate);
+        EXPECT_NEAR(1200.0 * std::log2(f / 440.0), 0.0, 1.0) << rate;
+        double sum = 0.0;
+        for (size_t i = size_t(rate * 0.8); i < l.size(); ++i)
+            sum += double(l[i]) * l[i];
+        // Centre pan, full level; master volume 160/255 through the render gain curve.
+        EXPECT_GT(std::sqrt(sum / (l.size() - rate * 0.8)), 0.05) << rate;
+    }
+}
+
+TEST_F(Processor, MidiProgramChangeAndTuningDumpReachTheState)
+{
+    prepare(48000.0, 48);
+    std::vector<uint8_t> dump = {0xF0, 0x7E, 0x7F, 0x08, 0x01, 0x02, 'W', 'e', 'l', 'l'};
+    dump.resize(22, 0);
+    for (int k = 0; k < 128; ++k)
+        dump.insert(dump.end(), {uint8_t(k == 69 ? 70 : k), 0, 0});
+    dump.push_back(0);
+    dump.push_back(0xF7);
+    play(4800, 48, {{480, juce::MidiMessage::programChange(1, 5)},
+                    {960, juce::MidiMessage(dump.data(), int(dump.size()))}});
+    const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+    EXPECT_EQ(processor->state.bankIndex, 5u);
+    EXPECT_STREQ(processor->state.currentPatch.name, processor->state.bank[5].name);
+    EXPECT_EQ(processor->state.tunings[2].table.semitone[69], 70);
+    EXPECT_STREQ(processor->state.tunings[2].name, "Well");
+    EXPECT_EQ(processor->undoRing.position, 2);
+}
+
+TEST_F(Processor, ModeReportsAndHostProgramSelection)
+{
+    prepare(48000.0, 48);
+    play(4800, 48, {{100, juce::MidiMessage::controllerEvent(1, 127, 0)}});
+    EXPECT_EQ(processor->reportedPolyMode.load(), synth_poly_mode_poly);
+    EXPECT_EQ(processor->engineState().poly_mode, synth_poly_mode_poly);
+
+    processor->setCurrentProgram(3);
+    EXPECT_EQ(processor->getCurrentProgram(), 3);
+    processor->setCurrentProgram(500);
+    EXPECT_EQ(processor->getCurrentProgram(), 3);
+    processor->changeProgramName(3, "  <Fresh> Name That Is Long");
+    EXPECT_EQ(processor->getProgramName(3), "  Fresh Name Tha");
+}
+
+TEST_F(Processor, StateRoundTripsIntoASecondInstance)
+{
+    processor->changeProgramName(7, "Kept");
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+    auto second = std::make_unique<PelkoProcessor>();
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    EXPECT_EQ(second->getProgramName(7), "Kept");
+
+    // A rejected document changes nothing.
+    const char junk[] = "not a state";
+    second->setStateInformation(junk, sizeof junk);
+    EXPECT_EQ(second->getProgramName(7), "Kept");
+}
+
+TEST_F(Processor, HostParameters)
+{
+    const auto& params = processor->getParameters();
+    ASSERT_EQ(params.size(), 33);
+    const juce::StringArray names = {"Timbre", "Color", "Chaos", "Position", "Geometry", "Material", "Decay",
+                                     "Pitch (semitones)", "Resonate", "Drive", "Body", "Space", "Morph", "Source 2",
+                                     "FX 1", "FX 2", "Timbre Alt", "Color Alt", "Chaos Alt", "Position Alt",
+                                     "Geometry Alt", "Material Alt", "Decay Alt", "Pitch (fine)", "Resonate Alt",
+                                     "Drive Alt", "Body Alt", "Space Alt", "Volume", "Source 2 Alt", "FX 1 Alt",
+                                     "FX 2 Alt", "Tuning"};
+    for (int i = 0; i < 33; ++i)
+    {
+        EXPECT_EQ(params[i]->getName(100), names[i]) << i;
+        EXPECT_EQ(params[i]->getNumSteps(), i == 32 ? 10 : 128) << i;
+        EXPECT_EQ(params[i]->isDiscrete(), i == 32) << i;
+        EXPECT_FALSE(params[i]->isBoolean());
+    }
+    EXPECT_EQ(params[19]->getName(8), "Position");
+    EXPECT_EQ(params[16]->getName(8), "Timbre");
+    EXPECT_EQ(params[7]->getName(8), "Pitch (s");
+    EXPECT_EQ(params[28]->getDefaultValue(), 0.0f);
+    EXPECT_NEAR(params[7]->getDefaultValue(), 64.0f / 127.0f, 1e-6);
+
+    juce::AudioProcessorParameter* tuning = params[32];
+    tuning->setValue(0.5f);
+    EXPECT_EQ(tuning->getText(tuning->getValue(), 128), "Tuning 4");
+    EXPECT_EQ(tuning->getValueForText("None"), 1.0f);
+    EXPECT_EQ(tuning->getText(1.0f, 128), "None");
+
+    // Every byte survives setValue(getValue()).
+    int notifications = 0;
+    processor->parameterListener = [&](metapatch_param_coords_t) { ++notifications; };
+    for (int b = 0; b < 128; ++b)
+    {
+        params[0]->setValue(float(b) / 127.0f);
+        const float v = params[0]->getValue();
+        params[0]->setValue(v);
+        EXPECT_EQ(params[0]->getValue(), v) << b;
+    }
+    const int before = notifications;
+    params[0]->setValue(params[0]->getValue()); // no change, no notification
+    EXPECT_EQ(notifications, before);
+    EXPECT_GE(notifications, 127);
+
+    // A host write reaches the saved state.
+    params[28]->setValue(0.0f);
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+    auto second = std::make_unique<PelkoProcessor>();
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    EXPECT_EQ(second->state.currentPatch.body[metapatch_general_volume], 0);
+}

@@ -1,0 +1,204 @@
+// Loads the built VST3 bundle through JUCE's own hosting code, as a host
+// would, so the wrapper, the exported factory and the bundle layout are
+// covered, not just the processor class.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#ifndef PELKO_VST3_BUNDLE
+#error "PELKO_VST3_BUNDLE must name the built Pelko V.vst3 bundle"
+#endif
+
+namespace {
+
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+struct Render
+{
+    std::vector<float> left, right;
+};
+
+class Vst3Hosting : public ::testing::Test
+{
+protected:
+    // The test thread becomes the message thread, which VST3 requires for
+    // creation and for state calls.
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::AudioPluginFormatManager formats;
+    juce::OwnedArray<juce::PluginDescription> types;
+
+    void SetUp() override
+    {
+        formats.addFormat(new juce::VST3PluginFormat());
+        const juce::File bundle(PELKO_VST3_BUNDLE);
+        ASSERT_TRUE(bundle.isDirectory()) << bundle.getFullPathName();
+        ASSERT_EQ(formats.getNumFormats(), 1);
+        formats.getFormat(0)->findAllTypesForFile(types, bundle.getFullPathName());
+        ASSERT_EQ(types.size(), 1);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> create()
+    {
+        juce::String error;
+        auto instance = formats.createPluginInstance(*types[0], rate, block, error);
+        EXPECT_NE(instance, nullptr) << error;
+        return instance;
+    }
+
+    // Plays 1.5 s in host-sized blocks with a note-on at 0.3 s and silent input.
+    static Render play(juce::AudioPluginInstance& plugin)
+    {
+        const int channels = std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        const int samples = int(rate * 1.5);
+        const int noteAt = int(rate * 0.3);
+        Render out;
+        juce::AudioBuffer<float> audio(channels, block);
+        for (int done = 0; done < samples; done += block)
+        {
+            const int n = std::min(block, samples - done);
+            audio.setSize(channels, n, false, false, true);
+            audio.clear();
+            juce::MidiBuffer midi;
+            if (noteAt >= done && noteAt < done + n)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), noteAt - done);
+            plugin.processBlock(audio, midi);
+            for (int i = 0; i < n; ++i)
+            {
+                out.left.push_back(audio.getSample(0, i));
+                out.right.push_back(audio.getSample(1, i));
+            }
+        }
+        return out;
+    }
+
+    static void prepare(juce::AudioPluginInstance& plugin)
+    {
+        plugin.setPlayConfigDetails(2, 2, rate, block);
+        plugin.prepareToPlay(rate, block);
+    }
+};
+
+} // namespace
+
+TEST_F(Vst3Hosting, DescriptionNamesAnInstrumentWithStereoBuses)
+{
+    const juce::PluginDescription& d = *types[0];
+    EXPECT_EQ(d.pluginFormatName, "VST3");
+    EXPECT_EQ(d.name, "Pelko V");
+    EXPECT_EQ(d.version, "1.2.2");
+    EXPECT_EQ(d.manufacturerName, "Pelko");
+    EXPECT_TRUE(d.isInstrument);
+    EXPECT_EQ(d.numInputChannels, 2);
+    EXPECT_EQ(d.numOutputChannels, 2);
+}
+
+TEST_F(Vst3Hosting, ParametersAndPrograms)
+{
+    auto plugin = create();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getName(), "Pelko V");
+    EXPECT_TRUE(plugin->acceptsMidi());
+
+    const juce::StringArray names = {"Timbre", "Color", "Chaos", "Position", "Geometry", "Material", "Decay",
+                                     "Pitch (semitones)", "Resonate", "Drive", "Body", "Space", "Morph", "Source 2",
+                                     "FX 1", "FX 2", "Timbre Alt", "Color Alt", "Chaos Alt", "Position Alt",
+                                     "Geometry Alt", "Material Alt", "Decay Alt", "Pitch (fine)", "Resonate Alt",
+                                     "Drive Alt", "Body Alt", "Space Alt", "Volume", "Source 2 Alt", "FX 1 Alt",
+                                     "FX 2 Alt", "Tuning"};
+    // The wrapper may append its own bypass and program parameters.
+    const auto& params = plugin->getParameters();
+    ASSERT_GE(params.size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(params[i]->getName(100), names[i]) << i;
+
+    EXPECT_EQ(plugin->getNumPrograms(), 200);
+    EXPECT_FALSE(plugin->getProgramName(0).isEmpty());
+    EXPECT_FALSE(plugin->getProgramName(199).isEmpty());
+}
+
+TEST_F(Vst3Hosting, RendersSilentStartThenTheNote)
+{
+    auto plugin = create();
+    ASSERT_NE(plugin, nullptr);
+    prepare(*plugin);
+    const Render r = play(*plugin);
+    plugin->releaseResources();
+
+    ASSERT_EQ(r.left.size(), size_t(rate * 1.5));
+    for (size_t i = 0; i < r.left.size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(r.left[i])) << i;
+        ASSERT_TRUE(std::isfinite(r.right[i])) << i;
+    }
+    for (size_t i = 0; i < size_t(rate * 0.25); ++i)
+    {
+        ASSERT_EQ(r.left[i], 0.0f) << i;
+        ASSERT_EQ(r.right[i], 0.0f) << i;
+    }
+    float late = 0.0f;
+    for (size_t i = size_t(rate * 0.6); i < r.left.size(); ++i)
+        late = std::max({late, std::fabs(r.left[i]), std::fabs(r.right[i])});
+    EXPECT_GT(late, 0.01f);
+}
+
+TEST_F(Vst3Hosting, ComponentStateRoundTripsIntoASecondInstance)
+{
+    auto first = create();
+    auto second = create();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+
+    // Leave the defaults, so the state carries something a fresh instance lacks.
+    first->setCurrentProgram(5);
+    first->getParameters()[0]->setValueNotifyingHost(0.25f);
+    first->getParameters()[11]->setValueNotifyingHost(0.75f);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation(saved);
+    ASSERT_GT(saved.getSize(), 0u);
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+
+    prepare(*first);
+    prepare(*second);
+    const Render a = play(*first);
+    const Render b = play(*second);
+    first->releaseResources();
+    second->releaseResources();
+
+    ASSERT_EQ(a.left.size(), b.left.size());
+    float late = 0.0f;
+    for (size_t i = 0; i < a.left.size(); ++i)
+    {
+        ASSERT_NEAR(a.left[i], b.left[i], 1e-6f) << i;
+        ASSERT_NEAR(a.right[i], b.right[i], 1e-6f) << i;
+        late = std::max(late, std::fabs(a.left[i]));
+    }
+    EXPECT_GT(late, 0.01f); // the comparison was not between two silences
+}
+
+// Disabled until the processor refreshes its host parameters when it loads a
+// state: JUCE's VST3 wrapper reads them right after the component state is
+// set, and today they still hold the old patch's bytes (the audio thread
+// refreshes them later without telling the host), so a host shows stale
+// values after reopening a project.
+TEST_F(Vst3Hosting, DISABLED_LoadedStateIsVisibleInTheHostParameters)
+{
+    auto first = create();
+    auto second = create();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->getParameters()[0]->setValueNotifyingHost(0.25f);
+    first->getParameters()[11]->setValueNotifyingHost(0.75f);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation(saved);
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    for (int i : {0, 11})
+        EXPECT_NEAR(second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 0.5f / 127.0f) << i;
+}
