@@ -56,6 +56,7 @@ int main()
 {
     EngineHarness h(synth_poly_mode_poly, 16);
     h.patch = heavy_patch();
+    h.render(1); // the first block builds the voices' modules
     for (uint8_t v = 0; v < 16; ++v)
         h.send({0x90, uint8_t(40 + 3 * v), 100});
 

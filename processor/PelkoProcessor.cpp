@@ -162,6 +162,25 @@ void PelkoProcessor::applyHostParameterWrites()
     }
 }
 
+// After the current patch was replaced on the message thread: the host
+// parameters show the new bytes at once, and the host hears about them.
+void PelkoProcessor::refreshHostParameters()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        for (PPEAudioParameter* parameter : hostParameters)
+            if (parameter != nullptr)
+            {
+                parameter->takePendingByte(); // the new patch wins over an older host write
+                parameter->refreshFromPatch(metapatch_slot_bytes(state.currentPatch.body, parameter->coords.section,
+                                                                 parameter->coords.slot)[parameter->coords.parameter]);
+            }
+    }
+    for (PPEAudioParameter* parameter : hostParameters)
+        if (parameter != nullptr)
+            parameter->sendValueChangedMessageToListeners(parameter->getValue());
+}
+
 void PelkoProcessor::notifyParameterListener(int row)
 {
     if (!parameterListener)
@@ -287,6 +306,7 @@ void PelkoProcessor::resolveActiveTuning()
         index = choice - 1;
     engine->tuning = index < 8 ? &a.tunings[index].table : &a.standard;
     activeTuningIndex = index;
+    activeTuningName = index < 8 ? a.tunings[index].name : nullptr;
 }
 
 void PelkoProcessor::resetAllKeys()
@@ -548,6 +568,7 @@ void PelkoProcessor::loadProgram(uint64_t index)
         requests->program = -1;
     }
     pendingProgramFade = true; // the audio thread fades the voices over at its next block
+    refreshHostParameters();
     patchChanged.sendChangeMessage();
 }
 
@@ -617,6 +638,7 @@ void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
     }
     lastStateLoadTime = juce::Time::getMillisecondCounter();
     stateLoadedOnce = true;
+    refreshHostParameters();
     postChanges(stateChangesWholeState);
 }
 

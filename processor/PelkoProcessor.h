@@ -80,6 +80,7 @@ public:
 
     // Display values written by the audio thread.
     std::atomic<int64_t> activeTuningIndex {8};
+    std::atomic<const char*> activeTuningName {nullptr}; // null for the standard tuning
     std::atomic<uint8_t> clockSource {0};
     std::atomic<uint8_t> reportedPolyMode {3};
 
@@ -107,6 +108,7 @@ private:
     void postChanges(const StateChanges& changes);
     void notifyParameterListener(int row);
     void applyHostParameterWrites();
+    void refreshHostParameters();
 
     std::unique_ptr<synth_engine_t> engine;
     std::unique_ptr<AudioCopy> audio;

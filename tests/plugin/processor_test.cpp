@@ -256,3 +256,66 @@ TEST_F(Processor, HostParameters)
     second->setStateInformation(saved.getData(), int(saved.getSize()));
     EXPECT_EQ(second->state.currentPatch.body[metapatch_general_volume], 0);
 }
+
+namespace {
+
+// A host transport the test drives.
+struct TestPlayHead final : juce::AudioPlayHead
+{
+    bool playing = false;
+    double bpm = 100.0;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(playing);
+        info.setBpm(bpm);
+        info.setPpqPosition(0.0);
+        return info;
+    }
+};
+
+} // namespace
+
+TEST_F(Processor, TransportStopReleasesKeysAndHostTempoDrivesTheClock)
+{
+    TestPlayHead head;
+    processor->setPlayHead(&head);
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        processor->state.polyMode = synth_poly_mode_poly;
+    }
+    prepare(48000.0, 48);
+    head.playing = true;
+    play(4800, 48, {{480, juce::MidiMessage::noteOn(1, 60, 1.0f)}, {480, juce::MidiMessage::noteOn(1, 64, 1.0f)}});
+    EXPECT_EQ(processor->clockSource.load(), 3);
+    int held = 0;
+    for (int s = 0; s < synth_voice_count; ++s)
+        held += processor->engineState().notes[s].key_count;
+    EXPECT_EQ(held, 2);
+
+    head.playing = false;
+    play(480, 48);
+    for (int s = 0; s < synth_voice_count; ++s)
+        EXPECT_EQ(processor->engineState().notes[s].key_count, 0) << s;
+    EXPECT_EQ(processor->clockSource.load(), 1);
+    processor->setPlayHead(nullptr);
+}
+
+TEST_F(Processor, PolyphonyAndModeChangesApplyAtTheNextBlock)
+{
+    prepare(48000.0, 48);
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        processor->state.polyMode = synth_poly_mode_mpe;
+        processor->state.polyphony = 4;
+    }
+    play(480, 48, {{48, juce::MidiMessage::noteOn(2, 60, 1.0f)}, {48, juce::MidiMessage::noteOn(3, 64, 1.0f)}});
+    synth_engine_t& e = processor->engineState();
+    EXPECT_EQ(e.poly_mode, synth_poly_mode_mpe);
+    EXPECT_EQ(e.slot_count, 4u);
+    int mpeVoices = 0;
+    for (int s = 0; s < 4; ++s)
+        mpeVoices += e.slot_channel[s] == 1 || e.slot_channel[s] == 2;
+    EXPECT_EQ(mpeVoices, 2);
+    EXPECT_EQ(processor->activeTuningIndex.load(), 0); // the factory patch asks for the global tuning
+}

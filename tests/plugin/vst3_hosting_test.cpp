@@ -182,12 +182,11 @@ TEST_F(Vst3Hosting, ComponentStateRoundTripsIntoASecondInstance)
     EXPECT_GT(late, 0.01f); // the comparison was not between two silences
 }
 
-// Disabled until the processor refreshes its host parameters when it loads a
-// state: JUCE's VST3 wrapper reads them right after the component state is
-// set, and today they still hold the old patch's bytes (the audio thread
-// refreshes them later without telling the host), so a host shows stale
-// values after reopening a project.
-TEST_F(Vst3Hosting, DISABLED_LoadedStateIsVisibleInTheHostParameters)
+// JUCE's VST3 wrapper reads the parameters right after the component state is
+// set, so a loaded state must show in them at once (a host reopening a
+// project shows these values). The first instance reports the host's own
+// value, the second the byte it stored, so they agree within one step.
+TEST_F(Vst3Hosting, LoadedStateIsVisibleInTheHostParameters)
 {
     auto first = create();
     auto second = create();
@@ -200,5 +199,5 @@ TEST_F(Vst3Hosting, DISABLED_LoadedStateIsVisibleInTheHostParameters)
     first->getStateInformation(saved);
     second->setStateInformation(saved.getData(), int(saved.getSize()));
     for (int i : {0, 11})
-        EXPECT_NEAR(second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 0.5f / 127.0f) << i;
+        EXPECT_NEAR(second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0f / 127.0f) << i;
 }
