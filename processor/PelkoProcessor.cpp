@@ -572,6 +572,60 @@ void PelkoProcessor::loadProgram(uint64_t index)
     patchChanged.sendChangeMessage();
 }
 
+void PelkoProcessor::pushUndoSnapshot()
+{
+    const juce::SpinLock::ScopedLockType lock(stateLock);
+    undoRing.push(state);
+}
+
+void PelkoProcessor::undo()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        if (!undoRing.undo(state))
+            return;
+    }
+    refreshHostParameters();
+    postChanges(stateChangesWholeState);
+}
+
+void PelkoProcessor::redo()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        if (!undoRing.redo(state))
+            return;
+    }
+    refreshHostParameters();
+    postChanges(stateChangesWholeState);
+}
+
+void PelkoProcessor::replaceCurrentPatch(const metapatch_t& patch)
+{
+    StateChanges changes;
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        changes = ::replaceCurrentPatch(state, undoRing, patch);
+    }
+    refreshHostParameters();
+    postChanges(changes);
+}
+
+bool PelkoProcessor::movePatch(int64_t from, int64_t to)
+{
+    MovePatchResult result;
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        result = ::movePatch(state, undoRing, from, to);
+    }
+    if (!result.moved)
+        return false;
+    if (result.changes.resetEnginePatch)
+        pendingProgramFade = true;
+    postChanges(result.changes);
+    return true;
+}
+
 void PelkoProcessor::setCurrentProgram(int index)
 {
     if (index < 0 || index >= program_count)

@@ -68,6 +68,13 @@ public:
     // voices over to it. Message thread.
     void loadProgram(uint64_t index);
 
+    // Undoable state changes of the editor (message thread).
+    void pushUndoSnapshot();
+    void undo();
+    void redo();
+    void replaceCurrentPatch(const metapatch_t& patch);
+    bool movePatch(int64_t from, int64_t to);
+
     std::function<void(metapatch_param_coords_t)> parameterListener;
     juce::ChangeBroadcaster patchChanged, bankChanged, voiceModeChanged, tuningsChanged, clockChanged, globalsChanged;
 

@@ -319,3 +319,37 @@ TEST_F(Processor, PolyphonyAndModeChangesApplyAtTheNextBlock)
     EXPECT_EQ(mpeVoices, 2);
     EXPECT_EQ(processor->activeTuningIndex.load(), 0); // the factory patch asks for the global tuning
 }
+
+TEST_F(Processor, UndoRedoAndBankEditsThroughTheProcessor)
+{
+    const juce::String first = processor->getProgramName(0), second = processor->getProgramName(1);
+    EXPECT_TRUE(processor->movePatch(0, 1));
+    EXPECT_EQ(processor->getProgramName(1), first);
+    EXPECT_EQ(processor->getCurrentProgram(), 1); // the current patch follows its slot
+    EXPECT_FALSE(processor->movePatch(3, 3));
+    EXPECT_FALSE(processor->movePatch(-1, 3));
+    EXPECT_FALSE(processor->movePatch(3, 200));
+
+    metapatch_t empty;
+    metapatch_init_empty(&empty);
+    processor->replaceCurrentPatch(empty);
+    EXPECT_EQ(processor->getProgramName(1), "(empty)");
+
+    processor->undo();
+    EXPECT_EQ(processor->getProgramName(1), first);
+    processor->undo();
+    EXPECT_EQ(processor->getProgramName(0), first);
+    EXPECT_EQ(processor->getProgramName(1), second);
+    processor->undo(); // nothing left: no change
+    processor->redo();
+    processor->redo();
+    EXPECT_EQ(processor->getProgramName(1), "(empty)");
+}
+
+TEST_F(Processor, AnUnusableSampleRateGivesSilenceWithoutHanging)
+{
+    prepare(10.0, 64); // far outside the converter's ratio limits
+    const auto [l, r] = play(640, 64, {{0, juce::MidiMessage::noteOn(1, 60, 1.0f)}});
+    for (float x : l)
+        ASSERT_EQ(x, 0.0f);
+}
