@@ -4,6 +4,8 @@
 #include "engine/osc/osc_tables.h"
 #include "tests/core/alloc_counter.h"
 
+#include "signal_measure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,27 +90,12 @@ std::unique_ptr<Rig> rig(uint8_t kind, float note = 60.0f, uint8_t byte4 = 64)
     return r;
 }
 
-// Frequency from the interpolated upward zero crossings after `skip` samples.
 double measured_frequency(const std::vector<float>& y, size_t skip)
 {
-    double first = -1.0, last = -1.0;
-    size_t count = 0;
-    for (size_t i = skip + 1; i < y.size(); ++i)
-        if (y[i - 1] < 0.0f && y[i] >= 0.0f)
-        {
-            const double at = double(i - 1) + double(y[i - 1]) / (double(y[i - 1]) - double(y[i]));
-            if (count == 0)
-                first = at;
-            last = at;
-            ++count;
-        }
-    return count < 2 ? 0.0 : double(count - 1) * synth_sample_rate / (last - first);
+    return signal_measure::frequency(y, skip, synth_sample_rate);
 }
 
-double cents(double measured, double expected)
-{
-    return 1200.0 * std::log2(measured / expected);
-}
+using signal_measure::cents;
 
 double tuned(double note)
 {

@@ -3,6 +3,7 @@
 #include "patch/catalogue.h"
 #include "patch/edit.h"
 #include "patch_fixtures.h"
+#include "signal_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -168,27 +169,6 @@ TEST(VoiceRender, RandomPatchesStayFiniteWithoutAllocating)
     }
 }
 
-namespace {
-
-// Frequency of a signal from its rising zero crossings, interpolated.
-double measured_frequency(const std::vector<float>& x, size_t from)
-{
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (size_t i = from + 1; i < x.size(); ++i)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const double t = double(i - 1) + double(-x[i - 1]) / double(x[i] - x[i - 1]);
-            if (first < 0.0)
-                first = t;
-            else
-                ++crossings;
-            last = t;
-        }
-    return crossings > 0 ? 48000.0 * crossings / (last - first) : 0.0;
-}
-
-} // namespace
 
 TEST(VoiceRender, BasicWaveformsPlayInTuneThroughTheVoice)
 {
@@ -201,7 +181,7 @@ TEST(VoiceRender, BasicWaveformsPlayInTuneThroughTheVoice)
             h.send({0x90, key, 127});
             const auto [l, r] = h.render(1000);
             const double expected = 440.0 * std::pow(2.0, (key - 69) / 12.0);
-            const double cents = 1200.0 * std::log2(measured_frequency(l, 300 * 48) / expected);
+            const double cents = 1200.0 * std::log2(signal_measure::frequency(l, 300 * 48) / expected);
             EXPECT_LT(std::fabs(cents), 1.0) << int(kind) << " key " << int(key);
             if (kind == 27)
             {

@@ -1,6 +1,8 @@
 #include "processor/PelkoProcessor.h"
 
+#include "host_parameter_names.h"
 #include "patch/edit.h"
+#include "signal_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -71,23 +73,6 @@ protected:
     }
 };
 
-double frequency(const std::vector<float>& x, size_t from, double rate)
-{
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (size_t i = from + 1; i < x.size(); ++i)
-        if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-        {
-            const double t = double(i - 1) + double(-x[i - 1]) / double(x[i] - x[i - 1]);
-            if (first < 0.0)
-                first = t;
-            else
-                ++crossings;
-            last = t;
-        }
-    return crossings > 0 ? rate * crossings / (last - first) : 0.0;
-}
-
 } // namespace
 
 TEST_F(Processor, IdentityBusesAndPrograms)
@@ -133,7 +118,7 @@ TEST_F(Processor, SilentBeforePrepareAndDuringTheStartFade)
 
 TEST_F(Processor, NotePlaysInTuneAtHostRates)
 {
-    for (const auto [rate, block, random] : {std::tuple {44100.0, 512, false}, std::tuple {48000.0, 48, false},
+    for (const auto& [rate, block, random] : {std::tuple {44100.0, 512, false}, std::tuple {48000.0, 48, false},
                                              std::tuple {96000.0, 256, true}})
     {
         processor = std::make_unique<PelkoProcessor>();
@@ -145,7 +130,7 @@ TEST_F(Processor, NotePlaysInTuneAtHostRates)
         ASSERT_EQ(int(l.size()), samples);
         for (float x : l)
             ASSERT_TRUE(std::isfinite(x));
-        const double f = frequency(l, size_t(rate * 0.8), rate);
+        const double f = signal_measure::frequency(l, size_t(rate * 0.8), rate);
         EXPECT_NEAR(1200.0 * std::log2(f / 440.0), 0.0, 1.0) << rate;
         double sum = 0.0;
         for (size_t i = size_t(rate * 0.8); i < l.size(); ++i)
@@ -208,12 +193,7 @@ TEST_F(Processor, HostParameters)
 {
     const auto& params = processor->getParameters();
     ASSERT_EQ(params.size(), 33);
-    const juce::StringArray names = {"Timbre", "Color", "Chaos", "Position", "Geometry", "Material", "Decay",
-                                     "Pitch (semitones)", "Resonate", "Drive", "Body", "Space", "Morph", "Source 2",
-                                     "FX 1", "FX 2", "Timbre Alt", "Color Alt", "Chaos Alt", "Position Alt",
-                                     "Geometry Alt", "Material Alt", "Decay Alt", "Pitch (fine)", "Resonate Alt",
-                                     "Drive Alt", "Body Alt", "Space Alt", "Volume", "Source 2 Alt", "FX 1 Alt",
-                                     "FX 2 Alt", "Tuning"};
+    const juce::StringArray names(host_parameter_names, 33);
     for (int i = 0; i < 33; ++i)
     {
         EXPECT_EQ(params[i]->getName(100), names[i]) << i;

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "host_parameter_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -105,12 +107,7 @@ TEST_F(Vst3Hosting, ParametersAndPrograms)
     EXPECT_EQ(plugin->getName(), "Pelko V");
     EXPECT_TRUE(plugin->acceptsMidi());
 
-    const juce::StringArray names = {"Timbre", "Color", "Chaos", "Position", "Geometry", "Material", "Decay",
-                                     "Pitch (semitones)", "Resonate", "Drive", "Body", "Space", "Morph", "Source 2",
-                                     "FX 1", "FX 2", "Timbre Alt", "Color Alt", "Chaos Alt", "Position Alt",
-                                     "Geometry Alt", "Material Alt", "Decay Alt", "Pitch (fine)", "Resonate Alt",
-                                     "Drive Alt", "Body Alt", "Space Alt", "Volume", "Source 2 Alt", "FX 1 Alt",
-                                     "FX 2 Alt", "Tuning"};
+    const juce::StringArray names(host_parameter_names, 33);
     // The wrapper may append its own bypass and program parameters.
     const auto& params = plugin->getParameters();
     ASSERT_GE(params.size(), names.size());
