@@ -10,6 +10,17 @@
 namespace {
 
 constexpr int program_count = metapatch_bank_size;
+
+// Broadcasts the audio thread asks for; the message thread sends them, since
+// posting a message takes the message queue's lock.
+enum : uint32_t
+{
+    broadcast_patch = 1,
+    broadcast_voice_mode = 2,
+    broadcast_tunings = 4,
+    broadcast_clock = 8,
+};
+constexpr int broadcast_interval_ms = 20;
 constexpr double start_silence_ms = 250.0;
 constexpr double start_fade_ms = 500.0;
 
@@ -143,6 +154,20 @@ PelkoProcessor::PelkoProcessor()
         addParameter(parameter.release());
     }
     takeStateSnapshot();
+    startTimer(broadcast_interval_ms);
+}
+
+void PelkoProcessor::timerCallback()
+{
+    const uint32_t pending = audioBroadcasts.exchange(0);
+    if (pending & broadcast_patch)
+        patchChanged.sendChangeMessage();
+    if (pending & broadcast_tunings)
+        tuningsChanged.sendChangeMessage();
+    if (pending & broadcast_clock)
+        clockChanged.sendChangeMessage();
+    if (pending & broadcast_voice_mode)
+        voiceModeChanged.sendChangeMessage();
 }
 
 // Host parameter writes reach the patch here, and the parameters then mirror
@@ -192,6 +217,7 @@ void PelkoProcessor::notifyParameterListener(int row)
 
 PelkoProcessor::~PelkoProcessor()
 {
+    stopTimer();
     masterReference.clear();
     onParameterChanged = nullptr;
     engine->onProgramChange = nullptr;
@@ -239,11 +265,11 @@ void PelkoProcessor::installEngineCallbacks()
                 if (requests->noteCount < 256)
                     requests->notes[requests->noteCount++] = {uint8_t(slot), key, semitone, int16_t(fraction)};
             }
-        tuningsChanged.sendChangeMessage();
+        audioBroadcasts |= broadcast_tunings;
     };
     engine->onPolyModeReport = [this](synth_poly_mode_t mode) {
         reportedPolyMode = uint8_t(mode);
-        voiceModeChanged.sendChangeMessage();
+        audioBroadcasts |= broadcast_voice_mode;
     };
 }
 
@@ -261,7 +287,7 @@ void PelkoProcessor::takeStateSnapshot()
         state.bankIndex = uint64_t(r.program);
         engine->patch_reset = 1;
         r.program = -1;
-        patchChanged.sendChangeMessage();
+        audioBroadcasts |= broadcast_patch;
     }
     for (int i = 0; i < r.dumpCount; ++i)
     {
@@ -278,7 +304,7 @@ void PelkoProcessor::takeStateSnapshot()
         state.tunings[n.slot].table.fraction[n.key] = n.fraction;
     }
     if (r.dumpCount > 0)
-        tuningsChanged.sendChangeMessage();
+        audioBroadcasts |= broadcast_tunings;
     r.dumpCount = r.noteCount = 0;
 
     applyHostParameterWrites();
@@ -443,7 +469,7 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
         }
     const uint32_t tempoNow = uint32_t(tempo) & 0xFFFF;
     if (source != clockSource || positionValid != hostPositionValid || tempoNow != tempoWord)
-        clockChanged.sendChangeMessage();
+        audioBroadcasts |= broadcast_clock;
     clockSource = source;
     hostPositionValid = positionValid;
 

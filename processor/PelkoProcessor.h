@@ -33,7 +33,7 @@ struct PelkoProcessorStorage
     std::unique_ptr<UndoRing> undoStorage = std::make_unique<UndoRing>();
 };
 
-class PelkoProcessor final : private PelkoProcessorStorage, public juce::AudioProcessor
+class PelkoProcessor final : private PelkoProcessorStorage, public juce::AudioProcessor, private juce::Timer
 {
 public:
     PelkoProcessor();
@@ -107,6 +107,7 @@ private:
     struct MidiRequests;
 
     void installEngineCallbacks();
+    void timerCallback() override;
     void takeStateSnapshot();
     void resolveActiveTuning();
     void resetAllKeys();
@@ -137,6 +138,7 @@ private:
     std::atomic<uint32_t> lastStateLoadTime {0};
     int64_t lastStateSaveTime = 0;
     std::atomic<bool> pendingProgramFade {false};
+    std::atomic<uint32_t> audioBroadcasts {0};
     bool stateLoadedOnce = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessor)

@@ -2,7 +2,7 @@
 #include "engine/osc/osc_basic.h"
 #include "engine/osc/osc_frame.h"
 #include "engine/osc/osc_tables.h"
-#include "tests/core/alloc_counter.h"
+#include "alloc_counter.h"
 
 #include "signal_measure.h"
 

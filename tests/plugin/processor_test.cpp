@@ -333,3 +333,33 @@ TEST_F(Processor, AnUnusableSampleRateGivesSilenceWithoutHanging)
     for (float x : l)
         ASSERT_EQ(x, 0.0f);
 }
+
+#include "alloc_counter.h"
+
+TEST_F(Processor, AudioCallbackAllocatesNothing)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        processor->state.polyMode = synth_poly_mode_poly;
+    }
+    prepare(44100.0, 512);
+    juce::AudioBuffer<float> audio(2, 512);
+    juce::MidiBuffer midi;
+    size_t allocations = 0;
+    for (int block = 0; block < 1500; ++block)
+    {
+        audio.clear();
+        midi.clear();
+        const int key = 40 + block % 40;
+        midi.addEvent(juce::MidiMessage::noteOn(1, key, 0.9f), block % 300);
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, block % 128), 100);
+        midi.addEvent(juce::MidiMessage::pitchWheel(1, (block * 97) % 16384), 200);
+        midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (block + 20) % 40), 400);
+        if (block % 500 == 250)
+            midi.addEvent(juce::MidiMessage::programChange(1, block / 500), 10);
+        alloc_counter::Scope scope;
+        processor->processBlock(audio, midi);
+        allocations += scope.count();
+    }
+    EXPECT_EQ(allocations, 0u);
+}

@@ -35,7 +35,7 @@ inline metapatch_t random_patch(std::mt19937& rng, const char* name = "Random")
 {
     metapatch_t p {};
     metapatch_init_defaults(&p);
-    std::strncpy(p.name, name, metapatch_name_max_chars);
+    metapatch_copy_name(p.name, name);
     auto byte = [&rng]() { return uint8_t(rng() % 128); };
     for (uint8_t s = 0; s < metapatch_section_count; ++s)
     {
