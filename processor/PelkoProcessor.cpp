@@ -280,6 +280,9 @@ void PelkoProcessor::takeStateSnapshot()
     if (!lock.isLocked())
         return;
     MidiRequests& r = *requests;
+    const int hostProgram = hostProgramRequest.exchange(-1);
+    if (r.program < 0 && hostProgram >= 0 && uint64_t(hostProgram) != state.bankIndex)
+        r.program = hostProgram;
     if (r.program >= 0)
     {
         undoRing.push(state);
@@ -658,6 +661,13 @@ void PelkoProcessor::setCurrentProgram(int index)
         return;
     if (stateLoadedOnce && juce::Time::getMillisecondCounter() - lastStateLoadTime.load() <= 999u)
         return; // a host restoring its project selects a program right after the state
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // A host may select programs from its audio thread, which must not
+        // wait for the state lock: the next block loads it.
+        hostProgramRequest = index;
+        return;
+    }
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
         if (uint64_t(index) == state.bankIndex)

@@ -138,6 +138,7 @@ private:
     std::atomic<uint32_t> lastStateLoadTime {0};
     int64_t lastStateSaveTime = 0;
     std::atomic<bool> pendingProgramFade {false};
+    std::atomic<int> hostProgramRequest {-1};
     std::atomic<uint32_t> audioBroadcasts {0};
     bool stateLoadedOnce = false;
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -362,4 +363,14 @@ TEST_F(Processor, AudioCallbackAllocatesNothing)
         allocations += scope.count();
     }
     EXPECT_EQ(allocations, 0u);
+}
+
+TEST_F(Processor, ProgramSelectedFromAnotherThreadLoadsAtTheNextBlock)
+{
+    prepare(48000.0, 48);
+    std::thread host([this] { processor->setCurrentProgram(9); });
+    host.join();
+    EXPECT_EQ(processor->getCurrentProgram(), 0); // not yet: the audio thread takes it
+    play(96, 48);
+    EXPECT_EQ(processor->getCurrentProgram(), 9);
 }
