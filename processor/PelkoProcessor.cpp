@@ -192,7 +192,9 @@ void PelkoProcessor::applyHostParameterWrites()
 void PelkoProcessor::refreshHostParameters()
 {
     {
-        const juce::SpinLock::ScopedLockType lock(stateLock);
+        const juce::SpinLock::ScopedTryLockType lock(stateLock);
+        if (!lock.isLocked())
+            return; // the next block's snapshot refreshes them
         for (PPEAudioParameter* parameter : hostParameters)
             if (parameter != nullptr)
             {
@@ -590,11 +592,17 @@ void PelkoProcessor::loadProgram(uint64_t index)
     if (index >= uint64_t(program_count))
         return;
     {
-        const juce::SpinLock::ScopedLockType lock(stateLock);
+        // Hosts may call from any thread; none of them waits for the audio
+        // thread's hold on the state: a busy lock hands the load to its next block.
+        const juce::SpinLock::ScopedTryLockType lock(stateLock);
+        if (!lock.isLocked())
+        {
+            hostProgramRequest = int(index);
+            return;
+        }
         undoRing.push(state);
         state.currentPatch = state.bank[index];
         state.bankIndex = index;
-        requests->program = -1;
     }
     pendingProgramFade = true; // the audio thread fades the voices over at its next block
     refreshHostParameters();
@@ -661,15 +669,13 @@ void PelkoProcessor::setCurrentProgram(int index)
         return;
     if (stateLoadedOnce && juce::Time::getMillisecondCounter() - lastStateLoadTime.load() <= 999u)
         return; // a host restoring its project selects a program right after the state
-    if (!juce::MessageManager::existsAndIsCurrentThread())
     {
-        // A host may select programs from its audio thread, which must not
-        // wait for the state lock: the next block loads it.
-        hostProgramRequest = index;
-        return;
-    }
-    {
-        const juce::SpinLock::ScopedLockType lock(stateLock);
+        const juce::SpinLock::ScopedTryLockType lock(stateLock);
+        if (!lock.isLocked())
+        {
+            hostProgramRequest = index; // the next block loads it, unless it is current
+            return;
+        }
         if (uint64_t(index) == state.bankIndex)
             return;
     }

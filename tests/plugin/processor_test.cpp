@@ -365,12 +365,16 @@ TEST_F(Processor, AudioCallbackAllocatesNothing)
     EXPECT_EQ(allocations, 0u);
 }
 
-TEST_F(Processor, ProgramSelectedFromAnotherThreadLoadsAtTheNextBlock)
+TEST_F(Processor, ProgramSelectedWhileTheStateIsBusyLoadsAtTheNextBlock)
 {
     prepare(48000.0, 48);
-    std::thread host([this] { processor->setCurrentProgram(9); });
-    host.join();
-    EXPECT_EQ(processor->getCurrentProgram(), 0); // not yet: the audio thread takes it
+    {
+        // As if the audio thread held the state when the host selected the program.
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        std::thread host([this] { processor->setCurrentProgram(9); });
+        host.join();
+        EXPECT_EQ(processor->state.bankIndex, 0u);
+    }
     play(96, 48);
     EXPECT_EQ(processor->getCurrentProgram(), 9);
 }
