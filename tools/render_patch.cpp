@@ -121,6 +121,7 @@ int main(int argc, char** argv)
         if (options.count("--length"))
             length = uint32_t(std::stoul(options["--length"]));
 
+        h.render(1); // the engine's first block builds the voices' modules, as after a host prepares it
         std::vector<float> left(size_t(length) * synth_block_size), right(left.size());
         for (uint32_t ms = 0; ms < length; ++ms)
         {
