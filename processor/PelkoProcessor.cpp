@@ -45,6 +45,31 @@ juce::PropertiesFile::Options settingsOptions()
     return o;
 }
 
+// Holds the state lock for a scope: waiting for it where waiting is allowed,
+// only if it is free at once on the audio thread.
+class StateHold
+{
+public:
+    StateHold(juce::SpinLock& lock, bool mayWait) : lock_(lock)
+    {
+        if (mayWait)
+            lock_.enter();
+        held = mayWait || lock_.tryEnter();
+    }
+    ~StateHold()
+    {
+        if (held)
+            lock_.exit();
+    }
+    StateHold(const StateHold&) = delete;
+    StateHold& operator=(const StateHold&) = delete;
+
+    bool held;
+
+private:
+    juce::SpinLock& lock_;
+};
+
 // A two-channel ring of converted input, consumed 48 samples at a time.
 struct InputRing
 {
@@ -192,8 +217,8 @@ void PelkoProcessor::applyHostParameterWrites()
 void PelkoProcessor::refreshHostParameters()
 {
     {
-        const juce::SpinLock::ScopedTryLockType lock(stateLock);
-        if (!lock.isLocked())
+        const StateHold hold(stateLock, !onAudioThread());
+        if (!hold.held)
             return; // the next block's snapshot refreshes them
         for (PPEAudioParameter* parameter : hostParameters)
             if (parameter != nullptr)
@@ -428,9 +453,15 @@ void PelkoProcessor::runEngineBlock(int k, int n, juce::MidiBuffer& midi, int& h
     r.outPos = 0;
 }
 
+bool PelkoProcessor::onAudioThread() const
+{
+    return audioThread.load() == juce::Thread::getCurrentThreadId();
+}
+
 void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    audioThread = juce::Thread::getCurrentThreadId();
     const int n = audioBuffer.getNumSamples();
     const int outputs = getMainBusNumOutputChannels();
     if (!prepared)
@@ -592,10 +623,10 @@ void PelkoProcessor::loadProgram(uint64_t index)
     if (index >= uint64_t(program_count))
         return;
     {
-        // Hosts may call from any thread; none of them waits for the audio
-        // thread's hold on the state: a busy lock hands the load to its next block.
-        const juce::SpinLock::ScopedTryLockType lock(stateLock);
-        if (!lock.isLocked())
+        // Only the audio thread must never wait: there a busy lock hands the
+        // load to the next block. Other threads take the lock.
+        const StateHold hold(stateLock, !onAudioThread());
+        if (!hold.held)
         {
             hostProgramRequest = int(index);
             return;
@@ -670,8 +701,8 @@ void PelkoProcessor::setCurrentProgram(int index)
     if (stateLoadedOnce && juce::Time::getMillisecondCounter() - lastStateLoadTime.load() <= 999u)
         return; // a host restoring its project selects a program right after the state
     {
-        const juce::SpinLock::ScopedTryLockType lock(stateLock);
-        if (!lock.isLocked())
+        const StateHold hold(stateLock, !onAudioThread());
+        if (!hold.held)
         {
             hostProgramRequest = index; // the next block loads it, unless it is current
             return;
@@ -715,6 +746,15 @@ void PelkoProcessor::getStateInformation(juce::MemoryBlock& destData)
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
         applyHostParameterWrites();
+        const int program = hostProgramRequest.exchange(-1);
+        if (program >= 0 && uint64_t(program) != state.bankIndex)
+        {
+            // A program the host selected while the state was busy is part of what it saves.
+            undoRing.push(state);
+            state.currentPatch = state.bank[program];
+            state.bankIndex = uint64_t(program);
+            pendingProgramFade = true;
+        }
         advanceInternalClock(state, lastStateSaveTime, juce::Time::currentTimeMillis());
         *copy = state;
     }

@@ -108,6 +108,7 @@ private:
 
     void installEngineCallbacks();
     void timerCallback() override;
+    bool onAudioThread() const;
     void takeStateSnapshot();
     void resolveActiveTuning();
     void resetAllKeys();
@@ -139,6 +140,7 @@ private:
     int64_t lastStateSaveTime = 0;
     std::atomic<bool> pendingProgramFade {false};
     std::atomic<int> hostProgramRequest {-1};
+    std::atomic<juce::Thread::ThreadID> audioThread {nullptr};
     std::atomic<uint32_t> audioBroadcasts {0};
     bool stateLoadedOnce = false;
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <atomic>
 #include <random>
 #include <thread>
 #include <vector>
@@ -365,16 +366,26 @@ TEST_F(Processor, AudioCallbackAllocatesNothing)
     EXPECT_EQ(allocations, 0u);
 }
 
-TEST_F(Processor, ProgramSelectedWhileTheStateIsBusyLoadsAtTheNextBlock)
+TEST_F(Processor, ProgramSelectedOnTheAudioThreadNeverWaits)
 {
     prepare(48000.0, 48);
-    {
-        // As if the audio thread held the state when the host selected the program.
+    play(48, 48); // this thread is now the audio thread
+
+    // Another thread holds the state while the host selects a program here.
+    std::atomic<bool> held {false}, release {false};
+    std::thread other([&] {
         const juce::SpinLock::ScopedLockType lock(processor->stateLock);
-        std::thread host([this] { processor->setCurrentProgram(9); });
-        host.join();
-        EXPECT_EQ(processor->state.bankIndex, 0u);
-    }
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!held)
+        std::this_thread::yield();
+    processor->setCurrentProgram(9); // returns at once: the next block loads it
+    release = true;
+    other.join();
+
+    EXPECT_EQ(processor->getCurrentProgram(), 0);
     play(96, 48);
     EXPECT_EQ(processor->getCurrentProgram(), 9);
 }
