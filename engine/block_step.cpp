@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t replicant_kind = 53;
 constexpr int arp_enabled_byte = 80 + 7;
 constexpr float audible_threshold = 0.005f;
 constexpr uint32_t inaudible_ms = 201;
@@ -122,64 +121,7 @@ void limit(synth_engine_t* e, float* left, float* right)
     e->processor_value = envelope;
 }
 
-template <typename Base> void destroy(Base*& object)
-{
-    if (object != nullptr)
-        object->~Base();
-    object = nullptr;
-}
-
 } // namespace
-
-void synth_voice_reset(synth_voice_t* voice)
-{
-    synth_voice_release_modules(voice);
-    std::memset(&voice->head, 0, sizeof voice->head);
-    std::memset(&voice->render, 0, sizeof voice->render);
-    synth_voice_init(voice);
-}
-
-void synth_voice_rebuild_modules(synth_voice_t* v, const uint8_t* body)
-{
-    const uint8_t* osc = body + metapatch_section_offsets[metapatch_section_osc];
-    uint8_t kinds[synth_osc_slots];
-    for (int m = 0; m < synth_osc_slots; ++m)
-        kinds[m] = osc[m * 20];
-    for (int m = 0; m < synth_osc_slots; ++m)
-    {
-        uint8_t k = kinds[m];
-        if (k == replicant_kind)
-            k = m == 0 ? 0 : (kinds[m - 1] != replicant_kind ? kinds[m - 1] : (m == 2 ? kinds[0] : 0));
-        destroy(v->osc[m]);
-        v->osc_kind[m] = 0;
-        if (k == 0 || k >= replicant_kind)
-            continue;
-        v->osc[m] = synth_dsp_osc_create(k, v->osc_memory[m], v->osc_work[m]);
-        v->osc_kind[m] = k;
-    }
-    const uint8_t* fx = body + metapatch_section_offsets[metapatch_section_fx];
-    for (int q = 0; q < synth_fx_slots; ++q)
-    {
-        destroy(v->fx[q]);
-        v->fx_kind[q] = 0;
-        const uint8_t k = fx[q * 20];
-        if (k == 0 || k >= 36)
-            continue;
-        v->fx[q] = synth_dsp_fx_create(k, v->fx_memory[q], v->fx_work[q]);
-        v->fx_kind[q] = k;
-    }
-    const uint8_t* mod = body + metapatch_section_offsets[metapatch_section_mod];
-    for (int i = 0; i < synth_mod_slots; ++i)
-    {
-        destroy(v->mod[i]);
-        v->mod_kind[i] = 0;
-        const uint8_t k = mod[i * 20];
-        if (k == 0 || k >= 47)
-            continue;
-        v->mod[i] = synth_dsp_mod_create(k, v->mod_memory[i], v->mod_work[i]);
-        v->mod_kind[i] = k;
-    }
-}
 
 void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float* outLeft, float* outRight)
 {

@@ -18,9 +18,3 @@ struct synth_block_context_t
 
 // Renders one block into outLeft/outRight (48 samples each).
 void synth_engine_block(synth_engine_t* engine, const synth_block_context_t& context, float* outLeft, float* outRight);
-
-// Resets a voice to its start state and destroys its modules.
-void synth_voice_reset(synth_voice_t* voice);
-
-// Creates a voice's modules from a body, resolving replicants.
-void synth_voice_rebuild_modules(synth_voice_t* voice, const uint8_t* body);

@@ -500,12 +500,17 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
         if (silent_ramp(gain, t))
             return;
         const uint8_t choice = b.body[base + 7];
-        float* x = b.scratch[0];
-        if (choice == 1 || choice == 2 || choice == 3)
+        const float* x;
+        if (choice == 1)
+            x = b.input_left;
+        else if (choice == 2)
+            x = b.input_right;
+        else if (choice == 3)
+        {
             for (int i = 0; i < synth_block_size; ++i)
-                x[i] = choice == 1 ? b.input_left[i]
-                       : choice == 2 ? b.input_right[i]
-                                     : (b.input_left[i] + b.input_right[i]) * 0.5f;
+                b.scratch[0][i] = (b.input_left[i] + b.input_right[i]) * 0.5f;
+            x = b.scratch[0];
+        }
         else
         {
             if (!noise_made)
@@ -1075,6 +1080,43 @@ void synth_voice_release_modules(synth_voice_t* voice)
     {
         destroy(voice->mod[i]);
         voice->mod_kind[i] = 0;
+    }
+}
+
+void synth_voice_reset(synth_voice_t* voice)
+{
+    synth_voice_release_modules(voice);
+    std::memset(&voice->head, 0, sizeof voice->head);
+    std::memset(&voice->render, 0, sizeof voice->render);
+    synth_voice_init(voice);
+}
+
+void synth_voice_rebuild_modules(synth_voice_t* v, const uint8_t* body)
+{
+    synth_voice_release_modules(v);
+    uint8_t kinds[synth_osc_slots];
+    for (int m = 0; m < synth_osc_slots; ++m)
+        kinds[m] = metapatch_slot_bytes(body, metapatch_section_osc, uint8_t(m))[0];
+    for (int m = 0; m < synth_osc_slots; ++m)
+    {
+        // A replicant plays the nearest earlier slot that is not one itself.
+        uint8_t k = kinds[m];
+        if (k == replicant_kind)
+            k = m == 0 ? 0 : (kinds[m - 1] != replicant_kind ? kinds[m - 1] : (m == 2 ? kinds[0] : 0));
+        if (k != 0 && k < replicant_kind)
+            slot_module(v->osc[m], v->osc_kind[m], k, synth_dsp_osc_create, v->osc_memory[m], v->osc_work[m]);
+    }
+    for (int q = 0; q < synth_fx_slots; ++q)
+    {
+        const uint8_t k = metapatch_slot_bytes(body, metapatch_section_fx, uint8_t(q))[0];
+        if (k != 0 && k < fx_kind_count)
+            slot_module(v->fx[q], v->fx_kind[q], k, synth_dsp_fx_create, v->fx_memory[q], v->fx_work[q]);
+    }
+    for (int i = 0; i < synth_mod_slots; ++i)
+    {
+        const uint8_t k = metapatch_slot_bytes(body, metapatch_section_mod, uint8_t(i))[0];
+        if (k != 0 && k < mod_kind_count)
+            slot_module(v->mod[i], v->mod_kind[i], k, synth_dsp_mod_create, v->mod_memory[i], v->mod_work[i]);
     }
 }
 

@@ -20,3 +20,9 @@ void synth_voice_init(synth_voice_t* voice);
 // Destroys every module object of a voice, so the next block rebuilds them
 // from the playing body.
 void synth_voice_release_modules(synth_voice_t* voice);
+
+// Resets a voice to its start state and destroys its modules.
+void synth_voice_reset(synth_voice_t* voice);
+
+// Creates a voice's modules from a body, resolving replicants.
+void synth_voice_rebuild_modules(synth_voice_t* voice, const uint8_t* body);
