@@ -29,4 +29,43 @@ inline double cents(double measured, double expected)
     return 1200.0 * std::log2(measured / expected);
 }
 
+// Amplitude of the sinusoid at `frequency` in y[skip..end), by correlation
+// (exact when the window holds whole cycles, close enough for long windows).
+inline double amplitude(const std::vector<float>& y, size_t skip, double frequency, double sample_rate = 48000.0)
+{
+    double c = 0.0, s = 0.0;
+    const double w = 2.0 * 3.14159265358979323846 * frequency / sample_rate;
+    for (size_t i = skip; i < y.size(); ++i)
+    {
+        c += double(y[i]) * std::cos(w * double(i));
+        s += double(y[i]) * std::sin(w * double(i));
+    }
+    const double n = double(y.size() - skip);
+    return 2.0 * std::sqrt(c * c + s * s) / n;
+}
+
+inline double db(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+// Root mean square of y[skip..end).
+inline double rms(const std::vector<float>& y, size_t skip = 0)
+{
+    double sum = 0.0;
+    for (size_t i = skip; i < y.size(); ++i)
+        sum += double(y[i]) * double(y[i]);
+    return y.size() > skip ? std::sqrt(sum / double(y.size() - skip)) : 0.0;
+}
+
+// A sine of `frequency` and amplitude `level`, n samples.
+inline std::vector<float> sine(size_t n, double frequency, double level = 1.0, double sample_rate = 48000.0)
+{
+    std::vector<float> y(n);
+    const double w = 2.0 * 3.14159265358979323846 * frequency / sample_rate;
+    for (size_t i = 0; i < n; ++i)
+        y[i] = float(level * std::sin(w * double(i)));
+    return y;
+}
+
 } // namespace signal_measure
