@@ -1,0 +1,25 @@
+// The widget gallery: one sheet per colour scheme showing every control of
+// the editor in its typical states, painted headless into an image. The
+// gallery program writes the sheets as PNG files for review; the screenshot
+// tests compare them with the committed references.
+#pragma once
+
+#include "gui/PPEColourScheme.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace gallery {
+
+// "gallery_t<theme>_a<accent>"
+juce::String sheetName(PPEColourScheme scheme);
+
+// The schemes whose sheets are kept as references for the screenshot tests:
+// every theme, with accents of light and dark accent text.
+std::vector<PPEColourScheme> referenceSchemes();
+
+// Paints the whole sheet for a scheme (needs JUCE's GUI set up).
+juce::Image renderSheet(PPEColourScheme scheme);
+
+} // namespace gallery
