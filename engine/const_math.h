@@ -146,6 +146,33 @@ constexpr double sin_turns(long long num, long long den)
     }
 }
 
+// sin x for any finite x, reduced to a quarter period.
+constexpr double sin(double x)
+{
+    const double turns = x / (2.0 * pi);
+    double r = (turns - floor(turns)) * 4.0; // quarter periods, 0..4
+    const int quadrant = r >= 4.0 ? 0 : int(r);
+    r = (r - quadrant) * (0.5 * pi);
+    switch (quadrant)
+    {
+    case 0: return sin_quarter(r);
+    case 1: return cos_quarter(r);
+    case 2: return -sin_quarter(r);
+    default: return -cos_quarter(r);
+    }
+}
+
+// tanh x.
+constexpr double tanh(double x)
+{
+    if (x < 0.0)
+        return -tanh(-x);
+    if (x > 20.0)
+        return 1.0;
+    const double e = exp(2.0 * x);
+    return (e - 1.0) / (e + 1.0);
+}
+
 // atan y for |y| <= tan(pi / 8).
 constexpr double atan_small(double y)
 {

@@ -8,71 +8,15 @@
 #include "engine/tables.h"
 
 #include "engine/const_math.h"
+#include "engine/fold_curve.h"
+#include "engine/monotone_cubic.h"
 
 #include <cstddef>
 
 namespace {
 
 namespace cm = synth_const_math;
-
-// ---------------------------------------------------------------------------
-// Monotone piecewise cubic Hermite interpolation (Fritsch-Carlson slopes with
-// the usual three-point ends): C1, passes every knot, and never overshoots,
-// so a monotone run of knots stays monotone and every extremum sits on a knot.
-
-template <int N>
-struct monotone_cubic_t
-{
-    double x[N]{}, y[N]{}, m[N]{};
-
-    constexpr monotone_cubic_t(const double (&xs)[N], const double (&ys)[N])
-    {
-        double h[N - 1]{}, d[N - 1]{};
-        for (int k = 0; k < N; ++k)
-        {
-            x[k] = xs[k];
-            y[k] = ys[k];
-        }
-        for (int k = 0; k + 1 < N; ++k)
-        {
-            h[k] = x[k + 1] - x[k];
-            d[k] = (y[k + 1] - y[k]) / h[k];
-        }
-        for (int k = 1; k + 1 < N; ++k)
-        {
-            if (d[k - 1] * d[k] <= 0.0)
-                m[k] = 0.0;
-            else
-            {
-                const double w1 = 2.0 * h[k] + h[k - 1], w2 = h[k] + 2.0 * h[k - 1];
-                m[k] = (w1 + w2) / (w1 / d[k - 1] + w2 / d[k]);
-            }
-        }
-        m[0] = end_slope(h[0], h[1], d[0], d[1]);
-        m[N - 1] = end_slope(h[N - 2], h[N - 3], d[N - 2], d[N - 3]);
-    }
-
-    static constexpr double end_slope(double h0, double h1, double d0, double d1)
-    {
-        const double s = ((2.0 * h0 + h1) * d0 - h0 * d1) / (h0 + h1);
-        if (s * d0 <= 0.0)
-            return 0.0;
-        if (d0 * d1 < 0.0 && (s < 0.0 ? -s : s) > 3.0 * (d0 < 0.0 ? -d0 : d0))
-            return 3.0 * d0;
-        return s;
-    }
-
-    constexpr double operator()(double t) const
-    {
-        int k = 0;
-        while (k < N - 2 && t > x[k + 1])
-            ++k;
-        const double h = x[k + 1] - x[k], u = (t - x[k]) / h;
-        const double u2 = u * u, u3 = u2 * u;
-        return (2.0 * u3 - 3.0 * u2 + 1.0) * y[k] + (u3 - 2.0 * u2 + u) * h * m[k] +
-               (-2.0 * u3 + 3.0 * u2) * y[k + 1] + (u3 - u2) * h * m[k + 1];
-    }
-};
+using synth_const_math::monotone_cubic_t;
 
 template <typename T, size_t N>
 struct table_t
@@ -295,27 +239,21 @@ constexpr table_t<int16_t, 1025> make_lfo_sharp()
     return t;
 }
 
-// The fold curve is known at every 32nd entry of its upper half, plus its
-// first minimum (-18986 at 605); its first maximum is the point at 544. The
-// fit runs over both halves mirrored, so it is odd about 512 by construction
-// and its slope through the centre is continuous. The last point stands at
-// 1023, since the guard repeats it.
-constexpr int fold_knot_count = 18;
-constexpr int fold_knot_index[fold_knot_count] = {512, 544, 576, 605, 608, 640, 672, 704, 736,
-                                                  768, 800, 832, 864, 896, 928, 960, 992, 1023};
-constexpr int fold_knot_value[fold_knot_count] = {0,     25803, 844,   -18986, -18735, 5292,  23420, 12652, 8177,
-                                                  20079, 27100, 25697, 26168,  29274,  30981, 31417, 32025, 32746};
-
+// The fold curve (fold_curve.h) over 1024 points. The fit runs over both
+// halves mirrored, so it is odd about 512 by construction and its slope
+// through the centre is continuous. The last point stands at 1023, since the
+// guard repeats it.
 constexpr table_t<int16_t, 1025> make_lfo_fold()
 {
-    constexpr int n = 2 * fold_knot_count - 1;
+    using namespace synth_fold_curve;
+    constexpr int n = 2 * knot_count - 1;
     double xs[n]{}, ys[n]{};
-    for (int k = 0; k < fold_knot_count; ++k)
+    for (int k = 0; k < knot_count; ++k)
     {
-        xs[fold_knot_count - 1 + k] = fold_knot_index[k];
-        ys[fold_knot_count - 1 + k] = fold_knot_value[k];
-        xs[fold_knot_count - 1 - k] = 1024 - fold_knot_index[k];
-        ys[fold_knot_count - 1 - k] = -fold_knot_value[k];
+        xs[knot_count - 1 + k] = knot_index[k];
+        ys[knot_count - 1 + k] = knot_value[k];
+        xs[knot_count - 1 - k] = 1024 - knot_index[k];
+        ys[knot_count - 1 - k] = -knot_value[k];
     }
     const monotone_cubic_t<n> fit(xs, ys);
     table_t<int16_t, 1025> t;

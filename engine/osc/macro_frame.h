@@ -1,0 +1,515 @@
+// What the macro oscillator kinds (the vemla_ family) share. Their front end
+// is the common oscillator frame (bytes, pitch, per-block smoothing); their
+// signal core is integer: 32-bit phases (2^32 is one cycle), controls in
+// 15-bit fixed point, 16-bit samples, band-limited steps corrected in
+// integers, and 257-entry 16-bit tables read with linear interpolation. This
+// header holds the conversions between the two, the pitch paths, the step
+// generators, the lookup forms and the family's shared tables.
+#pragma once
+
+#include "engine/module.h"
+#include "engine/osc/osc_frame.h"
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------
+// Shared tables (macro_tables.cpp). Every 257-entry table can be read at
+// index 256, so an interpolating lookup needs no bounds test.
+
+// Increments (2^32 = one cycle per sample) of notes 116..128 in 1/8-semitone
+// steps, at twice their 48 kHz value; entry 96 is twice entry 0.
+extern const uint32_t vemla_increment_table[97];
+// Periods of the same notes in samples, 16.16 fixed point, shifted left by
+// 11; entry 96 is half entry 0.
+extern const uint32_t vemla_delay_table[97];
+// One cycle of a raised sine, 127 - 32639 cos(2 pi i / 256).
+extern const int16_t vemla_sine_table[257];
+// 32766 tanh((i - 128) / 16).
+extern const int16_t vemla_tanh_table[257];
+// One-pole and state-variable coefficient 65536 sin(pi f / 48000) per MIDI
+// note, levelling off at 6 kHz: the data of the formant lookup's table.
+extern const uint16_t (&vemla_cutoff_table)[257];
+// Odd wave-folding curve about index 128.
+extern const int16_t vemla_fold_table[257];
+// Fast-oscillating sine fold, nearly odd about index 128.
+extern const int16_t vemla_sine_fold_table[257];
+// Odd soft saturation, 32766 tanh(2 (i - 128) / 128) / tanh(2); entry 256
+// repeats entry 255.
+extern const int16_t vemla_soft_curve_table[257];
+// Smooth falling curve from 65534 to 253.
+extern const uint16_t vemla_decay_table[257];
+
+// The rows the sampled curves pass through, {index, value}.
+struct vemla_table_row_t
+{
+    int index;
+    int value;
+};
+extern const vemla_table_row_t vemla_fold_rows[10];
+extern const vemla_table_row_t vemla_sine_fold_rows[8];
+extern const vemla_table_row_t vemla_decay_rows[7];
+
+// ---------------------------------------------------------------------------
+// From the float front end to the integer core
+
+// A 16-bit sample as the float the voice adds up (32769 / 2^30, a hair above
+// 1 / 32767).
+constexpr float vemla_output_scale = 3.0518509e-5f;
+
+inline float vemla_to_float(int32_t sample)
+{
+    return float(sample) * vemla_output_scale;
+}
+
+// One-pole lag per block of a control toward its new reading.
+inline float vemla_smooth(float& smoothed, float target)
+{
+    smoothed = (smoothed - target) * synth_osc_block_lag + target;
+    return smoothed;
+}
+
+// The unipolar reading of byte `index`, smoothed in `smoothed`.
+inline float vemla_control(const synth_dsp_osc_ctx_t* ctx, int index, float& smoothed)
+{
+    return vemla_smooth(smoothed, synth_unipolar(synth_osc_param(ctx, index)));
+}
+
+// A control 0..1 as a 15-bit value 0..32767 (truncated); anything that is not
+// a number reads 0.
+inline int32_t vemla_q15(float s)
+{
+    if (!(s > 0.0f))
+        return 0;
+    return s < 1.0f ? int32_t(s * 32767.0f) : 32767;
+}
+
+// The frame's note, limited to 1..127 (a NaN plays note 1).
+inline float vemla_clamped_note(const synth_dsp_osc_ctx_t* ctx)
+{
+    const float note = synth_osc_note(ctx);
+    if (!(note >= 1.0f))
+        return 1.0f;
+    return note > 127.0f ? 127.0f : note;
+}
+
+// A note in 1/128 semitone (note 69 = 440 Hz).
+inline int32_t vemla_pitch_of(float clamped_note)
+{
+    return int32_t(clamped_note * 128.0f);
+}
+
+inline int32_t vemla_pitch(const synth_dsp_osc_ctx_t* ctx)
+{
+    return vemla_pitch_of(vemla_clamped_note(ctx));
+}
+
+// Cycles per sample as a 32-bit increment, kept modulo 2^32.
+inline uint32_t vemla_increment_of(float cycles)
+{
+    return uint32_t(uint64_t(int64_t(double(cycles) * 4294967296.0)));
+}
+
+// The block's float increment, moving linearly from the previous block's
+// target: next() gives the 32-bit increment of each of the 48 samples, the
+// last one reaching the target.
+struct vemla_increment_ramp_t
+{
+    synth_osc_ramp_t ramp;
+
+    vemla_increment_ramp_t(float previous, float target) : ramp(synth_osc_ramp_t::across_block(previous, target)) {}
+    uint32_t next() { return vemla_increment_of(ramp.next()); }
+};
+
+// Increment of a pitch in 1/128 semitone, from the table of the top octave
+// shifted down by whole octaves. Pitches above 16383 play 16383.
+inline uint32_t vemla_pitch_to_increment(int32_t p)
+{
+    if (p > 16383)
+        p = 16383;
+    int32_t shifts = 1 + (16383 - p) / 1536;
+    if (shifts > 31) // far below the keyboard: nothing audible is left anyway
+        return 0;
+    const int32_t ref = p + 1536 * shifts - 16384;
+    const uint32_t a = vemla_increment_table[ref >> 4], b = vemla_increment_table[(ref >> 4) + 1];
+    return (a + ((uint32_t(ref & 15) * (b - a)) >> 4)) >> shifts;
+}
+
+// The longest delay a pitch asks for: 8192 samples in 16.16.
+constexpr uint32_t vemla_max_delay = 0x20000000;
+
+// Period of a pitch in 1/128 semitone in samples, 16.16 fixed point, at most
+// 8192 samples (pitches so low that the period would need more play 8192).
+inline uint32_t vemla_pitch_to_delay(int32_t p)
+{
+    int32_t ref = 0, shift = 12;
+    if (p < 16384)
+    {
+        const int32_t n = p >= 14848 ? 0 : (14848 - p + 1535) / 1536;
+        ref = p + 1536 * n - 14848;
+        shift = 11 - n;
+        if (shift < 0)
+            return vemla_max_delay;
+    }
+    const int64_t d = vemla_delay_table[ref >> 4], e = vemla_delay_table[(ref >> 4) + 1];
+    const uint64_t delay = uint64_t(d + (((ref & 15) * (e - d)) >> 4)) >> shift;
+    return delay < vemla_max_delay ? uint32_t(delay) : vemla_max_delay;
+}
+
+// ---------------------------------------------------------------------------
+// Band-limited step generators. Each keeps a phase, the sample it prepared
+// for the next call (the naive value plus the correction that spills into
+// it) and a flag, outputs the sample prepared at the previous call (one
+// sample of latency), and stays silent, touching nothing, while the increment
+// is below 0x10000 (about 0.73 Hz), where the edge time would divide by 0.
+
+struct vemla_step_t
+{
+    uint32_t phase;
+    int32_t next_sample; // unsigned 15-bit level plus corrections
+    uint8_t high;
+};
+
+constexpr uint32_t vemla_min_increment = 0x10000;
+
+namespace vemla_detail {
+
+// Fraction of a sample (0..0xFFFF) since an edge the phase passed `since` ago.
+inline uint32_t edge_time(uint32_t since, uint32_t increment_high)
+{
+    const uint32_t t = since / increment_high;
+    return t < 0xFFFF ? t : 0xFFFF;
+}
+
+// The correction of a full-size step on the sample before it and on the
+// sample it falls in.
+inline int32_t before_step(uint32_t t)
+{
+    return int32_t((t * t) >> 18);
+}
+inline int32_t after_step(uint32_t t)
+{
+    const uint32_t u = 0xFFFF - t;
+    return int32_t((u * u) >> 18);
+}
+
+// A 15-bit level as a signed 16-bit sample (0 -> -32768, 0x7FFF -> 32766).
+// Several corrected edges in one sample can push the level out of its 15
+// bits; it saturates there instead of wrapping round to the other extreme.
+inline int32_t level_to_sample(int32_t level)
+{
+    level = level < 0 ? 0 : (level > 0x7FFF ? 0x7FFF : level);
+    return level * 2 - 32768;
+}
+
+// When (1..128) within the sample a wrap happened, earlier = larger.
+inline uint8_t sync_time(uint32_t phase, uint32_t increment)
+{
+    const uint32_t s = 1 + phase / (increment >> 7);
+    return uint8_t(s < 128 ? s : 128);
+}
+
+// The phase where a synced slave restarts.
+inline uint32_t sync_restart(uint8_t sync_in, uint32_t increment_high)
+{
+    return uint32_t(sync_in - 1) * 512u * increment_high;
+}
+
+// The slave's phase at the master's reset, (sync_in - 1) / 128 of a sample ago.
+inline uint32_t phase_at_reset(uint32_t phase, uint8_t sync_in, uint32_t increment_high)
+{
+    return phase + (0x101FFu - 512u * sync_in) * increment_high;
+}
+
+inline uint32_t sync_edge_time(uint8_t sync_in)
+{
+    const uint32_t t = uint32_t(sync_in - 1) * 512u;
+    return t < 0xFFFF ? t : 0xFFFF;
+}
+
+} // namespace vemla_detail
+
+// One sample of a band-limited pulse: low (level 0) while the phase is below
+// `pulse_width`, high (0x7FFF) from there to the wrap. sync_in 0 runs free;
+// 1..128 restarts the phase as the master's sync_out says. sync_out tells
+// when this oscillator wrapped (0: not in this sample).
+inline int32_t synth_dsp_vemla_square_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
+                                                uint32_t increment, uint32_t pulse_width)
+{
+    using namespace vemla_detail;
+    if (increment < vemla_min_increment)
+    {
+        sync_out = 0;
+        return 0;
+    }
+    int32_t this_sample = s.next_sample, next = 0;
+    const uint32_t hi = increment >> 16;
+    bool transition_during_reset = false;
+    if (sync_in != 0)
+    {
+        const uint32_t r = phase_at_reset(s.phase, sync_in, hi);
+        transition_during_reset = r < s.phase || (r >= pulse_width && s.high == 0);
+        if (r >= pulse_width) // high at the reset: it falls there
+        {
+            const uint32_t t = sync_edge_time(sync_in);
+            this_sample -= before_step(t);
+            next = after_step(t);
+        }
+    }
+    s.phase += increment;
+    const bool wrapped = s.phase < increment;
+    sync_out = wrapped ? sync_time(s.phase, increment) : 0;
+
+    if (sync_in == 0 || transition_during_reset)
+    {
+        auto rise = [&] {
+            const uint32_t t = edge_time(s.phase - pulse_width, hi);
+            this_sample += before_step(t);
+            next -= after_step(t);
+            s.high = 1;
+        };
+        auto wrap = [&] {
+            const uint32_t t = edge_time(s.phase, hi);
+            this_sample -= before_step(t);
+            next += after_step(t);
+            s.high = 0;
+            if (s.phase >= pulse_width)
+                rise();
+        };
+        if (s.high != 0)
+        {
+            if (wrapped)
+                wrap();
+        }
+        else if (s.phase >= pulse_width)
+        {
+            rise();
+            if (wrapped)
+                wrap();
+        }
+    }
+    if (sync_in != 0)
+    {
+        s.phase = sync_restart(sync_in, hi);
+        s.high = 0;
+    }
+    s.next_sample = next + (s.phase >= pulse_width ? 0x7FFF : 0);
+    return level_to_sample(this_sample);
+}
+
+namespace vemla_detail {
+
+// The naive sawtooth made of two 14-bit ramps, the second `width` later.
+inline int32_t two_ramps(uint32_t phase, uint32_t width)
+{
+    return int32_t(phase >> 18) + int32_t((phase - width) >> 18);
+}
+
+// A fall of one ramp (half the full scale) at time t.
+inline void half_fall(int32_t& this_sample, int32_t& next, uint32_t t)
+{
+    this_sample -= int32_t((t * t) >> 19);
+    next += (after_step(t) + 1) >> 1;
+}
+
+// Both ramps' edges of one sample, given whether the phase wrapped.
+inline void saw_edges(vemla_step_t& s, int32_t& this_sample, int32_t& next, bool wrapped, uint32_t width,
+                      uint32_t hi)
+{
+    auto cross = [&] {
+        half_fall(this_sample, next, edge_time(s.phase - width, hi));
+        s.high = 1;
+    };
+    auto wrap = [&] {
+        half_fall(this_sample, next, edge_time(s.phase, hi));
+        s.high = 0;
+        if (s.phase >= width)
+            cross();
+    };
+    if (s.high != 0)
+    {
+        if (wrapped)
+            wrap();
+    }
+    else if (s.phase >= width)
+    {
+        cross();
+        if (wrapped)
+            wrap();
+    }
+}
+
+} // namespace vemla_detail
+
+// One sample of a band-limited sawtooth made of two ramps, the second
+// starting `width` after the first (the flag says the phase is past width),
+// with the same sync contract as the pulse. A sync reset's jump is corrected
+// at its true size, whatever the level it interrupts.
+inline int32_t synth_dsp_vemla_saw_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
+                                             uint32_t increment, uint32_t width)
+{
+    using namespace vemla_detail;
+    if (increment < vemla_min_increment)
+    {
+        sync_out = 0;
+        return 0;
+    }
+    int32_t this_sample = s.next_sample, next = 0;
+    const uint32_t hi = increment >> 16;
+    bool transition_during_reset = false;
+    if (sync_in != 0)
+    {
+        const uint32_t r = phase_at_reset(s.phase, sync_in, hi);
+        transition_during_reset = r < s.phase || (r >= width && s.high == 0);
+        // Value after the reset less value before, in 15-bit units.
+        const int32_t jump = two_ramps(0, width) - two_ramps(r, width);
+        const uint32_t t = sync_edge_time(sync_in);
+        this_sample += (before_step(t) * jump) >> 15;
+        next = (-after_step(t) * jump + 32767) >> 15; // rounded up, as the free-running falls
+    }
+    s.phase += increment;
+    const bool wrapped = s.phase < increment;
+    sync_out = wrapped ? sync_time(s.phase, increment) : 0;
+    if (sync_in == 0 || transition_during_reset)
+        saw_edges(s, this_sample, next, wrapped, width, hi);
+    if (sync_in != 0)
+    {
+        s.phase = sync_restart(sync_in, hi);
+        s.high = 0;
+    }
+    s.next_sample = next + two_ramps(s.phase, width);
+    return level_to_sample(this_sample);
+}
+
+// The two-ramp sawtooth without sync.
+inline int32_t synth_dsp_vemla_saw_step(vemla_step_t& s, uint32_t increment, uint32_t width)
+{
+    using namespace vemla_detail;
+    if (increment < vemla_min_increment)
+        return 0;
+    int32_t this_sample = s.next_sample, next = 0;
+    s.phase += increment;
+    saw_edges(s, this_sample, next, s.phase < increment, width, increment >> 16);
+    s.next_sample = next + two_ramps(s.phase, width);
+    return level_to_sample(this_sample);
+}
+
+// One sample of a plain band-limited sawtooth (a 15-bit ramp, one step per
+// cycle); `next_sample` is the prepared sample. Silent below the minimum
+// increment, like the step generators.
+inline int32_t vemla_simple_saw_step(uint32_t& phase, int32_t& next_sample, uint32_t increment)
+{
+    using namespace vemla_detail;
+    if (increment < vemla_min_increment)
+        return 0;
+    int32_t this_sample = next_sample, next = 0;
+    phase += increment;
+    if (phase < increment)
+    {
+        const uint32_t t = edge_time(phase, increment >> 16);
+        this_sample -= before_step(t);
+        next = after_step(t);
+    }
+    next_sample = next + int32_t(phase >> 17);
+    return level_to_sample(this_sample);
+}
+
+// The naive triangle of a phase: -32768 at 0, 32767 at half a cycle.
+inline int32_t vemla_triangle(uint32_t phase)
+{
+    uint32_t t = (phase >> 15) & 0xFFFE;
+    if (phase >= 0x80000000u)
+        t ^= 0xFFFF;
+    return int32_t(t) - 32768;
+}
+
+// The same triangle at half amplitude (-16384..16383), for members that add
+// two of them per sample.
+inline int32_t vemla_half_triangle(uint32_t phase)
+{
+    uint32_t t = (phase >> 15) & 0xFFFE;
+    if (phase >= 0x80000000u)
+        t ^= 0xFFFF;
+    return int32_t(t >> 1) - 16384;
+}
+
+// A 15-bit pulse-width control as a pulse threshold (50 % at 0 down to about
+// 1.2 % at 32000 and above) and as the width of the two-ramp sawtooth.
+inline uint32_t vemla_pulse_threshold(int32_t control)
+{
+    return 0x80000000u - uint32_t(control < 32000 ? control : 32000) * 65536u;
+}
+
+inline uint32_t vemla_saw_width(int32_t control)
+{
+    return uint32_t(control > 1024 ? control : 1024) << 16;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups. Products are taken in 64 bits: the tables with many harmonics
+// have neighbours a full scale apart.
+
+// At a 32-bit phase: entry x >> 24, 16-bit fraction.
+template <typename T>
+inline int32_t vemla_phase_lookup(const T* table, uint32_t x)
+{
+    const uint32_t i = x >> 24;
+    const int64_t a = table[i], b = table[i + 1];
+    return int32_t(a + (((b - a) * int64_t((x >> 8) & 0xFFFF)) >> 16));
+}
+
+// At a 15-bit control 0..32767 (clamped): entry x >> 7, 7-bit fraction.
+template <typename T>
+inline int32_t vemla_control_lookup(const T* table, int32_t x)
+{
+    x = x < 0 ? 0 : (x > 32767 ? 32767 : x);
+    const int32_t i = x >> 7;
+    const int64_t a = table[i], b = table[i + 1];
+    return int32_t(a + (((b - a) * int64_t((x & 0x7F) << 9)) >> 16));
+}
+
+// The same with an 8-bit fraction, as some members read it.
+template <typename T>
+inline int32_t vemla_control_lookup_coarse(const T* table, int32_t x)
+{
+    x = x < 0 ? 0 : (x > 32767 ? 32767 : x);
+    const int32_t i = x >> 7;
+    const int64_t a = table[i], b = table[i + 1];
+    return int32_t(a + (((b - a) * int64_t((x << 1) & 0xFF)) >> 8));
+}
+
+// An odd curve about entry 128 at a signed 16-bit value (held to 16 bits).
+inline int32_t vemla_shaper_lookup(const int16_t* table, int32_t x)
+{
+    x = x < -32768 ? -32768 : (x > 32767 ? 32767 : x);
+    const int32_t i = (x >> 8) + 128;
+    const int32_t a = table[i], b = table[i + 1];
+    return a + (((x & 0xFF) * (b - a)) >> 8);
+}
+
+// The same at the top of a 32-bit product of two 16-bit values.
+inline int32_t vemla_shaper_lookup_product(const int16_t* table, int32_t v)
+{
+    const int32_t i = ((v >> 23) & 0xFF) ^ 0x80;
+    const int32_t a = table[i], b = table[i + 1];
+    return a + ((((v >> 15) & 0xFF) * (b - a)) >> 8);
+}
+
+inline int32_t vemla_clamp16(int32_t x)
+{
+    return x < -32767 ? -32767 : (x > 32767 ? 32767 : x);
+}
+
+// ---------------------------------------------------------------------------
+// Triggers: the gate's onset, or the flag the trigger byte names (26 and
+// above name none).
+inline bool vemla_triggered(const synth_dsp_osc_ctx_t* ctx, uint8_t trigger_byte)
+{
+    return ctx->onset != 0 || synth_osc_trigger_fired(ctx, trigger_byte);
+}
+
+// The members of groups II to IV take no work memory and leave the level to
+// the voice; this goes in their class body (the base keeps no data, so they
+// cannot inherit it from a middle class).
+#define SYNTH_VEMLA_LEVEL_BY_VOICE                                                                                     \
+    void attach_memory(void*) override {}                                                                              \
+    bool shapes_own_amplitude() override { return false; }
