@@ -21,6 +21,8 @@
 # still starts and shows its window.
 set -euo pipefail
 
+source "$(dirname "$0")/../support/private_xvfb.sh"
+
 program=${1:?usage: run_standalone.sh <program>}
 run_seconds=5
 quit_seconds=10
@@ -62,20 +64,11 @@ fail() {
 }
 
 # A private X server even when DISPLAY is set: the window stays off the
-# developer's screen. Xvfb picks a free display itself (-displayfd), so
-# parallel runs cannot collide, and no xauth is needed.
+# developer's screen. It finds a free display of its own, so parallel runs
+# cannot collide, and no xauth is needed.
 mkdir -p "${work}/home"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 \
-  3>"${work}/display" >"${work}/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "${work}/display" ] && break
-  kill -0 "${xvfb_pid}" 2>/dev/null || break
-  sleep 0.1
-done
-display=$(tr -d '[:space:]' <"${work}/display" 2>/dev/null || true)
-if [ -z "${display}" ]; then
-  cat "${work}/xvfb.log" >&2
+if ! start_private_xvfb "${work}"; then
+  cat "${work}/xvfb.log" >&2 2>/dev/null || true
   fail "Xvfb did not start"
 fi
 

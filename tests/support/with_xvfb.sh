@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command with DISPLAY set to a private Xvfb that exists only for it.
-# Xvfb picks a free display itself (-displayfd), so parallel runs cannot
-# collide. Usage: with_xvfb.sh <command> [arguments...]
+# Each run finds a free display of its own, so parallel runs cannot collide.
+# Usage: with_xvfb.sh <command> [arguments...]
 set -euo pipefail
+
+source "$(dirname "$0")/private_xvfb.sh"
 
 if ! command -v Xvfb >/dev/null; then
   echo "with_xvfb: Xvfb not found (scripts/install-deps.sh installs xvfb)" >&2
@@ -20,16 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"${work}/display" >"${work}/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "${work}/display" ] && break
-  kill -0 "${xvfb_pid}" 2>/dev/null || break
-  sleep 0.1
-done
-display=$(tr -d '[:space:]' <"${work}/display" 2>/dev/null || true)
-if [ -z "${display}" ]; then
-  cat "${work}/xvfb.log" >&2
+if ! start_private_xvfb "${work}"; then
+  cat "${work}/xvfb.log" >&2 2>/dev/null || true
   echo "with_xvfb: Xvfb did not start" >&2
   exit 1
 fi
