@@ -71,7 +71,7 @@ float evaluate(envelope_core_t* env, float x, bool gate)
 
 float setup(envelope_core_t* env, bool gate)
 {
-    const uint64_t l = next_point(env, env->index);
+    const uint64_t l = env->stepped_levels ? env->index + 1 : next_point(env, env->index);
     env->to = l < env->count ? &env->points[l].level : &env->final_level;
     return evaluate(env, 0.0f, gate);
 }
@@ -120,10 +120,13 @@ float advance(envelope_core_t* env, bool gate)
     if (env->progress < 1.0f)
         return evaluate(env, env->progress, gate);
     env->progress = 0.0f;
+    const uint64_t finished_segment = env->index;
     env->index = next_point(env, env->index);
     if (env->index < env->count)
     {
-        env->start_level = env->current;
+        // Zero-time segments skipped on the way ended at the new point's level.
+        const bool skipped = env->index != finished_segment + 1;
+        env->start_level = env->stepped_levels && skipped ? env->points[env->index].level : env->current;
         env->from = &env->start_level;
         return setup(env, gate);
     }

@@ -36,6 +36,11 @@ struct envelope_core_t
     float progress;          // 0..1 within the segment
     uint8_t previous_gate;
     uint8_t finished;
+    // 0: a segment runs to the next point that has a time (zero-time points
+    // drop out of the envelope). 1: a segment runs to the level of the point
+    // right after it, and zero-time points in between are instant jumps, so a
+    // delay stage holds its level even when the attack after it is 0.
+    uint8_t stepped_levels;
 };
 
 // Clears the state and sets its fixed layout: `count` points (at most 8), the

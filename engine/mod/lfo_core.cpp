@@ -33,16 +33,6 @@ inline int16_t to_s16(int64_t v)
     return int16_t(uint16_t(uint64_t(v) & 0xFFFF));
 }
 
-uint32_t rate_increment(float rate)
-{
-    const int32_t c = int32_t(clamp01(rate) * 65535.0);
-    const int32_t i = (c >> 8) & 0xFF, f = c & 0xFF;
-    const int32_t low = int32_t(lfo_rate_increment[i]);
-    const int32_t half_step = (int32_t(lfo_rate_increment[i + 1]) - low) >> 1;
-    // 64 bits: near the top of the range half_step * f exceeds 2^31.
-    return uint32_t(int64_t(low) + ((int64_t(half_step) * f) >> 7));
-}
-
 int16_t sine_shape(uint32_t phase, int32_t w)
 {
     const int32_t s = table_read(lfo_sine, phase);
@@ -127,6 +117,16 @@ float noise_shape(lfo_core_t* lfo, uint32_t phase, int32_t w)
 
 } // namespace
 
+uint32_t lfo_core_increment(const uint32_t* table, float rate)
+{
+    const int32_t c = int32_t(clamp01(rate) * 65535.0);
+    const int32_t i = (c >> 8) & 0xFF, f = c & 0xFF;
+    const int32_t low = int32_t(table[i]);
+    const int32_t half_step = (int32_t(table[i + 1]) - low) >> 1;
+    // 64 bits: near the top of the range half_step * f exceeds 2^31.
+    return uint32_t(int64_t(low) + ((int64_t(half_step) * f) >> 7));
+}
+
 void lfo_core_init(lfo_core_t* lfo)
 {
     *lfo = lfo_core_t{};
@@ -149,7 +149,7 @@ float lfo_core(lfo_core_t* lfo, bool reset, uint8_t* cycle_flag, const uint32_t*
             *cycle_flag = 1;
     }
 
-    lfo->increment = increment ? *increment : rate_increment(lfo->rate);
+    lfo->increment = increment ? *increment : lfo_core_increment(lfo_rate_increment, lfo->rate);
     const uint32_t before = lfo->phase;
     lfo->phase = before + lfo->increment;
     if (lfo->phase < before && cycle_flag)

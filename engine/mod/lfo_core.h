@@ -25,6 +25,11 @@ struct lfo_core_t
     uint32_t noise_last_phase; // the previous doubled phase; a smaller one starts a new half-cycle
 };
 
+// The phase increment per block for a rate 0..1 in a 257-entry increment
+// table (lfo_rate_increment or slow_lfo_rate_increment): entry (c >> 8) plus
+// half the step to the next times (c & 255) / 128, c = rate * 65535.
+uint32_t lfo_core_increment(const uint32_t* table, float rate);
+
 // The start state of every LFO user: rate 0.5, sine, variation 0.5, reset
 // phase 0, phase 0, an empty triangle cache, and a random first noise target.
 void lfo_core_init(lfo_core_t* lfo);

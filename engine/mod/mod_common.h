@@ -87,6 +87,13 @@ inline const float* synth_mod_audio_source(const synth_dsp_mod_ctx_t* ctx, uint8
     }
 }
 
+// Stores a kind's result in the context's output and returns it.
+inline float synth_mod_result(synth_dsp_mod_ctx_t* ctx, float value)
+{
+    ctx->output = value;
+    return value;
+}
+
 // curve(type, a, x) for x and a in 0..1 (clamped): a = 0.5 is linear; below
 // it the curve bends towards log (type 1: the inverse sigmoid), above it
 // towards exp (type 1: the sigmoid). Type 1 is "Sigmoid", any other value
