@@ -1,0 +1,24 @@
+// The alert window every editor dialog uses: it owns the extra components put
+// into it, and a click outside it closes it as a cancel would.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PPEAlertWindow : public juce::AlertWindow
+{
+public:
+    using juce::AlertWindow::AlertWindow;
+    ~PPEAlertWindow() override;
+
+    // Placed by the alert window's own layout; the window deletes it.
+    void addOwnedCustomComponent(juce::Component* component);
+    // A plain child that the caller positions; the window deletes it.
+    void addOwnedComponent(juce::Component* component);
+
+    void inputAttemptWhenModal() override;
+
+private:
+    juce::OwnedArray<juce::Component> owned;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PPEAlertWindow)
+};

@@ -1,0 +1,68 @@
+// Markup and Markdown text may come from any document: every parser must end,
+// stay inside its text, and account for every line.
+#include "gui/controls/BarelyMLSyntax.h"
+
+#include <cstdlib>
+
+namespace
+{
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+juce::String textOf(const uint8_t* data, size_t size)
+{
+    const auto* chars = reinterpret_cast<const char*>(data);
+    if (juce::CharPointer_UTF8::isValidString(chars, int(size)))
+        return juce::String::fromUTF8(chars, int(size));
+    juce::String text; // not UTF-8: one character per byte
+    text.preallocateBytes(size * 2);
+    for (size_t i = 0; i < size; ++i)
+        text += juce::String::charToString(juce::juce_wchar(data[i] == 0 ? ' ' : data[i]));
+    return text;
+}
+
+void exerciseMarkup(const juce::String& markup)
+{
+    juce::StringArray lines;
+    lines.addLines(markup);
+    int covered = 0;
+    for (const auto& block : barelyml::splitIntoBlocks(markup))
+    {
+        check(block.lines.size() > 0);
+        covered += block.lines.size();
+        juce::String link;
+        for (const auto& line : block.lines)
+        {
+            const auto linked = barelyml::parseLink(line, link);
+            const auto item = barelyml::parseListItem(linked);
+            check(item.indentCharacters >= 0 && item.indentCharacters <= line.length());
+            barelyml::parseImageReference(linked);
+            barelyml::admonitionText(line);
+            for (const auto& cell : barelyml::splitTableRow(line))
+            {
+                check(cell.text.length() < line.length());
+                barelyml::parseInlineRuns(juce::StringArray(cell.text), barelyml::boldRun);
+            }
+            barelyml::parseColourText(line, 0xff000000);
+            barelyml::isOpenableAddress(link);
+        }
+        barelyml::parseInlineRuns(block.lines, barelyml::plainRun);
+    }
+    check(covered == lines.size());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 1 << 16)
+        return 0;
+    const auto text = textOf(data, size);
+    exerciseMarkup(text);
+    exerciseMarkup(barelyml::convertFromMarkdown(text));
+    return 0;
+}
