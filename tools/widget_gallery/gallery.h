@@ -19,7 +19,8 @@ juce::String sheetName(PPEColourScheme scheme);
 // every theme, with accents of light and dark accent text.
 std::vector<PPEColourScheme> referenceSchemes();
 
-// Paints the whole sheet for a scheme (needs JUCE's GUI set up).
-juce::Image renderSheet(PPEColourScheme scheme);
+// Paints the whole sheet for a scheme (needs JUCE's GUI set up); scale 2
+// gives the picture of a high-density screen.
+juce::Image renderSheet(PPEColourScheme scheme, float scale = 1.0f);
 
 } // namespace gallery

@@ -2,9 +2,10 @@
 // into the given folder. Runs headless; JUCE needs a display connection, so
 // run it under Xvfb where there is no screen (tests/support/with_xvfb.sh).
 //
-// Usage: widget_gallery [--references] <output folder>
+// Usage: widget_gallery [--references] [--scale <factor>] <output folder>
 //   --references  only the sheets kept as screenshot-test references
 //                 (widget_gallery --references tests/gui/reference renews them)
+//   --scale       paint at a display scale (2: a high-density screen)
 #include "gallery.h"
 #include "gui/PPELookAndFeel.h"
 
@@ -14,10 +15,22 @@
 
 int main(int argc, char** argv)
 {
-    const bool referencesOnly = argc == 3 && juce::String(argv[1]) == "--references";
-    if (argc != 2 && !referencesOnly)
+    bool referencesOnly = false;
+    float scale = 1.0f;
+    int arg = 1;
+    for (; arg < argc - 1; ++arg)
     {
-        std::fprintf(stderr, "usage: widget_gallery [--references] <output folder>\n");
+        const juce::String option(argv[arg]);
+        if (option == "--references")
+            referencesOnly = true;
+        else if (option == "--scale" && arg + 2 < argc)
+            scale = juce::jlimit(0.25f, 4.0f, juce::String(argv[++arg]).getFloatValue());
+        else
+            break;
+    }
+    if (arg != argc - 1)
+    {
+        std::fprintf(stderr, "usage: widget_gallery [--references] [--scale <factor>] <output folder>\n");
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI juceSetup;
@@ -41,7 +54,7 @@ int main(int argc, char** argv)
     int status = 0;
     for (const auto& scheme : schemes)
         {
-            const auto image = gallery::renderSheet(scheme);
+            const auto image = gallery::renderSheet(scheme, scale);
             const auto file = folder.getChildFile(gallery::sheetName(scheme) + ".png");
             file.deleteFile();
             juce::FileOutputStream out(file);

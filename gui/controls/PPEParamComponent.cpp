@@ -1,0 +1,108 @@
+#include "gui/controls/PPEParamComponent.h"
+
+#include "gui/PPEColourScheme.h"
+#include "gui/controls/PPEMenus.h"
+#include "gui/controls/PPEText.h"
+
+PPEParamComponent::PPEParamComponent(PPEEditor& e, metapatch_param_coords_t c, const metapatch_param_t& p)
+    : editor(e), coords(c), param(&p)
+{
+    setOpaque(true);
+}
+
+void PPEParamComponent::setValue(uint8_t, uint8_t) {}
+void PPEParamComponent::setSelected(bool) {}
+void PPEParamComponent::flushFeedback() {}
+void PPEParamComponent::updateFeedback(const synth_voice_feedback_t*) {}
+
+void PPEParamComponent::sendValue(uint8_t value)
+{
+    editor.submitEdit(ppeSetEdit(coords, value));
+}
+
+void PPEParamComponent::sendReset()
+{
+    editor.submitEdit(ppeResetEdit(coords));
+}
+
+const metapatch_param_t* PPEParamComponent::resolveInPatch() const
+{
+    const auto* kind = metapatch_module_of_slot(editor.getPatch()->body, coords.section, coords.slot);
+    if (kind == nullptr || coords.parameter >= kind->param_count)
+        return nullptr;
+    return &kind->params[coords.parameter];
+}
+
+void PPEParamComponent::refreshFromPatch(const uint8_t* changeMask)
+{
+    if (!metapatch_slot_in_range(coords.section, coords.slot))
+        return;
+    const uint8_t c = changeMask[metapatch_change_areas[coords.section][coords.slot]];
+    if (c == metapatch_mask_unchanged || (c < 0x20 && c != coords.parameter))
+        return;
+    const auto* body = editor.getPatch()->body;
+    if (resolveInPatch() == nullptr)
+        return;
+    setValue(metapatch_slot_bytes(body, coords.section, coords.slot)[coords.parameter], coords.parameter);
+}
+
+void PPEParamComponent::mouseEnter(const juce::MouseEvent&)
+{
+    if (!isEnabled())
+        return;
+    hovered = true;
+    editor.setStatus(ppeText(param->name), ppeText(param->description));
+}
+
+void PPEParamComponent::mouseExit(const juce::MouseEvent&)
+{
+    if (!isEnabled())
+        return;
+    hovered = false;
+    editor.clearStatus();
+}
+
+void PPEParamComponent::trackHoverWhileDragging(const juce::MouseEvent& e)
+{
+    const bool over = isOver(e.getPosition());
+    if (over != hovered)
+    {
+        hovered = over;
+        repaint();
+    }
+}
+
+void PPEParamComponent::openContextMenu(const juce::MouseEvent& e, juce::PopupMenu menu,
+                                        std::function<void(int)> onResult)
+{
+    mouseExit(e);
+    if (menu.getNumItems() > 0)
+        ppeShowMenu(*this, std::move(menu), ppeMenuOptions(*this), std::move(onResult));
+}
+
+void PPEParamComponent::showRowStatus(bool overRow, bool known, const juce::String& title, const juce::String& text)
+{
+    if (overRow)
+    {
+        if (known)
+            editor.setStatus(title, text);
+    }
+    else if (hovered)
+        editor.setStatus(ppeText(param->name), ppeText(param->description));
+}
+
+void PPEParamComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(findColour(PPEColourId::backgroundColourId));
+}
+
+PPETimer::~PPETimer()
+{
+    stopTimer();
+}
+
+void PPETimer::timerCallback()
+{
+    if (callback)
+        callback();
+}

@@ -1,0 +1,524 @@
+#include "gui/controls/PPEParamKnob.h"
+
+#include "gui/PPEColourScheme.h"
+#include "gui/PPEFonts.h"
+#include "gui/controls/PPEMenus.h"
+#include "gui/views/PPEValueMenus.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float pi = juce::MathConstants<float>::pi;
+constexpr int repaintDelayMs = 30;
+constexpr int hoverDelayMs = 350;
+constexpr uint8_t mappingDefaults[metapatch_mapping_size] = {0, 0, 0, 127, 0, 127, 64, 0, 127, 0, 64};
+
+// A point at a math angle (radians from three o'clock, y downwards).
+juce::Point<float> polar(juce::Point<float> centre, float radius, float angle)
+{
+    return centre + juce::Point<float>(radius * std::cos(angle), radius * std::sin(angle));
+}
+
+} // namespace
+
+int ppeFreeMappingSlot(const metapatch_t* patch)
+{
+    for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
+        if (metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot)[metapatch_mapping_source] == 0)
+            return slot;
+    return metapatch_section_slot_counts[metapatch_section_mappings];
+}
+
+float PPEParamKnob::dragStep(float current, int delta, bool fine, float maximum)
+{
+    if (fine && delta != 0)
+        delta = delta > 0 ? 1 : -1;
+    const int magnitude = std::abs(delta);
+    float factor = 1.0f;
+    if (magnitude >= 17)
+        factor = 5.0f;
+    else if (magnitude > 2)
+        factor = float(magnitude) * 0.26666668f + 0.46666664f;
+    return juce::jlimit(0.0f, maximum, current - factor * float(delta));
+}
+
+PPEParamKnob::PopupDisplay::PopupDisplay(PPEParamKnob& o) : owner(&o), font(PPEFonts::bold(14.0f, -0.003f))
+{
+    setAllowedPlacement(juce::BubbleComponent::left | juce::BubbleComponent::right);
+    setAlwaysOnTop(true);
+}
+
+void PPEParamKnob::PopupDisplay::getContentSize(int& width, int& height)
+{
+    width = PPEFonts::textWidth(font, text) + 18;
+    height = int(font.getHeight() * 1.6f);
+}
+
+void PPEParamKnob::PopupDisplay::paintContent(juce::Graphics& g, int width, int height)
+{
+    g.setColour(owner->findColour(PPEColourId::textColourId, true));
+    g.setFont(font);
+    g.drawFittedText(text, 0, 0, width, height, juce::Justification::centred, 1);
+}
+
+PPEParamKnob::PPEParamKnob(PPEEditor& e, metapatch_param_coords_t c, const metapatch_param_t& p)
+    : PPEParamComponent(e, c, p), bubble(*this)
+{
+    bubble.setLookAndFeel(&getLookAndFeel());
+    hoverTimer.callback = [this] { showBubble(); };
+    const auto* type = p.type;
+    if (type != nullptr && type->role == metapatch_role_macro && c.section == metapatch_section_general)
+    {
+        if (c.slot == metapatch_block_macros2)
+        {
+            feedbackSource = uint8_t(metapatch_source_macro1 + c.parameter);
+            hasSourceFeedback = feedbackSource <= metapatch_source_macro14;
+        }
+        else if (c.slot == metapatch_block_macros && c.parameter != 11 && c.parameter <= 14)
+        {
+            // Parameter 11 is the morph control, which is no source of its own.
+            feedbackSource = uint8_t(metapatch_source_macro1 + (c.parameter < 11 ? c.parameter : c.parameter - 1));
+            hasSourceFeedback = true;
+        }
+        if (!hasSourceFeedback)
+            feedbackSource = 0;
+    }
+    bipolar = type != nullptr && type->bipolar != 0;
+}
+
+PPEParamKnob::~PPEParamKnob()
+{
+    stopTimer();
+    hoverTimer.stopTimer();
+    if (gestureActive)
+        editor.endHostGesture(coords);
+    // A knob removed in the middle of a drag must not leave the editor grouping
+    // every later edit into the drag's undo step.
+    if (groupingOn)
+        editor.setEditGrouping(false);
+    hideBubble();
+    bubble.setLookAndFeel(nullptr);
+}
+
+void PPEParamKnob::setMatrixStyle(bool on)
+{
+    matrixStyle = on;
+    bubble.setAllowedPlacement(on ? juce::BubbleComponent::above
+                                  : juce::BubbleComponent::left | juce::BubbleComponent::right);
+    repaint();
+}
+
+void PPEParamKnob::setValue(uint8_t v, uint8_t)
+{
+    if (dragging)
+        return;
+    value = std::min<uint8_t>(v, 127);
+    repaint();
+}
+
+void PPEParamKnob::timerCallback()
+{
+    stopTimer();
+    repaint();
+    if (bubbleShown)
+        bubble.repaint();
+}
+
+void PPEParamKnob::scheduleRepaint()
+{
+    if (!isTimerRunning())
+        startTimer(repaintDelayMs);
+}
+
+void PPEParamKnob::showBubble()
+{
+    hoverTimer.stopTimer();
+    // The bubble lives in the knob's parent so it can reach beyond the knob;
+    // without a parent there is nowhere to show it.
+    auto* parent = getParentComponent();
+    if (!hovered || parent == nullptr)
+        return;
+    bubbleShown = true;
+    bubble.setLookAndFeel(&getLookAndFeel());
+    parent->addChildComponent(bubble);
+    bubble.setVisible(true);
+    updateBubbleText();
+}
+
+void PPEParamKnob::hideBubble()
+{
+    if (auto* parent = bubble.getParentComponent())
+        parent->removeChildComponent(&bubble);
+    bubble.setVisible(false);
+    bubbleShown = false;
+}
+
+void PPEParamKnob::updateBubbleText()
+{
+    const auto* type = param->type;
+    if (type == nullptr || type->formatter == nullptr)
+        return;
+    char buffer[256] = {};
+    if (type->formatter(buffer, sizeof buffer, value, coords, editor.getPatch()) <= 0)
+        return;
+    buffer[sizeof buffer - 1] = 0;
+    bubble.text = juce::String::fromUTF8(buffer);
+    if (bubble.getParentComponent() != nullptr)
+        bubble.setPosition(this, 2);
+}
+
+void PPEParamKnob::mouseEnter(const juce::MouseEvent& e)
+{
+    if (!isEnabled())
+        return;
+    PPEParamComponent::mouseEnter(e);
+    if (!hoverTimer.isTimerRunning())
+        hoverTimer.startTimer(hoverDelayMs);
+}
+
+void PPEParamKnob::mouseExit(const juce::MouseEvent&)
+{
+    if (!isEnabled())
+        return;
+    hovered = false;
+    editor.clearStatus();
+    hoverTimer.stopTimer();
+    hideBubble();
+}
+
+void PPEParamKnob::mouseDown(const juce::MouseEvent& e)
+{
+    if (!isEnabled())
+        return;
+    if (e.mods.isPopupMenu())
+    {
+        openContextMenu(e, buildMenu(), [this](int id) { handleMenuResult(id); });
+        return;
+    }
+    lastDragOffset = 0.0f;
+    if (!e.mods.isLeftButtonDown())
+        return;
+    dragging = true;
+    if (!bubbleShown)
+    {
+        hovered = true;
+        showBubble();
+    }
+}
+
+void PPEParamKnob::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!dragging || !isEnabled())
+        return;
+    const float offset = float(juce::roundToInt(e.position.y - e.mouseDownPosition.y));
+    const int delta = int(offset - lastDragOffset);
+    lastDragOffset = offset;
+    const float next = dragStep(float(value), delta, e.mods.isShiftDown(), 127.0f);
+    if (next == float(value))
+        return;
+    value = uint8_t(next);
+    if (bubbleShown)
+        updateBubbleText();
+    scheduleRepaint();
+    const bool first = !gestureActive;
+    if (first)
+    {
+        editor.beginHostGesture(coords);
+        gestureActive = true;
+    }
+    sendValue(value);
+    editor.notifyHostValue(coords);
+    if (first)
+    {
+        editor.setEditGrouping(true);
+        groupingOn = true;
+    }
+}
+
+void PPEParamKnob::mouseUp(const juce::MouseEvent& e)
+{
+    bool changed = false;
+    if (gestureActive)
+    {
+        editor.endHostGesture(coords);
+        gestureActive = false;
+        changed = true;
+    }
+    if (!e.mods.isLeftButtonDown() || !isEnabled())
+    {
+        // A knob disabled in the middle of a drag still closes its undo step.
+        if (groupingOn)
+        {
+            editor.setEditGrouping(false);
+            groupingOn = false;
+        }
+        dragging = false;
+        return;
+    }
+    dragging = false;
+    if (e.getNumberOfClicks() == 2)
+    {
+        sendReset();
+        value = uint8_t(juce::jlimit(0, 127, int(param->default_value)));
+        updateBubbleText();
+        scheduleRepaint();
+        if (changed || groupingOn)
+            editor.setEditGrouping(false);
+    }
+    else
+        editor.setEditGrouping(false);
+    groupingOn = false;
+}
+
+bool PPEParamKnob::continuousInPatch(const metapatch_param_t** resolved) const
+{
+    const auto* p = resolveInPatch();
+    if (resolved != nullptr)
+        *resolved = p;
+    return p != nullptr && p->type != nullptr && p->type->kind == metapatch_type_kind_continuous
+           && p->type->continuous != 0;
+}
+
+int PPEParamKnob::freeMappingSlot() const
+{
+    return ppeFreeMappingSlot(editor.getPatch());
+}
+
+juce::PopupMenu PPEParamKnob::buildMenu()
+{
+    juce::PopupMenu menu;
+    const metapatch_param_t* resolved = nullptr;
+    const bool continuous = continuousInPatch(&resolved);
+    if (resolved == nullptr || resolved->type == nullptr)
+        return menu;
+    const auto* patch = editor.getPatch();
+    menu.addItem(1, "Reset");
+    const bool slotFree = freeMappingSlot() < metapatch_max_slots;
+    if (hasSourceFeedback && feedbackSource != 0)
+    {
+        if (slotFree)
+            menu.addSubMenu("Add mapping to...", mappingDestinationSubMenu(255, 255, patch));
+        auto goTo = mappingsFromSourceSubMenu(feedbackSource, patch);
+        if (ppeMenuHasItems(goTo))
+            menu.addSubMenu("Go to...", goTo);
+    }
+    if (continuous)
+    {
+        if (slotFree)
+            menu.addSubMenu("Add mapping from...", valueChoiceSubMenu(metapatch_type_value_source, 255, patch, nullptr));
+        auto goTo = mappingsToParamSubMenu(coords, patch);
+        if (ppeMenuHasItems(goTo))
+            menu.addSubMenu("Go to...", goTo);
+    }
+    return menu;
+}
+
+void PPEParamKnob::writeMapping(int slot, uint8_t source, uint8_t module, uint8_t position)
+{
+    uint8_t bytes[metapatch_mapping_size];
+    std::copy(std::begin(mappingDefaults), std::end(mappingDefaults), bytes);
+    bytes[metapatch_mapping_source] = source;
+    bytes[metapatch_mapping_destination_module] = module;
+    bytes[metapatch_mapping_destination_param] = position;
+    for (uint8_t i = 0; i < metapatch_mapping_size; ++i)
+    {
+        editor.submitEdit(ppeSetEdit({metapatch_section_mappings, uint8_t(slot), i}, bytes[i]));
+        if (i == 0)
+            editor.setEditGrouping(true);
+    }
+    editor.setEditGrouping(false);
+}
+
+void PPEParamKnob::handleMenuResult(int id)
+{
+    if (id <= 0)
+        return;
+    const metapatch_param_t* resolved = nullptr;
+    const bool continuous = continuousInPatch(&resolved);
+    if (resolved == nullptr || resolved->type == nullptr)
+        return;
+    const int low = id & 0xff;
+    // The patch may have changed while the menu was open (a program change):
+    // the free mapping slot is looked up again now.
+    const int slot = freeMappingSlot();
+    const bool slotFree = slot < metapatch_max_slots;
+    if (id == 1)
+        sendReset();
+    else if ((id & PPEMenuIds::mappingToParam) != 0)
+    {
+        if (low < metapatch_max_slots)
+            editor.selectModule(ppeModuleWord(metapatch_section_mappings, uint8_t(low)));
+    }
+    else if ((id & PPEMenuIds::destination) != 0 && hasSourceFeedback)
+    {
+        if (low <= 128 && slotFree)
+            writeMapping(slot, feedbackSource, uint8_t((id >> 8) & 0xff), uint8_t(low));
+    }
+    else if ((id & PPEMenuIds::choice) != 0 && continuous)
+    {
+        if (low >= metapatch_source_count || !slotFree)
+            return;
+        const auto* kind = metapatch_module_of_slot(editor.getPatch()->body, coords.section, coords.slot);
+        const int position = metapatch_modulatable_position(kind, coords.parameter);
+        if (position < 0)
+            return;
+        writeMapping(slot, uint8_t(low), metapatch_module_ids[coords.section][coords.slot], uint8_t(position));
+        editor.selectModule(ppeModuleWord(metapatch_section_mappings, uint8_t(slot)));
+    }
+    else if ((id & PPEMenuIds::mappingFromSource) != 0)
+    {
+        if (low < metapatch_max_slots && hasSourceFeedback)
+            editor.selectModule(ppeModuleWord(metapatch_section_mappings, uint8_t(low)));
+    }
+}
+
+void PPEParamKnob::updateFeedback(const synth_voice_feedback_t* snapshot)
+{
+    if (snapshot == nullptr || resolveInPatch() == nullptr)
+        return;
+    const int offset = int(metapatch_section_offsets[coords.section])
+                       + metapatch_section_strides[coords.section] * coords.slot + coords.parameter;
+    bool found = false;
+    int m = 0;
+    for (int i = synth_value_slot_count - 1; i >= 0; --i)
+        if (snapshot->modulated_offset[i] == offset)
+        {
+            m = snapshot->modulated_value[i];
+            found = true;
+            break;
+        }
+    bool sourceChanged = false;
+    if (hasSourceFeedback)
+    {
+        bool inUse = false;
+        const auto* body = editor.getPatch()->body;
+        for (uint8_t slot = 0; slot < metapatch_max_slots; ++slot)
+        {
+            const uint8_t* map = metapatch_slot_bytes(body, metapatch_section_mappings, slot);
+            if (map[metapatch_mapping_source] != 0
+                && (map[metapatch_mapping_source] == feedbackSource || map[metapatch_mapping_sidechain] == feedbackSource))
+                inUse = true;
+        }
+        sourceChanged = inUse != sourceInUse;
+        sourceInUse = inUse;
+        if (matrixStyle && sourceInUse && feedbackSource >= metapatch_source_macro1
+            && feedbackSource <= metapatch_source_macro14)
+        {
+            const float v = snapshot->sources[feedbackSource] * 127.0f;
+            // A source may run outside 0..1; the pointer stays on the arc.
+            m = std::isfinite(v) ? juce::jlimit(0, 127, int(v)) : 0;
+            found = true;
+        }
+    }
+    m = std::min(m, 127);
+    if (found && m != feedbackValue)
+    {
+        feedbackValue = uint8_t(m);
+        feedbackLive = true;
+        scheduleRepaint();
+    }
+    else if (feedbackLive != found)
+    {
+        feedbackLive = found;
+        scheduleRepaint();
+    }
+    else if (sourceChanged)
+        scheduleRepaint();
+}
+
+void PPEParamKnob::flushFeedback()
+{
+    if (!feedbackLive)
+        return;
+    feedbackLive = false;
+    sourceInUse = false;
+    scheduleRepaint();
+}
+
+void PPEParamKnob::paint(juce::Graphics& g)
+{
+    const auto bg = findColour(PPEColourId::backgroundColourId);
+    g.fillAll(bg);
+    const int width = getWidth(), height = getHeight();
+    if (width <= 0 || height <= 0)
+        return;
+
+    const bool complement = (feedbackLive || sourceInUse) && !matrixStyle;
+    const auto light = findColour(complement ? PPEColourId::complementLightColourId : PPEColourId::valueLightColourId);
+    const auto base = findColour(complement ? PPEColourId::complementColourId : PPEColourId::valueColourId);
+    const auto faded = light.interpolatedWith(bg, 0.57f);
+
+    float d = float(value) / 127.0f;
+    if (bipolar && d > 0.5f && d < 0.50787401f)
+        d = 0.5f;
+    const float pointerAngle = 0.7f * pi + 1.6f * pi * d;
+
+    const float s = float(std::max(std::min(width - 6, height - 6), 0));
+    const juce::Point<float> centre(float((width - 6) / 2 + 3), float((height - 6) / 2 + 3));
+    const float r = std::max(s / 2.0f - 1.0f, 1.0f);
+    const float t = std::max(0.045f * s, 1.5f) * 1.25f;
+    const juce::PathStrokeType stroke(t, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const auto strokeLine = [&](juce::Point<float> a, juce::Point<float> b) {
+        juce::Path line;
+        line.startNewSubPath(a);
+        line.lineTo(b);
+        g.strokePath(line, stroke);
+    };
+
+    if (!matrixStyle)
+    {
+        g.setColour(faded.interpolatedWith(bg, 0.5f));
+        for (int i = 0; i < 5; ++i)
+        {
+            const float a = (0.7f + 0.4f * float(i)) * pi;
+            strokeLine(polar(centre, 0.55f * s, a), polar(centre, 0.7f * s - 2.0f, a));
+        }
+    }
+
+    // The track, as a polyline in JUCE's arc angles (clockwise from twelve o'clock).
+    juce::Path track;
+    const auto arcPoint = [&](float juceAngle) { return polar(centre, r, juceAngle - 0.5f * pi); };
+    track.startNewSubPath(arcPoint(1.2f * pi));
+    for (float a = 3.8199115f; a < 8.796459f; a += 0.05f)
+        track.lineTo(arcPoint(a));
+    track.lineTo(arcPoint(2.8f * pi));
+    g.setColour(faded);
+    g.strokePath(track, stroke);
+
+    juce::Path arc;
+    if (!bipolar)
+        arc.addCentredArc(centre.x, centre.y, r, r, 0.0f, 1.2f * pi, 1.2f * pi + 1.6f * pi * d, true);
+    else if (d < 0.5f)
+        arc.addCentredArc(centre.x, centre.y, r, r, 0.0f, pointerAngle + 0.5f * pi, 2.0f * pi, true);
+    else if (d > 0.5f)
+        arc.addCentredArc(centre.x, centre.y, r, r, 0.0f, 2.0f * pi, pointerAngle + 0.5f * pi, true);
+    if (!arc.isEmpty())
+    {
+        g.setColour(light);
+        g.strokePath(arc, stroke);
+    }
+
+    g.setColour(faded.interpolatedWith(bg, 0.65f));
+    const float disc = std::max(2.0f * r - 0.2f * s, 0.0f);
+    g.fillEllipse(centre.x - r + 0.1f * s, centre.y - r + 0.1f * s, disc, disc);
+
+    const auto pointer = [&](float angle) {
+        strokeLine(polar(centre, 0.1f * s, angle), polar(centre, 0.325f * s, angle));
+    };
+    if (feedbackLive)
+    {
+        const float fd = float(feedbackValue) / 127.0f;
+        const float angle = bipolar && fd > 0.5f && fd < 0.50787401f ? 1.5f * pi
+                                                                      : 0.7f * pi + float(feedbackValue) * 0.039579112f;
+        g.setColour(base.withMultipliedAlpha(0.35f));
+        pointer(angle);
+    }
+    g.setColour(base);
+    pointer(pointerAngle);
+
+    if (matrixStyle && !feedbackLive && !sourceInUse && coords.section == metapatch_section_general
+        && (coords.slot == metapatch_block_macros || coords.slot == metapatch_block_macros2))
+        g.fillAll(bg.withMultipliedAlpha(0.75f));
+}

@@ -1,0 +1,96 @@
+// The rotary widget of continuous parameters: a pointer on a 288-degree arc,
+// vertical dragging with a speed that grows with the drag speed (Shift: one
+// step per event), double click to reset, a value bubble beside the knob, one
+// host gesture and one undo step per drag, and the engine's modulated value as
+// a second, fainter pointer. Its menu resets the parameter, adds mappings to
+// or from it and jumps to the mappings that use it.
+#pragma once
+
+#include "gui/controls/PPEParamComponent.h"
+
+class PPEParamKnob : public PPEParamComponent, private juce::Timer
+{
+public:
+    PPEParamKnob(PPEEditor& editor, metapatch_param_coords_t coords, const metapatch_param_t& param);
+    ~PPEParamKnob() override;
+
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+
+    void setValue(uint8_t value, uint8_t index) override;
+    void flushFeedback() override;
+    void updateFeedback(const synth_voice_feedback_t* snapshot) override;
+
+    // The matrix view's style: no ticks, a veil over unused macros, the bubble above.
+    void setMatrixStyle(bool on);
+
+    // The right-click menu for the patch as it is now (empty when the
+    // parameter no longer resolves), and what a chosen id does.
+    juce::PopupMenu buildMenu();
+    void handleMenuResult(int id);
+
+    // The drag law: the value after a drag event of `delta` pixels (downwards
+    // positive), before truncation; shared with the toolbar knob.
+    static float dragStep(float value, int delta, bool fine, float maximum);
+
+    uint8_t getValue() const { return value; }
+    uint8_t getFeedbackValue() const { return feedbackValue; }
+    bool isFeedbackLive() const { return feedbackLive; }
+    bool isSourceInUse() const { return sourceInUse; }
+    bool isBubbleShown() const { return bubbleShown; }
+    bool hasMacroSource() const { return hasSourceFeedback; }
+    uint8_t getFeedbackSource() const { return feedbackSource; }
+    const juce::String& getBubbleText() const { return bubble.text; }
+    juce::Component& getBubble() { return bubble; }
+    // Shows the bubble as after the hover delay (previews).
+    void showBubbleNow()
+    {
+        hovered = true;
+        showBubble();
+    }
+
+    class PopupDisplay : public juce::BubbleComponent
+    {
+    public:
+        explicit PopupDisplay(PPEParamKnob& owner);
+        void getContentSize(int& width, int& height) override;
+        void paintContent(juce::Graphics&, int width, int height) override;
+
+        PPEParamKnob* owner;
+        juce::Font font;
+        juce::String text;
+    };
+
+private:
+    void timerCallback() override;
+    void scheduleRepaint();
+    void showBubble();
+    void hideBubble();
+    void updateBubbleText();
+    bool continuousInPatch(const metapatch_param_t** resolved = nullptr) const;
+    int freeMappingSlot() const;
+    void writeMapping(int slot, uint8_t source, uint8_t module, uint8_t position);
+
+    PopupDisplay bubble;
+    PPETimer hoverTimer;
+    uint8_t value = 0;
+    uint8_t feedbackValue = 0;
+    float lastDragOffset = 0.0f;
+    bool feedbackLive = false;
+    bool sourceInUse = false;
+    bool dragging = false;
+    bool bubbleShown = false;
+    bool bipolar = false;
+    bool hasSourceFeedback = false;
+    bool gestureActive = false;
+    bool matrixStyle = false;
+    bool groupingOn = false;
+    uint8_t feedbackSource = 0;
+};
+
+// Finds the first mapping slot whose source is empty; 32 when all are used.
+int ppeFreeMappingSlot(const metapatch_t* patch);

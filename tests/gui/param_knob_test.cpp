@@ -1,0 +1,503 @@
+// The parameter base and the knob: status texts, refresh from change masks,
+// the drag law, the order of host gestures, edits and undo grouping, the
+// value bubble, the menus and the modulation feedback.
+#include "gui/controls/PPEParamWidgets.h"
+#include "gui/views/PPEValueMenus.h"
+#include "recording_editor.h"
+#include "gui/PPEColourScheme.h"
+#include "widget_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace widget_test;
+
+namespace {
+
+const metapatch_param_t& generalParam(uint8_t block, uint8_t p)
+{
+    return metapatch_sections[metapatch_section_general].modules[block].params[p];
+}
+
+struct KnobFixture : ::testing::Test
+{
+    RecordingEditor editor;
+    juce::Component parent;
+    std::unique_ptr<PPEParamKnob> knob;
+
+    void make(metapatch_param_coords_t c)
+    {
+        knob = std::make_unique<PPEParamKnob>(editor, c, generalParam(c.slot, c.parameter));
+        knob->setBounds(0, 0, 48, 48);
+        parent.setSize(200, 200);
+        parent.addAndMakeVisible(*knob);
+    }
+    void SetUp() override { make({0, 0, 0}); } // volume
+    void TearDown() override { knob.reset(); }
+};
+
+TEST_F(KnobFixture, DragLawFromTheExamples)
+{
+    struct Case
+    {
+        int start;
+        std::vector<float> steps; // pointer offsets from the press, one per event
+        bool shift;
+        int expected;
+    };
+    const Case cases[] = {
+        {50, {-10}, false, 81},         // factor 3.1333334
+        {100, {10}, false, 68},         // truncated, not rounded
+        {127, {20}, false, 27},         // factor 5
+        {60, {2, 4, 6}, false, 54},     // 2 px per event: 2 per event
+        {60, {-30, -60}, true, 62},     // Shift: one step per event
+        {5, {40}, false, 0},            // clamped
+    };
+    for (const auto& c : cases)
+    {
+        knob->setValue(uint8_t(c.start), 0);
+        Mouse m {*knob};
+        m.press({24, 24}, c.shift ? leftShift : left);
+        for (float dy : c.steps)
+            m.dragBy(dy);
+        EXPECT_EQ(knob->getValue(), c.expected) << "from " << c.start;
+        m.releaseAtPress();
+    }
+}
+
+TEST_F(KnobFixture, OneGestureAndOneUndoStepPerDrag)
+{
+    knob->setValue(64, 0);
+    editor.clearLog();
+    Mouse m {*knob};
+    m.press({24, 24});
+    m.dragBy(-1);
+    m.dragBy(-2);
+    m.dragBy(-3);
+    m.releaseAtPress();
+    const std::vector<std::string> expected = {
+        "begin 0/0/0", "edit 2 0/0/0=65", "notify 0/0/0", "group on", "edit 2 0/0/0=66", "notify 0/0/0",
+        "edit 2 0/0/0=67", "notify 0/0/0", "end 0/0/0", "group off"};
+    std::vector<std::string> relevant;
+    for (const auto& e : editor.log)
+        if (e.rfind("status", 0) != 0 && e != "clear")
+            relevant.push_back(e);
+    EXPECT_EQ(relevant, expected);
+    EXPECT_EQ(editor.undoSteps, 1);
+    EXPECT_EQ(editor.patch.body[0], 67);
+}
+
+TEST_F(KnobFixture, DragAtTheLimitOpensNothingUntilTheFirstChange)
+{
+    knob->setValue(127, 0);
+    editor.clearLog();
+    Mouse m {*knob};
+    m.press({24, 24});
+    m.dragBy(-5);
+    EXPECT_TRUE(editor.entries("begin").empty());
+    EXPECT_TRUE(editor.entries("edit").empty());
+    m.dragBy(-10);
+    EXPECT_TRUE(editor.entries("begin").empty());
+    m.dragBy(-9); // one pixel down
+
+    EXPECT_EQ(editor.entries("begin").size(), 1u);
+    EXPECT_EQ(editor.entries("edit"), (std::vector<std::string> {"edit 2 0/0/0=126"}));
+    m.releaseAtPress();
+    EXPECT_EQ(editor.entries("end").size(), 1u);
+    EXPECT_FALSE(editor.grouping);
+}
+
+TEST_F(KnobFixture, DoubleClickResetsAtOnce)
+{
+    knob->setValue(20, 0);
+    editor.clearLog();
+    Mouse m {*knob};
+    m.click({24, 24});
+    m.click({24, 24}, left, 2);
+    EXPECT_EQ(editor.entries("edit"), (std::vector<std::string> {"edit 3 0/0/0"}));
+    EXPECT_EQ(knob->getValue(), generalParam(0, 0).default_value);
+    EXPECT_FALSE(editor.grouping);
+}
+
+TEST_F(KnobFixture, PatchValuesWaitUntilTheDragEnds)
+{
+    knob->setValue(10, 0);
+    Mouse m {*knob};
+    m.press({24, 24});
+    knob->setValue(90, 0);
+    EXPECT_EQ(knob->getValue(), 10);
+    m.releaseAtPress();
+    knob->setValue(90, 0);
+    EXPECT_EQ(knob->getValue(), 90);
+}
+
+TEST_F(KnobFixture, RemovedMidDragClosesGestureAndGrouping)
+{
+    Mouse m {*knob};
+    m.press({24, 24});
+    m.dragBy(-4);
+    ASSERT_TRUE(editor.grouping);
+    knob.reset();
+    EXPECT_EQ(editor.entries("end").size(), 1u);
+    EXPECT_FALSE(editor.grouping);
+}
+
+TEST_F(KnobFixture, HoverStatusAndBubble)
+{
+    Mouse m {*knob};
+    m.enter({10, 10});
+    EXPECT_EQ(editor.statusTitle, juce::String(generalParam(0, 0).name));
+    EXPECT_EQ(editor.statusText, juce::String(generalParam(0, 0).description));
+    knob->setValue(127, 0);
+    m.press({24, 24}); // a press shows the bubble at once
+    EXPECT_TRUE(knob->isBubbleShown());
+    EXPECT_EQ(knob->getBubble().getParentComponent(), &parent);
+    char expected[256] = {};
+    generalParam(0, 0).type->formatter(expected, sizeof expected, 127, {0, 0, 0}, &editor.patch);
+    EXPECT_EQ(knob->getBubbleText(), juce::String(expected));
+    m.releaseAtPress();
+    m.exit();
+    EXPECT_FALSE(knob->isBubbleShown());
+    EXPECT_EQ(knob->getBubble().getParentComponent(), nullptr);
+    EXPECT_EQ(editor.log.back(), "clear");
+
+    // Without a parent there is nowhere to show the bubble.
+    parent.removeChildComponent(knob.get());
+    m.enter();
+    m.press({24, 24});
+    EXPECT_FALSE(knob->isBubbleShown());
+    m.releaseAtPress();
+}
+
+TEST_F(KnobFixture, DisabledParentShowsNoStatus)
+{
+    parent.setEnabled(false);
+    Mouse m {*knob};
+    m.enter();
+    EXPECT_FALSE(knob->isHovered());
+    EXPECT_TRUE(editor.log.empty());
+}
+
+TEST(ParamComponent, RefreshFollowsTheChangeMask)
+{
+    RecordingEditor editor;
+    const auto& kind = metapatch_sections[metapatch_section_osc].modules[editor.patch.body[128]];
+    ASSERT_GE(kind.param_count, 4u);
+    struct Probe : PPEParamComponent
+    {
+        using PPEParamComponent::PPEParamComponent;
+        void setValue(uint8_t v, uint8_t i) override { seen.push_back({v, i}); }
+        std::vector<std::pair<int, int>> seen;
+    };
+    Probe p3(editor, {1, 0, 3}, kind.params[3]), p2(editor, {1, 0, 2}, kind.params[2]);
+    uint8_t mask[64];
+    const int area = metapatch_change_areas[1][0];
+    const auto refresh = [&](uint8_t c) {
+        std::memset(mask, ' ', sizeof mask);
+        mask[area] = c;
+        p3.refreshFromPatch(mask);
+        p2.refreshFromPatch(mask);
+    };
+    refresh(' ');
+    EXPECT_TRUE(p3.seen.empty() && p2.seen.empty());
+    refresh(3);
+    EXPECT_EQ(p3.seen.size(), 1u);
+    EXPECT_TRUE(p2.seen.empty());
+    refresh('!');
+    EXPECT_EQ(p3.seen.size(), 2u);
+    EXPECT_EQ(p2.seen.size(), 1u);
+    EXPECT_EQ(p2.seen[0], (std::pair<int, int> {editor.patch.body[128 + 2], 2}));
+    // A type byte naming no kind: not refreshed.
+    editor.patch.body[128] = 250;
+    refresh('!');
+    EXPECT_EQ(p3.seen.size(), 2u);
+}
+
+TEST(ParamComponent, EditsAndTimer)
+{
+    RecordingEditor editor;
+    PPEParamComponent volume(editor, {0, 0, 0}, generalParam(0, 0));
+    volume.sendReset();
+    volume.sendValue(90);
+    EXPECT_EQ(editor.entries("edit"), (std::vector<std::string> {"edit 3 0/0/0", "edit 2 0/0/0=90"}));
+    PPETimer timer;
+    timer.startTimer(1);
+    timer.timerCallback(); // no callback: nothing happens
+    int fired = 0;
+    timer.callback = [&] { ++fired; };
+    timer.timerCallback();
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(ParamComponent, WidgetClassFollowsTheValueType)
+{
+    RecordingEditor editor;
+    metapatch_type_t range {}, two {}, yesNo {}, many {}, continuous {};
+    range.kind = metapatch_type_kind_range;
+    two.kind = yesNo.kind = many.kind = metapatch_type_kind_choices;
+    two.choice_count = yesNo.choice_count = 2;
+    yesNo.role = metapatch_role_switch;
+    many.choice_count = 5;
+    continuous.kind = metapatch_type_kind_continuous;
+    struct Case
+    {
+        const metapatch_type_t* type;
+        const char* expected;
+    };
+    const Case cases[] = {{nullptr, "plain"}, {&range, "spinner"}, {&two, "switchbox"},
+                          {&yesNo, "checkbox"}, {&many, "selector"}, {&continuous, "knob"}};
+    for (const auto& c : cases)
+    {
+        metapatch_param_t param {};
+        param.type = c.type;
+        auto w = ppeMakeParamWidget(editor, {0, 0, 0}, param);
+        const char* got = dynamic_cast<PPEParamSpinner*>(w.get())     ? "spinner"
+                          : dynamic_cast<PPEParamSwitchbox*>(w.get()) ? "switchbox"
+                          : dynamic_cast<PPEParamCheckbox*>(w.get())  ? "checkbox"
+                          : dynamic_cast<PPEParamSelector*>(w.get())  ? "selector"
+                          : dynamic_cast<PPEParamKnob*>(w.get())      ? "knob"
+                                                                       : "plain";
+        EXPECT_STREQ(got, c.expected);
+        EXPECT_TRUE(w->isOpaque());
+    }
+}
+
+// ---- menus -----------------------------------------------------------------
+
+void fillAllMappings(metapatch_t& patch)
+{
+    for (uint8_t s = 0; s < 32; ++s)
+        metapatch_slot_bytes(patch.body, metapatch_section_mappings, s)[0] = metapatch_source_constant;
+}
+
+TEST_F(KnobFixture, MenuAddsAMappingFromASourceAsOneUndoStep)
+{
+    MenuCapture menus;
+    Mouse m {*knob};
+    m.press({24, 24}, right);
+    ASSERT_EQ(menus.shown.size(), 1u);
+    // No mapping of the empty patch targets the volume, so there is nothing to go to.
+    EXPECT_EQ(texts(menus.last()), (std::vector<std::string> {"Reset", "Add mapping from..."}));
+    editor.clearLog();
+    const int free = ppeFreeMappingSlot(&editor.patch);
+    ASSERT_EQ(free, 3);
+    menus.answer(PPEMenuIds::choice + metapatch_source_ctrl4);
+    const auto edits = editor.entries("edit");
+    ASSERT_EQ(edits.size(), 11u);
+    EXPECT_EQ(edits[0], "edit 2 4/3/0=" + std::to_string(metapatch_source_ctrl4));
+    EXPECT_EQ(edits[1], "edit 2 4/3/1=0");
+    EXPECT_EQ(edits[3], "edit 2 4/3/3=127");
+    EXPECT_EQ(edits[10], "edit 2 4/3/10=64");
+    EXPECT_EQ(editor.undoSteps, 1);
+    EXPECT_FALSE(editor.grouping);
+    EXPECT_EQ(editor.log.back(), "select 4/3");
+
+    menus.answer(1);
+    EXPECT_EQ(editor.entries("edit").back(), "edit 3 0/0/0");
+}
+
+TEST_F(KnobFixture, MenuResultFindsTheFreeSlotAgain)
+{
+    MenuCapture menus;
+    Mouse m {*knob};
+    m.press({24, 24}, right);
+    // A program change fills the slot the menu saw as free.
+    metapatch_slot_bytes(editor.patch.body, metapatch_section_mappings, 3)[0] = metapatch_source_constant;
+    editor.clearLog();
+    menus.answer(PPEMenuIds::choice + metapatch_source_ctrl4);
+    ASSERT_FALSE(editor.entries("edit").empty());
+    EXPECT_EQ(editor.entries("edit")[0].substr(0, 12), "edit 2 4/4/0");
+    // With none left the result does nothing.
+    fillAllMappings(editor.patch);
+    editor.clearLog();
+    menus.answer(PPEMenuIds::choice + metapatch_source_ctrl4);
+    EXPECT_TRUE(editor.entries("edit").empty());
+    EXPECT_TRUE(editor.entries("select").empty());
+}
+
+TEST_F(KnobFixture, MenuWithEveryMappingInUseOffersNoNewMapping)
+{
+    fillAllMappings(editor.patch);
+    const auto menu = knob->buildMenu();
+    for (const auto& t : texts(menu))
+        EXPECT_EQ(t.rfind("Add mapping", 0), std::string::npos) << t;
+    EXPECT_EQ(texts(menu)[0], "Reset");
+}
+
+TEST_F(KnobFixture, MenuIgnoresIdsOutOfRangeAndUnresolvedParameters)
+{
+    editor.clearLog();
+    knob->handleMenuResult(PPEMenuIds::mappingToParam + 40);
+    knob->handleMenuResult(PPEMenuIds::choice + 60);
+    knob->handleMenuResult(0);
+    EXPECT_TRUE(editor.log.empty());
+    knob->handleMenuResult(PPEMenuIds::mappingToParam + 2);
+    EXPECT_EQ(editor.log, (std::vector<std::string> {"select 4/2"}));
+
+    // A knob of an oscillator whose kind changed away from its parameter.
+    const auto& kind = metapatch_sections[1].modules[editor.patch.body[128]];
+    PPEParamKnob osc(editor, {1, 0, uint8_t(kind.param_count - 1)}, kind.params[kind.param_count - 1]);
+    editor.patch.body[128] = 0; // "None": one parameter
+    EXPECT_EQ(osc.buildMenu().getNumItems(), 0);
+    editor.clearLog();
+    osc.handleMenuResult(1);
+    EXPECT_TRUE(editor.log.empty());
+}
+
+TEST_F(KnobFixture, ParameterOutsideTheModulatableListAddsNoMapping)
+{
+    // Block 0's parameter 1 (colour) is no continuous parameter; find a
+    // continuous one that is not modulatable.
+    const auto& kind = metapatch_sections[0].modules[0];
+    int p = -1;
+    for (uint8_t i = 0; i < kind.param_count; ++i)
+        if (kind.params[i].type != nullptr && kind.params[i].type->kind == 0 && kind.params[i].type->continuous != 0
+            && metapatch_modulatable_position(&kind, i) < 0)
+            p = i;
+    if (p < 0)
+        GTEST_SKIP() << "every continuous parameter of the block is modulatable";
+    PPEParamKnob k(editor, {0, 0, uint8_t(p)}, kind.params[p]);
+    editor.clearLog();
+    k.handleMenuResult(PPEMenuIds::choice + metapatch_source_ctrl1);
+    EXPECT_TRUE(editor.entries("edit").empty());
+}
+
+TEST(KnobMacros, MacroKnobsKnowTheirSources)
+{
+    RecordingEditor editor;
+    struct Case
+    {
+        uint8_t slot, param;
+        bool source;
+        int expected;
+    };
+    const Case cases[] = {{6, 0, true, 28}, {6, 10, true, 38}, {6, 11, false, 0}, {6, 12, true, 39},
+                          {6, 14, true, 41}, {7, 3, true, 31}, {0, 0, false, 0}};
+    for (const auto& c : cases)
+    {
+        const auto& kind = metapatch_sections[0].modules[c.slot];
+        if (c.param >= kind.param_count)
+            continue;
+        PPEParamKnob k(editor, {0, c.slot, c.param}, kind.params[c.param]);
+        const bool isMacro = kind.params[c.param].type->role == metapatch_role_macro;
+        EXPECT_EQ(k.hasMacroSource(), c.source && isMacro) << int(c.slot) << "/" << int(c.param);
+        if (k.hasMacroSource())
+        {
+            EXPECT_EQ(k.getFeedbackSource(), c.expected);
+        }
+    }
+}
+
+TEST(KnobMacros, AddMappingToADestinationFromAMacro)
+{
+    RecordingEditor editor;
+    const auto& kind = metapatch_sections[0].modules[6];
+    PPEParamKnob k(editor, {0, 6, 0}, kind.params[0]);
+    ASSERT_TRUE(k.hasMacroSource());
+    const auto menu = k.buildMenu();
+    ASSERT_NE(subMenu(menu, "Add mapping to..."), nullptr);
+    const uint8_t osc1 = metapatch_module_ids[1][0];
+    editor.clearLog();
+    k.handleMenuResult(PPEMenuIds::destination + (osc1 << 8) + 2);
+    const auto edits = editor.entries("edit");
+    ASSERT_EQ(edits.size(), 11u);
+    EXPECT_EQ(edits[0], "edit 2 4/3/0=28");
+    EXPECT_EQ(edits[1], "edit 2 4/3/1=" + std::to_string(osc1));
+    EXPECT_EQ(edits[2], "edit 2 4/3/2=2");
+    EXPECT_EQ(editor.undoSteps, 1);
+    // Now the macro has a mapping to go to.
+    const auto again = k.buildMenu();
+    const auto* goTo = subMenu(again, "Go to...");
+    ASSERT_NE(goTo, nullptr);
+    EXPECT_EQ(texts(*goTo), (std::vector<std::string> {"Mapping 4"}));
+    editor.clearLog();
+    k.handleMenuResult(PPEMenuIds::mappingFromSource + 3);
+    EXPECT_EQ(editor.log, (std::vector<std::string> {"select 4/3"}));
+}
+
+// ---- feedback --------------------------------------------------------------
+
+synth_voice_feedback_t noFeedback()
+{
+    synth_voice_feedback_t f {};
+    for (auto& o : f.modulated_offset)
+        o = -1;
+    return f;
+}
+
+TEST_F(KnobFixture, ModulatedValueFromTheLastMatchingEntry)
+{
+    auto f = noFeedback();
+    f.modulated_offset[2] = 0;
+    f.modulated_value[2] = 40;
+    f.modulated_offset[9] = 0;
+    f.modulated_value[9] = 70;
+    knob->updateFeedback(&f);
+    EXPECT_TRUE(knob->isFeedbackLive());
+    EXPECT_EQ(knob->getFeedbackValue(), 70);
+    knob->flushFeedback();
+    EXPECT_FALSE(knob->isFeedbackLive());
+    const auto none = noFeedback();
+    knob->updateFeedback(&f);
+    knob->updateFeedback(&none);
+    EXPECT_FALSE(knob->isFeedbackLive());
+}
+
+TEST(KnobMacros, MatrixMacroIsVeiledUntilAMappingUsesIt)
+{
+    RecordingEditor editor;
+    const auto& kind = metapatch_sections[0].modules[6];
+    PPEParamKnob k(editor, {0, 6, 2}, kind.params[2]);
+    k.setMatrixStyle(true);
+    k.setBounds(0, 0, 40, 40);
+    k.setValue(127, 2);
+    const auto bg = k.findColour(PPEColourId::backgroundColourId);
+    const auto veiled = k.createComponentSnapshot(k.getLocalBounds());
+    auto f = noFeedback();
+    f.sources[30] = 0.5f;
+    k.updateFeedback(&f);
+    EXPECT_FALSE(k.isSourceInUse());
+    metapatch_slot_bytes(editor.patch.body, metapatch_section_mappings, 5)[0] = 30;
+    k.updateFeedback(&f);
+    EXPECT_TRUE(k.isSourceInUse());
+    EXPECT_TRUE(k.isFeedbackLive());
+    EXPECT_EQ(k.getFeedbackValue(), 63);
+    const auto clear = k.createComponentSnapshot(k.getLocalBounds());
+    // The veil fades the pointer towards the background.
+    const auto pointerPixel = [](const juce::Image& img) { return img.getPixelAt(19, 4); }; // on the full arc
+    EXPECT_LT(std::abs(pointerPixel(veiled).getBrightness() - bg.getBrightness()),
+              std::abs(pointerPixel(clear).getBrightness() - bg.getBrightness()));
+}
+
+TEST(KnobPaint, BipolarCentreDrawsNoArcAndPointsUp)
+{
+    RecordingEditor editor;
+    const auto& kind = metapatch_sections[0].modules[2];
+    int pan = -1;
+    for (uint8_t i = 0; i < kind.param_count; ++i)
+        if (kind.params[i].type != nullptr && kind.params[i].type->bipolar != 0)
+            pan = i;
+    ASSERT_GE(pan, 0);
+    PPEParamKnob k(editor, {0, 2, uint8_t(pan)}, kind.params[pan]);
+    k.setBounds(0, 0, 46, 46);
+    const auto light = k.findColour(PPEColourId::valueLightColourId);
+    const auto faded = light.interpolatedWith(k.findColour(PPEColourId::backgroundColourId), 0.57f);
+    const auto distance = [](juce::Colour a, juce::Colour b) {
+        return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) + std::abs(a.getBlue() - b.getBlue());
+    };
+    const auto arcPixelAt = [&](int value) {
+        k.setValue(uint8_t(value), uint8_t(pan));
+        // On the arc, a little left of the top: lit only when the value arc passes there.
+        return k.createComponentSnapshot(k.getLocalBounds()).getPixelAt(17, 5);
+    };
+    const auto centre = arcPixelAt(64), low = arcPixelAt(20);
+    EXPECT_LT(distance(centre, faded), distance(centre, light));
+    EXPECT_LT(distance(low, light), distance(low, faded));
+    // The pointer of the centre stands straight up above the disc's centre.
+    k.setValue(64, uint8_t(pan));
+    const auto img = k.createComponentSnapshot(k.getLocalBounds());
+    EXPECT_EQ(img.getPixelAt(23, 14).getARGB(), k.findColour(PPEColourId::valueColourId).getARGB());
+}
+
+} // namespace
