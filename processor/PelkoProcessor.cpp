@@ -2,6 +2,7 @@
 
 #include "engine/block_step.h"
 #include "engine/midi.h"
+#include "engine/osc/osc_exciters.h"
 #include "processor/state_document.h"
 
 #include <cmath>
@@ -150,6 +151,7 @@ PelkoProcessor::PelkoProcessor()
     processor_state_init_defaults(&state);
     synth_engine_init(engine.get(), &audio->midiMapping);
     engine->poly_mode = state.polyMode;
+    synth_dsp_install_builtin_sample_banks();
     installEngineCallbacks();
 
     onParameterChanged = [this](metapatch_param_coords_t c) {

@@ -6,6 +6,7 @@
 
 #include "engine/module.h"
 #include "engine/osc/osc_basic.h"
+#include "engine/osc/osc_exciters.h"
 #include "engine/osc/osc_frame.h"
 
 #include <new>
@@ -28,6 +29,9 @@ synth_dsp_osc* synth_dsp_osc_create(uint8_t kind, void* slot_memory, void* work_
 {
     switch (kind)
     {
+    case synth_osc_kind_bow: return build<synth_dsp_osc_bow>(slot_memory, work_memory);
+    case synth_osc_kind_wind: return build<synth_dsp_osc_wind>(slot_memory, work_memory);
+    case synth_osc_kind_strike: return build<synth_dsp_osc_strike>(slot_memory, work_memory);
     case synth_osc_kind_sine: return build<synth_dsp_osc_sine>(slot_memory, work_memory);
     case synth_osc_kind_triangle: return build<synth_dsp_osc_triangle>(slot_memory, work_memory);
     case synth_osc_kind_square: return build<synth_dsp_osc_square>(slot_memory, work_memory);

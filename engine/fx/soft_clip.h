@@ -1,0 +1,30 @@
+// The engine's rational soft clipper and the drive curve behind every `gain`
+// value: helpers shared by the drive effects, the dynamics, the resonators and
+// the physical-model oscillators.
+#pragma once
+
+// -1 below -3, 1 above 3, else x (x^2 + 27) / (9 x^2 + 27): unity slope at 0,
+// flat at +-3. NaN passes through as NaN.
+inline float synth_dsp_soft_clip(float x)
+{
+    if (x < -3.0f)
+        return -1.0f;
+    if (x > 3.0f)
+        return 1.0f;
+    const float x2 = x * x;
+    return x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+}
+
+struct synth_dsp_drive_gain_t
+{
+    float drive;
+    float makeup;
+};
+
+// The drive factor and the make-up factor of a unipolar gain g: (0, 3.1395)
+// below 0, (24, 1) from 1 on, linear between the 64 tabled points in between
+// (position 62 g: the last interval is only reached at g = 1).
+synth_dsp_drive_gain_t synth_dsp_drive_gain_curve(float g);
+
+extern const float synth_dsp_drive_table[64];
+extern const float synth_dsp_makeup_table[64];

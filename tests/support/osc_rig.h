@@ -1,0 +1,126 @@
+// One oscillator slot for tests, with everything its context points at: the
+// pitch sources, value slots and trigger flags a test sets, and the voice's
+// gate and onset rule applied to the level it plays at.
+#pragma once
+
+#include "engine/module.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+struct OscRig
+{
+    alignas(64) uint8_t slot[synth_osc_slot_memory];
+    alignas(64) uint8_t work[synth_osc_work_memory];
+    float out[synth_block_size] = {};
+    float scratch[4][synth_block_size] = {};
+    float silence[synth_block_size] = {};
+    uint8_t params[20] = {};
+    uint8_t own[20] = {};
+    float sources[synth_value_source_count] = {};
+    float pitch[synth_pitch_source_count] = {};
+    uint8_t flags[synth_trigger_flag_count] = {};
+    synth_mod_value_slots_t slots = {};
+    synth_dsp_osc_ctx_t ctx = {};
+    synth_dsp_osc* osc = nullptr;
+    float level = 1.0f;      // the level of the next blocks
+    bool previous_gate = false;
+
+    // `bytes` from byte 1 on; pitched kinds default to the played note at
+    // semitone and fine 64.
+    OscRig(uint8_t kind, float note, std::vector<uint8_t> bytes = {})
+    {
+        std::memset(slot, 0, sizeof slot);
+        std::memset(work, 0xA5, sizeof work); // a kind must clear what it uses
+        for (int i = 0; i < synth_value_slot_count; ++i)
+            slots.module[i] = synth_value_slot_no_module;
+        set_note(note);
+        params[0] = kind;
+        params[1] = 1;
+        params[2] = 64;
+        params[3] = 64;
+        for (size_t i = 0; i < bytes.size() && i + 1 < sizeof params; ++i)
+            params[i + 1] = bytes[i];
+        ctx.output = out;
+        ctx.scratch_a = scratch[0];
+        ctx.scratch_b = scratch[1];
+        ctx.scratch_c = scratch[2];
+        ctx.scratch_d = scratch[3];
+        ctx.input_left = silence;
+        ctx.input_right = silence;
+        ctx.silence = silence;
+        ctx.params = params;
+        ctx.module_id = 8;
+        ctx.sources = sources;
+        ctx.trigger_flags = flags;
+        ctx.pitch_sources = pitch;
+        ctx.mod_values = &slots;
+        osc = synth_dsp_osc_create(kind, slot, work);
+    }
+
+    OscRig(const OscRig&) = delete;
+    OscRig& operator=(const OscRig&) = delete;
+
+    void set_note(float note)
+    {
+        for (float& p : pitch)
+            p = note;
+    }
+
+    // Byte `index` follows value slot `slot_index`, which holds `value`.
+    void modulate(int index, int slot_index, float value)
+    {
+        params[index] = uint8_t(128 + slot_index);
+        slots.value[slot_index] = value;
+    }
+
+    // One block at `level`, with the voice's gate and onset.
+    const float* block()
+    {
+        ctx.level = level;
+        ctx.gate = level > 0.0f;
+        ctx.onset = ctx.gate && !previous_gate;
+        previous_gate = ctx.gate;
+        osc->process(&ctx);
+        return out;
+    }
+
+    std::vector<float> render(int blocks)
+    {
+        std::vector<float> y;
+        y.reserve(size_t(blocks) * synth_block_size);
+        for (int b = 0; b < blocks; ++b)
+        {
+            block();
+            y.insert(y.end(), out, out + synth_block_size);
+        }
+        return y;
+    }
+
+    // One block with trigger flag `flag` set.
+    std::vector<float> trigger_block(int flag)
+    {
+        flags[flag] = 1;
+        std::vector<float> y = render(1);
+        flags[flag] = 0;
+        return y;
+    }
+};
+
+inline double peak(const std::vector<float>& y, size_t from = 0, size_t to = SIZE_MAX)
+{
+    double p = 0.0;
+    for (size_t i = from; i < y.size() && i < to; ++i)
+        p = std::fmax(p, std::fabs(double(y[i])));
+    return p;
+}
+
+inline bool all_finite(const std::vector<float>& y)
+{
+    for (float v : y)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
