@@ -124,3 +124,42 @@ inline bool all_finite(const std::vector<float>& y)
             return false;
     return true;
 }
+
+// The fundamental of y[skip..end) near `expected` Hz (within about a
+// semitone either way), from the peak of the normalised autocorrelation with
+// parabolic interpolation: robust to strong overtones, which a count of zero
+// crossings is not.
+inline double fundamental_near(const std::vector<float>& y, size_t skip, double expected,
+                               double sample_rate = 48000.0)
+{
+    const double period = sample_rate / expected;
+    const size_t lo = size_t(period / 1.07), hi = size_t(period * 1.07) + 2;
+    if (y.size() < skip + 2 * hi)
+        return 0.0;
+    const size_t n = y.size() - skip - hi;
+    auto r = [&](size_t lag) {
+        double s = 0.0, e0 = 0.0, e1 = 0.0;
+        for (size_t i = skip; i < skip + n; ++i)
+        {
+            s += double(y[i]) * y[i + lag];
+            e0 += double(y[i]) * y[i];
+            e1 += double(y[i + lag]) * y[i + lag];
+        }
+        return e0 > 0.0 && e1 > 0.0 ? s / std::sqrt(e0 * e1) : 0.0;
+    };
+    size_t best = lo;
+    double best_r = -2.0;
+    std::vector<double> rs(hi + 2, 0.0);
+    for (size_t lag = lo - 1; lag <= hi + 1; ++lag)
+        rs[lag] = r(lag);
+    for (size_t lag = lo; lag <= hi; ++lag)
+        if (rs[lag] > best_r)
+        {
+            best_r = rs[lag];
+            best = lag;
+        }
+    const double a = rs[best - 1], b = rs[best], c = rs[best + 1];
+    const double denom = a - 2.0 * b + c;
+    const double shift = denom != 0.0 ? 0.5 * (a - c) / denom : 0.0;
+    return sample_rate / (double(best) + shift);
+}

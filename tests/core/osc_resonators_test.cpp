@@ -1,0 +1,206 @@
+#include "engine/osc/osc_frame.h"
+#include "engine/osc/osc_resonators.h"
+#include "alloc_counter.h"
+#include "osc_rig.h"
+#include "signal_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using signal_measure::amplitude;
+using signal_measure::cents;
+
+double tuned(double note)
+{
+    return 440.0 * std::exp2((note - 69.0) / 12.0);
+}
+
+// Bytes 4 on: structure, brightness, damping, position, voices, then the
+// string's trigger or the modal quality and trigger.
+std::unique_ptr<OscRig> string_resonator(float note, uint8_t structure = 0, uint8_t brightness = 127,
+                                         uint8_t damping = 64, uint8_t voices = 1, uint8_t trigger = 1)
+{
+    auto r = std::make_unique<OscRig>(synth_osc_kind_string_resonator, note,
+                                      std::vector<uint8_t>{1, 64, 64, structure, brightness, damping, 64, voices,
+                                                           trigger});
+    EXPECT_NE(r->osc, nullptr);
+    return r;
+}
+
+std::unique_ptr<OscRig> modal_resonator(float note, uint8_t structure = 64, uint8_t damping = 64,
+                                        uint8_t voices = 1, uint8_t quality = 0, uint8_t trigger = 1,
+                                        uint8_t brightness = 64)
+{
+    auto r = std::make_unique<OscRig>(synth_osc_kind_modal_resonator, note,
+                                      std::vector<uint8_t>{1, 64, 64, structure, brightness, damping, 64, voices,
+                                                           quality, trigger});
+    EXPECT_NE(r->osc, nullptr);
+    return r;
+}
+
+} // namespace
+
+TEST(OscResonators, ApplyTheirOwnLevel)
+{
+    EXPECT_TRUE(string_resonator(60)->osc->shapes_own_amplitude());
+    EXPECT_TRUE(modal_resonator(60)->osc->shapes_own_amplitude());
+}
+
+TEST(OscResonators, RingAtThePlayedPitch)
+{
+    // The modal bank with harmonic partials (structure 32) sits on the pitch.
+    // The string follows its core, whose loop filter compensation leaves high
+    // strings a little sharp: in tune up to the middle, the spread printed.
+    double worst_string = 0.0, worst_modal = 0.0;
+    for (int note = 36; note <= 96; note += 6)
+    {
+        auto s = string_resonator(float(note), 0, 127, 20);
+        const std::vector<float> y = s->render(300);
+        const double e = cents(fundamental_near(y, 4800, tuned(note)), tuned(note));
+        EXPECT_LT(std::fabs(e), note <= 72 ? 10.0 : 40.0) << "string note " << note << ": " << e << " cents";
+        worst_string = std::fmax(worst_string, std::fabs(e));
+
+        auto m = modal_resonator(float(note), 32, 40);
+        const std::vector<float> z = m->render(300);
+        const double em = cents(fundamental_near(z, 4800, tuned(note)), tuned(note));
+        EXPECT_LT(std::fabs(em), 2.0) << "modal note " << note << ": " << em << " cents";
+        worst_modal = std::fmax(worst_modal, std::fabs(em));
+    }
+    std::printf("resonator pitch spread over notes 36..96: string %.1f cents, modal %.2f cents\n", worst_string,
+                worst_modal);
+}
+
+TEST(OscResonators, TailsDecayWithoutTriggers)
+{
+    for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})
+    {
+        auto r = kind == synth_osc_kind_string_resonator ? string_resonator(60, 0, 127, 90)
+                                                         : modal_resonator(60, 64, 64);
+        const std::vector<float> y = r->render(2000);
+        const double early = signal_measure::rms(std::vector<float>(y.begin() + 2400, y.begin() + 4800));
+        const double late = signal_measure::rms(std::vector<float>(y.end() - 4800, y.end()));
+        EXPECT_GT(early, 0.002) << int(kind);
+        EXPECT_LT(late, 0.2 * early) << int(kind);
+    }
+    // Level 0 on the triggering block strikes with nothing.
+    auto quiet = string_resonator(60);
+    quiet->level = 0.0f;
+    quiet->flags[1] = 1;
+    EXPECT_EQ(peak(quiet->render(50)), 0.0);
+}
+
+TEST(OscResonators, VoicesRingOnTogether)
+{
+    const float notes[3] = {57.0f, 64.0f, 69.0f};
+    for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})
+        for (uint8_t voices : {1, 3})
+        {
+            auto r = kind == synth_osc_kind_string_resonator ? string_resonator(57, 0, 127, 20, voices)
+                                                             : modal_resonator(57, 64, 10, voices);
+            r->render(100);
+            for (int n = 1; n < 3; ++n)
+            {
+                r->set_note(notes[n]);
+                r->trigger_block(1);
+                r->render(99);
+            }
+            const std::vector<float> y = r->render(200);
+            const double first = amplitude(y, 0, tuned(57)), last = amplitude(y, 0, tuned(69));
+            EXPECT_GT(last, 0.005) << int(kind) << " voices " << int(voices);
+            if (voices == 3)
+                EXPECT_GT(first, 0.1 * last) << int(kind); // the first note still rings
+            else
+                EXPECT_LT(first, 0.02 * last) << int(kind); // re-tuned: its old pitch is gone
+        }
+}
+
+TEST(OscResonators, ChangingTheVoiceCountSilencesAtOnce)
+{
+    auto r = modal_resonator(60, 64, 0);
+    r->render(50);
+    r->params[8] = 2;
+    const std::vector<float> y = r->render(5);
+    EXPECT_LT(peak(y), 1e-6);
+    auto s = string_resonator(60, 0, 127, 127);
+    s->render(50);
+    s->params[8] = 3;
+    EXPECT_LT(peak(s->render(5)), 1e-6);
+}
+
+TEST(OscModalResonator, QualityChoosesTheModeCount)
+{
+    // Harmonic partials (structure 32), struck in the middle (position 64):
+    // odd harmonics only, measured in the first 100 ms while the high modes
+    // still ring. At note 36 (65.4 Hz) the highest quality (24 modes) reaches
+    // the 19th harmonic; the lowest (4 modes) stops at the 3rd.
+    const auto early = [](OscRig& r) {
+        const std::vector<float> y = r.render(100);
+        return std::vector<float>(y.begin() + 240, y.end());
+    };
+    auto highest = modal_resonator(36, 32, 40, 1, 4, 1, 127);
+    auto lowest = modal_resonator(36, 32, 40, 1, 0, 1, 127);
+    auto odd = modal_resonator(36, 32, 40, 1, 9, 1, 127);
+    const std::vector<float> h = early(*highest), l = early(*lowest), o = early(*odd);
+    const double f = tuned(36);
+    EXPECT_GT(amplitude(h, 0, 19 * f), 20.0 * amplitude(l, 0, 19 * f));
+    EXPECT_GT(amplitude(l, 0, 3 * f), 0.001);
+    // Bytes of 5 and more run the index-3 bank, 8 modes: nothing at the 11th.
+    EXPECT_LT(amplitude(o, 0, 11 * f), 0.05 * amplitude(h, 0, 11 * f));
+    EXPECT_GT(amplitude(o, 0, 7 * f), 0.1 * amplitude(h, 0, 7 * f));
+}
+
+TEST(OscResonators, LimiterKeepsTheOutputWithinOne)
+{
+    for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})
+        for (int note : {24, 60, 110})
+        {
+            auto r = kind == synth_osc_kind_string_resonator ? string_resonator(float(note), 127, 127, 127, 3)
+                                                             : modal_resonator(float(note), 127, 0, 3, 4);
+            std::vector<float> y;
+            for (int b = 0; b < 400; ++b)
+            {
+                const std::vector<float> x = r->trigger_block(1);
+                y.insert(y.end(), x.begin(), x.end());
+            }
+            ASSERT_TRUE(all_finite(y));
+            EXPECT_LE(peak(y), 1.0) << int(kind) << " " << note;
+        }
+}
+
+TEST(OscResonators, FiniteUnderExtremeBytes)
+{
+    const uint8_t values[] = {0, 64, 127, 128, 159};
+    for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})
+        for (uint8_t a : values)
+            for (uint8_t b : values)
+            {
+                auto r = std::make_unique<OscRig>(kind, 60.0f,
+                                                  std::vector<uint8_t>{a, a, b, a, b, a, b, a, b, a});
+                r->slots.value[0] = 1e9f;
+                r->slots.value[31] = -1e9f;
+                std::vector<float> y = r->render(200);
+                r->set_note(200.0f);
+                const std::vector<float> z = r->trigger_block(1);
+                y.insert(y.end(), z.begin(), z.end());
+                ASSERT_TRUE(all_finite(y)) << int(kind) << " " << int(a) << " " << int(b);
+                EXPECT_LE(peak(y), 1.0);
+            }
+}
+
+TEST(OscResonators, ProcessAllocatesNothing)
+{
+    auto s = string_resonator(60, 0, 127, 64, 3);
+    auto m = modal_resonator(60, 64, 64, 3);
+    alloc_counter::Scope scope;
+    for (OscRig* r : {s.get(), m.get()})
+    {
+        r->osc = synth_dsp_osc_create(r->params[0], r->slot, r->work);
+        for (int b = 0; b < 20; ++b)
+            r->block();
+    }
+    EXPECT_EQ(scope.count(), 0u);
+}
