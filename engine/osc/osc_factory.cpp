@@ -8,6 +8,7 @@
 #include "engine/osc/osc_classic.h"
 #include "engine/osc/osc_exciters.h"
 #include "engine/osc/osc_resonators.h"
+#include "engine/osc/osc_windaro.h"
 #include "engine/osc/osc_wind_models.h"
 #include "engine/osc/osc_frame.h"
 
@@ -38,6 +39,7 @@ synth_dsp_osc* synth_dsp_osc_create(uint8_t kind, void* slot_memory, void* work_
     case synth_osc_kind_string_resonator: return build<synth_dsp_osc_string_resonator>(slot_memory, work_memory);
     case synth_osc_kind_tonewheel_organ: return build<synth_dsp_osc_tonewheel_organ>(slot_memory, work_memory);
     case synth_osc_kind_meow: return build<synth_dsp_osc_meow>(slot_memory, work_memory);
+    case synth_osc_kind_windaro: return build<synth_dsp_osc_windaro>(slot_memory, work_memory);
     case synth_osc_kind_brass: return build<synth_dsp_osc_brass>(slot_memory, work_memory);
     case synth_osc_kind_melodica: return build<synth_dsp_osc_melodica>(slot_memory, work_memory);
     case synth_osc_kind_sine: return build<synth_dsp_osc_sine>(slot_memory, work_memory);

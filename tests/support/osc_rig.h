@@ -134,9 +134,9 @@ inline double fundamental_near(const std::vector<float>& y, size_t skip, double 
 {
     const double period = sample_rate / expected;
     const size_t lo = size_t(period / 1.07), hi = size_t(period * 1.07) + 2;
-    if (y.size() < skip + 2 * hi)
+    if (y.size() < skip + 2 * hi + 2)
         return 0.0;
-    const size_t n = y.size() - skip - hi;
+    const size_t n = y.size() - skip - hi - 2; // reads reach lag hi + 1
     auto r = [&](size_t lag) {
         double s = 0.0, e0 = 0.0, e1 = 0.0;
         for (size_t i = skip; i < skip + n; ++i)

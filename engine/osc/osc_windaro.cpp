@@ -1,0 +1,401 @@
+#include "engine/osc/osc_windaro.h"
+
+#include "engine/fx/soft_clip.h"
+#include "engine/osc/osc_basic.h"
+#include "engine/random.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float two_pi = 6.28318531f;
+constexpr float pi = 3.14159265f;
+constexpr float breath_lag = 0.9942582f;
+constexpr float output_lag = 0.99856144f;
+constexpr float length_lag = 0.9305503f;
+constexpr float bore_mod_lag = 0.18325958f;
+constexpr float crossfade_step = 0.00083333f; // 1,200 samples
+constexpr float min_increment = 1.0f / 2048.0f;
+
+constexpr float growl_ratio[7] = {0.5f, 0.5625f, 0.625f, 0.6666667f, 0.75f, 0.8333333f, 1.0f};
+constexpr float growl_octave[5] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
+
+// The integer nearest to x, halves away from zero.
+int nearest(float x)
+{
+    return int(x < 0.0f ? x - 0.5f : x + 0.5f);
+}
+
+float clamp(float x, float lo, float hi)
+{
+    if (!(x >= lo))
+        return lo;
+    return x > hi ? hi : x;
+}
+
+float clamp01(float x)
+{
+    return clamp(x, 0.0f, 1.0f);
+}
+
+// tan(w) for 0 <= w < pi/2 by a short polynomial, reflected above pi/4.
+float tan_poly(float w)
+{
+    const auto p = [](float l) { return l * (1.0f + l * l * (0.31755f + 0.2033f * l * l)); };
+    return w < 0.25f * pi ? p(w) : 1.0f / p(0.5f * pi - w);
+}
+
+void tune(synth_dsp_osc_windaro::one_pole_t& f, float g)
+{
+    f.g = g;
+    f.inverse = 1.0f / (1.0f + g);
+}
+
+float run_one_pole(synth_dsp_osc_windaro::one_pole_t& f, float in)
+{
+    const float out = (f.g * in + f.s) * f.inverse;
+    f.s += 2.0f * f.g * (in - out);
+    return out;
+}
+
+// 4-point Hermite read `delay` samples behind the write index of a ring of
+// `size` (a power of two); 0 when the ring does not reach that far.
+float read_ring(const float* ring, uint32_t size, uint32_t write, float delay)
+{
+    if (!(delay <= float(size - 3)))
+        return 0.0f;
+    float pos = float(write) - delay;
+    if (pos < 0.0f)
+        pos += float(size);
+    const uint32_t mask = size - 1;
+    const uint32_t i = uint32_t(pos);
+    const float f = pos - float(i);
+    const float xm1 = ring[(i - 1) & mask], x0 = ring[i & mask], x1 = ring[(i + 1) & mask],
+                x2 = ring[(i + 2) & mask];
+    const float c = (x1 - xm1) * 0.5f;
+    const float v = x0 - x1;
+    const float w = c + v;
+    const float a = w + v + (x2 - x0) * 0.5f;
+    const float b = w + a;
+    return ((a * f - b) * f + c) * f + x0;
+}
+
+float cubic_clip(float u)
+{
+    if (u < -1.0f)
+        return -1.0f;
+    if (u > 1.0f)
+        return 1.0f;
+    return 1.5f * u - 0.5f * u * u * u;
+}
+
+} // namespace
+
+// What every sample of a block shares.
+struct windaro_block_t
+{
+    float beta;
+    float stiffness;
+    float opening;
+    float depth;      // bore-length modulation depth D
+    float am;         // a
+    float growl;      // G
+    float level;      // lambda
+    float q1, q2;
+    int topology;
+    int mod_source;
+    bool jet;
+    bool am_inverted;
+    float h1, h7;
+};
+
+synth_dsp_osc_windaro::synth_dsp_osc_windaro()
+{
+    std::memset(static_cast<void*>(set), 0, sizeof set);
+    record = &synth_osc_windaro_records[0];
+    for (bore_set_t& b : set)
+    {
+        b.tone_gain = 1.0f;
+        b.tone_factor = 1.0f;
+    }
+    fade_in = 1.0f;
+    fade_out = 0.0f;
+    fade_step = 0.0f;
+    active = 0;
+    crossfading = 0;
+    switch_pending = 0;
+    preset_in_force = 255;
+    noise1 = noise2 = breath = breath_previous = 0.0f;
+    std::memset(envelope, 0, sizeof envelope);
+    gate = gain = loss = noise = growl = am = 0.0f;
+}
+
+void synth_dsp_osc_windaro::attach_memory(void* work_memory)
+{
+    float* rings = static_cast<float*>(work_memory);
+    std::memset(rings, 0, 4 * synth_osc_windaro_ring * sizeof(float));
+    for (int i = 0; i < 2; ++i)
+    {
+        bore_set_t& b = set[i];
+        b.ring_a = rings + (2 * i) * synth_osc_windaro_ring;
+        b.ring_b = rings + (2 * i + 1) * synth_osc_windaro_ring;
+        b.size_a = b.size_b = synth_osc_windaro_ring;
+        b.write_a = b.write_b = 0;
+        b.bore_mod_c = bore_mod_lag;
+    }
+    fade_step = crossfade_step;
+    std::memset(envelope, 0, sizeof envelope);
+}
+
+float synth_dsp_osc_windaro::run_set(bore_set_t& b, float x, float E, const windaro_block_t& k, float growl_inc)
+{
+    // Growl: the breath amplitude-modulated by a slow sine.
+    b.growl_phase += growl_inc;
+    b.growl_phase -= float(int(b.growl_phase));
+    const float s = synth_dsp_osc_sine_at(b.growl_phase);
+    float y = (k.growl * s + 1.0f) * x;
+
+    // Loss filtering of the bore's return.
+    const float ra = b.read_a;
+    float d;
+    const auto allpass = [&b](float in) {
+        const float v = in - b.allpass_z * b.allpass_k;
+        const float ap = (b.allpass_z + in + b.allpass_k * v) * 0.5f;
+        b.allpass_z = v;
+        return ap;
+    };
+    switch (k.topology)
+    {
+    case 2: {
+        const float lp = run_one_pole(b.loss_b, ra);
+        d = 0.01f * (ra - lp) + lp;
+        break;
+    }
+    case 3: {
+        const float lp = run_one_pole(b.loss_b, ra);
+        d = run_one_pole(b.loss_a, 0.01f * (ra - lp) + lp);
+        break;
+    }
+    case 4: {
+        const float ap = allpass(ra);
+        d = run_one_pole(b.loss_a, 0.01f * (ra - ap) + ap);
+        break;
+    }
+    default: {
+        const float ap = allpass(ra);
+        d = 0.01f * (ra - ap) + ap;
+        break;
+    }
+    }
+    d *= k.beta - 0.05f * k.level;
+
+    // The reed: the pressure difference opens or closes it.
+    const float delta = y - (d - b.read_b);
+    const float o = clamp(delta * k.stiffness + k.opening, -1.0f, 1.0f);
+    y -= delta * 0.5f * (synth_dsp_soft_clip(2.0f * o + 0.5f) + o);
+
+    float g;
+    if (k.jet)
+    {
+        const float u = cubic_clip(y - 0.5f * k.h7);
+        b.highpass += (u - d - b.highpass) * b.highpass_c;
+        g = u - d - b.highpass;
+    }
+    else
+    {
+        const float u = k.q1 * synth_dsp_soft_clip(k.q2 * y);
+        b.highpass += (u - b.highpass) * b.highpass_c;
+        g = u - b.highpass - d;
+    }
+
+    // Tone: a first-order shelf, gain and its inverse around it.
+    g *= b.tone_gain;
+    const float e1 = (g - b.tone_state) * b.tone_c;
+    const float feed = (e1 + b.tone_state) * b.tone_factor;
+    b.tone_state = g + e1;
+
+    float source = 0.0f;
+    switch (k.mod_source)
+    {
+    case 3: source = s * s; break;
+    case 2: source = synth_dsp_soft_clip(2.5f * y); break;
+    case 1: source = synth_dsp_soft_clip(std::fabs(2.5f * delta)); break;
+    default: break;
+    }
+    b.bore_mod = (b.bore_mod - source) * b.bore_mod_c + source;
+
+    b.length = (b.length - b.target) * length_lag + b.target;
+    float stretch = 1.0f + k.depth * b.bore_mod;
+    if (!(stretch >= 0.001f))
+        stretch = 0.001f;
+    const float len = b.length * stretch;
+    const float len_b = len * k.h1 > 4.0f ? len * k.h1 : 4.0f;
+    const float len_a = len - len * k.h1 > 4.0f ? len - len * k.h1 : 4.0f;
+
+    b.read_b = read_ring(b.ring_b, b.size_b, b.write_b, len_b);
+    b.ring_b[b.write_b] = d;
+    b.write_b = (b.write_b + 1) & (b.size_b - 1);
+    b.read_a = read_ring(b.ring_a, b.size_a, b.write_a, len_a);
+    // A non-finite value must not circulate for ever.
+    b.ring_a[b.write_a] = std::isfinite(feed) ? clamp(feed, -64.0f, 64.0f) : 0.0f;
+    b.write_a = (b.write_a + 1) & (b.size_a - 1);
+
+    float m = (delta + 1.0f) * (d - b.read_b);
+    if (k.am_inverted)
+        m = -m;
+    float out = k.am * m + (d - b.read_b);
+    return k.jet ? out * (E + 0.1f) : out * 0.5f;
+}
+
+void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
+{
+    namespace byte = synth_osc_windaro_byte;
+    const auto glide = [](float& s, float x) { s = (s - x) * synth_osc_block_lag + x; };
+    glide(loss, synth_unipolar(synth_osc_param(ctx, byte::loss_filter)));
+    glide(noise, synth_unipolar(synth_osc_param(ctx, byte::noise)));
+    glide(growl, synth_unipolar(synth_osc_param(ctx, byte::growl)));
+    glide(am, synth_unipolar(synth_osc_param(ctx, byte::am_depth)));
+
+    const uint8_t preset = ctx->params[byte::preset];
+    if (preset != preset_in_force)
+    {
+        record = &synth_osc_windaro_records[preset < synth_osc_windaro_presets ? preset : 0];
+        for (bore_set_t& b : set)
+        {
+            std::memset(b.ring_a, 0, b.size_a * sizeof(float));
+            std::memset(b.ring_b, 0, b.size_b * sizeof(float));
+            b.write_a = b.write_b = 0;
+        }
+        std::memset(envelope, 0, sizeof envelope);
+        preset_in_force = preset;
+    }
+    const float* h = record->h;
+    const auto T = [this](int t, int note) { return record->table[t][note]; };
+
+    float note = synth_osc_note(ctx);
+    note = clamp(note, 1.0f, 127.0f);
+    const float n = clamp(note, 32.0f, 104.0f);
+    const int H = nearest(n);
+    const float I = clamp(n - 12.0f + 24.0f * h[24] + T(0, int(n)) + 12.0f * float(nearest(2.0f * h[23] - 1.0f)),
+                          32.0f, 116.0f);
+    const float inc_I = synth_osc_increment(I);
+    const float P = 1.0f / (inc_I > min_increment ? inc_I : min_increment) - 1.0f;
+    const float lambda = clamp01(ctx->level);
+    const float B = inc_I < min_increment ? 0.0f : lambda;
+
+    windaro_block_t k;
+    const float beta0 = synth_dsp_soft_clip(two_pi * h[0] - pi);
+    k.beta = clamp(beta0 + (beta0 > 0.0f ? 1.0f : (beta0 < 0.0f ? -1.0f : 0.0f)) * 0.25f * T(1, H), -1.0f, 1.0f);
+    k.stiffness = 0.5f * h[40] * B + h[25];
+    k.opening = 0.75f * h[19] + 0.16f;
+    const float Lpos = clamp01((loss - 0.5f) * h[40] + 0.25f * T(4, H));
+    k.depth = clamp01(h[5] - 0.25f * ctx->level * ctx->level * (2.0f * clamp01(T(3, H) + h[39]) - 1.0f));
+    k.am = clamp01(2.0f * am - 1.0f + h[11]);
+    const float gd = clamp01(growl + h[2] + T(2, H));
+    k.growl = gd * gd * gd * gd;
+    const float Z = clamp01(noise + h[16]);
+    const float c = clamp(2.0f * h[22] - 1.0f, -0.999f, 0.999f);
+    const float tone_gain = std::sqrt((1.0f - c) / (1.0f + c));
+    const float tone_factor = std::sqrt((1.0f + c) / (1.0f - c));
+    k.q1 = 1.759f - 0.558f * h[7];
+    k.q2 = 0.641f + 0.558f * h[7];
+    const float hp_c = two_pi * clamp(h[14] * h[14] * 0.0020833334f + 0.00010416667f, 2.0833333e-5f, 0.14791666f);
+    const float c1 = two_pi * clamp(h[17] * h[17] * 0.125f + 0.010416667f, 2.0833333e-5f, 0.14791666f);
+    const float c2 = two_pi * clamp(h[18] * h[18] * 0.072916664f + 0.00041666668f, 2.0833333e-5f, 0.14791666f);
+    k.level = lambda;
+    k.topology = nearest(4.0f * h[8] + 1.0f);
+    k.mod_source = nearest(3.0f * h[6]);
+    k.jet = h[15] >= 0.5f;
+    k.am_inverted = h[12] < 0.5f;
+    k.h1 = h[1];
+    k.h7 = h[7];
+    for (bore_set_t& b : set)
+    {
+        b.tone_c = c;
+        b.tone_gain = tone_gain;
+        b.tone_factor = tone_factor;
+        b.highpass_c = hp_c;
+    }
+
+    // A new note is tuned into the idle set and faded in; one that arrives
+    // while a fade runs waits for it to end.
+    if (synth_osc_trigger_fired(ctx, 1) || switch_pending)
+    {
+        if (crossfading)
+            switch_pending = 1;
+        else
+        {
+            switch_pending = 0;
+            active ^= 1;
+            bore_set_t& b = set[active];
+            b.note = I;
+            b.increment = inc_I;
+            b.growl_increment = synth_osc_increment(n);
+            b.target = P;
+            fade_in = 0.0f;
+            fade_out = 1.0f;
+            crossfading = 1;
+        }
+    }
+    if (!crossfading)
+        set[active].target = P; // bends glide through the bore
+
+    const float ratio = growl_ratio[nearest(6.0f * clamp01(h[3]))] * growl_octave[nearest(4.0f * clamp01(h[4]))];
+    float growl_inc[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        bore_set_t& b = set[i];
+        const float s = (h[9] + lambda) * 0.025f;
+        const float x = b.note / 127.0f + Lpos;
+        const auto cutoff = [](float v) {
+            return clamp(clamp01(v), 0.00041666668f, 0.33333334f);
+        };
+        const float ca = cutoff(x * (s + 0.10208333f) + s + 0.020833334f * B - 0.0033333339f);
+        const float cb =
+            cutoff(x * (s + 0.10208333f) + 0.022916667f * h[10] + s + 0.047916666f * B - 0.012395834f);
+        const float gb = tan_poly(pi * cb);
+        tune(b.loss_b, gb);
+        b.allpass_k = (gb - 1.0f) / (gb + 1.0f);
+        tune(b.loss_a, tan_poly(pi * ca));
+        growl_inc[i] = b.growl_increment * ratio;
+    }
+
+    // The breath: a glide on the level with an attack boost, and filtered
+    // noise that the breath itself reduces.
+    const float target_gain = T(5, H);
+    const float target_gate = ctx->level > 0.0f ? 1.0f : 0.0f;
+    for (int j = 0; j < synth_block_size; ++j)
+    {
+        breath = (breath - lambda) * breath_lag + lambda;
+        float E = (breath > breath_previous ? (breath - breath_previous) * 0.998f : 0.0f) +
+                  std::fmin(std::sqrt(1.4f * breath), 1.0f);
+        if (E < 0.0001f)
+            E = 0.0f;
+        breath_previous = breath;
+        envelope[j] = E;
+        const float u = (1.0f - std::sqrt(breath) * h[41]) * synth_random_bipolar(synth_random());
+        noise1 += (u - noise1) * c1;
+        noise2 += (noise1 - noise2) * c2;
+        const float x = std::sqrt(1.4f * E) * Z * (noise1 - noise2) + E * (1.0f - 0.1f * Z);
+
+        const float out0 = run_set(set[0], x, E, k, growl_inc[0]);
+        const float out1 = run_set(set[1], x, E, k, growl_inc[1]);
+        const float now = active == 0 ? out0 : out1, other = active == 0 ? out1 : out0;
+
+        if (crossfading)
+        {
+            fade_out -= fade_step;
+            fade_in += fade_step;
+            if (fade_out <= 0.00001f || fade_in >= 1.0f)
+            {
+                fade_out = 0.0f;
+                fade_in = 1.0f;
+                crossfading = 0;
+            }
+        }
+        gate = (gate - target_gate) * output_lag + target_gate;
+        gain = (gain - target_gain) * output_lag + target_gain;
+        ctx->output[j] = (1.0f + gain) * gate * (fade_in * now + fade_out * other);
+    }
+}
