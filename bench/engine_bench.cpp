@@ -2,14 +2,22 @@
 // reverb, every modulator slot and every mapping busy), rendered block by
 // block as the audio callback drives them. Reports the real-time ratio:
 // seconds of audio per second of compute, for all voices and per voice.
+// Then the cost of each oscillator kind on its own, at its default bytes.
 #include "engine_harness.h"
+#include "osc_rig.h"
+#include "engine/module.h"
 #include "patch/catalogue.h"
 #include "patch/edit.h"
 #include "patch_fixtures.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +58,45 @@ metapatch_t heavy_patch()
     return p;
 }
 
+// Microseconds per 48-sample block of one oscillator kind at its catalogue
+// defaults, playing middle C at full level; negative when the kind does not
+// exist yet.
+void default_bytes(uint8_t kind, uint8_t* params)
+{
+    const metapatch_module_t* module = metapatch_module_of_kind(metapatch_section_osc, kind);
+    params[0] = kind;
+    for (uint64_t i = 0; module != nullptr && i < module->param_count; ++i)
+        if (module->params[i].index > 0 && module->params[i].index < 20)
+            params[module->params[i].index] = uint8_t(module->params[i].default_value);
+}
+
+double oscillator_block_us(uint8_t kind)
+{
+    uint8_t params[20] = {};
+    default_bytes(kind, params);
+    static OscRig* rig = nullptr; // one slot's memory, reused kind after kind
+    delete rig;
+    rig = new OscRig(kind, 60.0f, std::vector<uint8_t>(params + 1, params + 20));
+    if (rig->osc == nullptr)
+        return -1.0;
+    // The fastest of a few runs: other work on the machine only adds time.
+    constexpr int runs = 5, blocks = 4000;
+    float sink = 0.0f;
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int b = 0; b < blocks; ++b)
+        {
+            rig->flags[1] = b % 500 == 0; // a new note now and then
+            sink += rig->block()[b % synth_block_size];
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, elapsed * 1e6 / blocks);
+    }
+    return sink == 12345.0f ? 0.0 : best;
+}
+
 } // namespace
 
 int main()
@@ -75,5 +122,25 @@ int main()
     std::printf("engine: %d voices of a heavy patch, %u s of audio in %.3f s\n", active, seconds, elapsed);
     std::printf("real-time ratio: %.1fx for all voices, %.1fx per voice (%.1f us per voice block)\n", ratio,
                 ratio * active, elapsed * 1e6 / (double(seconds) * 1000.0 * active));
+
+    // As in the audio callback, denormals are flushed to zero.
+#if defined(__SSE__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+    std::printf("\noscillator kinds, one slot at its defaults (us per 1 ms block; catalogue load):\n");
+    for (uint8_t kind = 1; kind <= 52; ++kind)
+    {
+        const metapatch_module_t* module = metapatch_module_of_kind(metapatch_section_osc, kind);
+        uint8_t params[20] = {};
+        default_bytes(kind, params);
+        const float load = module == nullptr ? 0.0f
+                           : module->cost_function ? module->cost_function(params, module)
+                                                   : module->cost;
+        const double us = oscillator_block_us(kind);
+        if (us < 0.0)
+            std::printf("  %2d %-18s not built\n", kind, module ? module->id : "?");
+        else
+            std::printf("  %2d %-18s %7.2f us  %5.1f\n", kind, module ? module->id : "?", us, load);
+    }
     return 0;
 }

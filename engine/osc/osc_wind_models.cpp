@@ -171,28 +171,12 @@ constexpr float dc_return = 0.99540627f;
 constexpr float dc_modulation = 0.981625f;
 constexpr float pi = 3.14159265f;
 
-constexpr uint32_t line_mask = synth_osc_brass_line - 1;
-
-// 4-point Hermite read `delay` samples behind the write index; 0 where the
-// line does not reach (or the delay is not a number).
 float read_line(const float* line, uint32_t write, float delay)
 {
-    float pos = float(write) - delay;
-    if (pos < 0.0f)
-        pos += float(synth_osc_brass_line);
-    if (!(pos >= 0.0f))
-        return 0.0f;
-    const uint32_t i = uint32_t(pos);
-    const float f = pos - float(i);
-    const float xm1 = line[(i - 1) & line_mask], x0 = line[i & line_mask];
-    const float x1 = line[(i + 1) & line_mask], x2 = line[(i + 2) & line_mask];
-    const float c = (x1 - xm1) * 0.5f;
-    const float v = x0 - x1;
-    const float w = c + v;
-    const float a = w + v + (x2 - x0) * 0.5f;
-    const float b = w + a;
-    return ((a * f - b) * f + c) * f + x0;
+    return synth_osc_hermite_read(line, synth_osc_brass_line, write, delay);
 }
+
+constexpr uint32_t line_mask = synth_osc_brass_line - 1;
 
 } // namespace
 

@@ -14,6 +14,30 @@
 
 #include <cstdint>
 
+// 4-point Hermite read of a delay line `delay` samples behind its write
+// index (the sample about to be written), the line `size` long (a power of
+// two); 0 where the line does not reach that far, or for a delay that is not
+// a number. The bores of the brass and the Windaro use it.
+inline float synth_osc_hermite_read(const float* line, uint32_t size, uint32_t write, float delay)
+{
+    if (!(delay <= float(size - 3)))
+        return 0.0f;
+    float pos = float(write) - delay;
+    if (pos < 0.0f)
+        pos += float(size);
+    const uint32_t mask = size - 1;
+    const uint32_t i = uint32_t(pos);
+    const float f = pos - float(i);
+    const float xm1 = line[(i - 1) & mask], x0 = line[i & mask], x1 = line[(i + 1) & mask],
+                x2 = line[(i + 2) & mask];
+    const float c = (x1 - xm1) * 0.5f;
+    const float v = x0 - x1;
+    const float w = c + v;
+    const float a = w + v + (x2 - x0) * 0.5f;
+    const float b = w + a;
+    return ((a * f - b) * f + c) * f + x0;
+}
+
 namespace synth_osc_melodica_byte {
 constexpr int timbre = 4;
 constexpr int color = 5;

@@ -2,6 +2,7 @@
 
 #include "engine/fx/soft_clip.h"
 #include "engine/osc/osc_basic.h"
+#include "engine/osc/osc_wind_models.h"
 #include "engine/random.h"
 
 #include <cmath>
@@ -57,28 +58,6 @@ float run_one_pole(synth_dsp_osc_windaro::one_pole_t& f, float in)
     const float out = (f.g * in + f.s) * f.inverse;
     f.s += 2.0f * f.g * (in - out);
     return out;
-}
-
-// 4-point Hermite read `delay` samples behind the write index of a ring of
-// `size` (a power of two); 0 when the ring does not reach that far.
-float read_ring(const float* ring, uint32_t size, uint32_t write, float delay)
-{
-    if (!(delay <= float(size - 3)))
-        return 0.0f;
-    float pos = float(write) - delay;
-    if (pos < 0.0f)
-        pos += float(size);
-    const uint32_t mask = size - 1;
-    const uint32_t i = uint32_t(pos);
-    const float f = pos - float(i);
-    const float xm1 = ring[(i - 1) & mask], x0 = ring[i & mask], x1 = ring[(i + 1) & mask],
-                x2 = ring[(i + 2) & mask];
-    const float c = (x1 - xm1) * 0.5f;
-    const float v = x0 - x1;
-    const float w = c + v;
-    const float a = w + v + (x2 - x0) * 0.5f;
-    const float b = w + a;
-    return ((a * f - b) * f + c) * f + x0;
 }
 
 float cubic_clip(float u)
@@ -233,10 +212,10 @@ float synth_dsp_osc_windaro::run_set(bore_set_t& b, float x, float E, const wind
     const float len_b = len * k.h1 > 4.0f ? len * k.h1 : 4.0f;
     const float len_a = len - len * k.h1 > 4.0f ? len - len * k.h1 : 4.0f;
 
-    b.read_b = read_ring(b.ring_b, b.size_b, b.write_b, len_b);
+    b.read_b = synth_osc_hermite_read(b.ring_b, b.size_b, b.write_b, len_b);
     b.ring_b[b.write_b] = d;
     b.write_b = (b.write_b + 1) & (b.size_b - 1);
-    b.read_a = read_ring(b.ring_a, b.size_a, b.write_a, len_a);
+    b.read_a = synth_osc_hermite_read(b.ring_a, b.size_a, b.write_a, len_a);
     // A non-finite value must not circulate for ever.
     b.ring_a[b.write_a] = std::isfinite(feed) ? clamp(feed, -64.0f, 64.0f) : 0.0f;
     b.write_a = (b.write_a + 1) & (b.size_a - 1);
