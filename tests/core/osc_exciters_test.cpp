@@ -172,8 +172,10 @@ TEST(OscStrike, TriggerByteRestartsAndOnsetStrikes)
     const std::vector<float> first = r->render(200);
     EXPECT_GT(peak(first), 0.1);
     EXPECT_LT(peak(first, first.size() - 48), 1e-3); // decayed
-    const std::vector<float> again = r->trigger_block(5);
-    EXPECT_GT(peak(again), 0.01);
+    std::vector<float> again = r->trigger_block(5);
+    const std::vector<float> rest = r->render(9); // the hit lands 197 samples on
+    again.insert(again.end(), rest.begin(), rest.end());
+    EXPECT_GT(peak(again), 0.1);
     auto never = exciter(synth_osc_kind_strike, {127, 50, 26});
     never->render(200);
     EXPECT_LT(peak(never->trigger_block(5)), 1e-3);

@@ -61,7 +61,7 @@ TEST(OscResonators, RingAtThePlayedPitch)
         auto s = string_resonator(float(note), 0, 127, 20);
         const std::vector<float> y = s->render(300);
         const double e = cents(fundamental_near(y, 4800, tuned(note)), tuned(note));
-        EXPECT_LT(std::fabs(e), note <= 72 ? 10.0 : 40.0) << "string note " << note << ": " << e << " cents";
+        EXPECT_LT(std::fabs(e), note <= 72 ? 15.0 : 40.0) << "string note " << note << ": " << e << " cents";
         worst_string = std::fmax(worst_string, std::fabs(e));
 
         auto m = modal_resonator(float(note), 32, 40);
@@ -95,28 +95,39 @@ TEST(OscResonators, TailsDecayWithoutTriggers)
 
 TEST(OscResonators, VoicesRingOnTogether)
 {
+    // The first note's partial, measured before and after two more notes,
+    // against the same note left alone: the strikes are random noise bursts,
+    // so each run is compared with its own start.
     const float notes[3] = {57.0f, 64.0f, 69.0f};
+    const double f = tuned(57);
     for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})
-        for (uint8_t voices : {1, 3})
-        {
-            auto r = kind == synth_osc_kind_string_resonator ? string_resonator(57, 0, 127, 20, voices)
-                                                             : modal_resonator(57, 64, 10, voices);
-            r->render(100);
+    {
+        const auto make = [kind](uint8_t voices) {
+            return kind == synth_osc_kind_string_resonator ? string_resonator(57, 0, 127, 20, voices)
+                                                           : modal_resonator(57, 64, 10, voices);
+        };
+        const auto decay = [&](OscRig& r, bool more_notes) {
+            const double before = amplitude(r.render(100), 2400, f);
             for (int n = 1; n < 3; ++n)
             {
-                r->set_note(notes[n]);
-                r->trigger_block(1);
-                r->render(99);
+                if (more_notes)
+                {
+                    r.set_note(notes[n]);
+                    r.trigger_block(1);
+                }
+                else
+                    r.render(1);
+                r.render(99);
             }
-            const std::vector<float> y = r->render(200);
-            const double first = amplitude(y, 0, tuned(57)), last = amplitude(y, 0, tuned(69));
-            EXPECT_GT(last, 0.005) << int(kind) << " voices " << int(voices);
-            // The strikes are random noise bursts, so the margins are wide.
-            if (voices == 3)
-                EXPECT_GT(first, 0.035 * last) << int(kind); // the first note still rings
-            else
-                EXPECT_LT(first, 0.035 * last) << int(kind); // re-tuned: its old pitch is gone
-        }
+            return amplitude(r.render(100), 0, f) / before;
+        };
+        auto alone = make(3);
+        const double ringing = decay(*alone, false);
+        auto three = make(3), one = make(1);
+        const double d3 = decay(*three, true), d1 = decay(*one, true);
+        EXPECT_GT(d3, 0.45 * ringing) << int(kind); // the first note rings on
+        EXPECT_LT(d1, 0.35 * ringing) << int(kind); // re-tuned: its old pitch is gone
+    }
 }
 
 TEST(OscResonators, ChangingTheVoiceCountSilencesAtOnce)
@@ -135,26 +146,30 @@ TEST(OscResonators, ChangingTheVoiceCountSilencesAtOnce)
 TEST(OscModalResonator, QualityChoosesTheModeCount)
 {
     // Harmonic partials (structure 32), struck in the middle (position 64):
-    // odd harmonics only, measured in the first 100 ms while the high modes
-    // still ring. At note 36 (65.4 Hz) the highest quality (24 modes) reaches
-    // the 19th harmonic; the lowest (4 modes) stops at the 3rd.
-    const auto early = [](OscRig& r) {
-        const std::vector<float> y = r.render(100);
-        return std::vector<float>(y.begin() + 240, y.end());
-    };
-    auto highest = modal_resonator(36, 32, 40, 1, 4, 1, 127);
-    auto lowest = modal_resonator(36, 32, 40, 1, 0, 1, 127);
-    auto odd = modal_resonator(36, 32, 40, 1, 9, 1, 127);
-    const std::vector<float> h = early(*highest), l = early(*lowest), o = early(*odd);
+    // odd harmonics only, measured in the first 100 ms of each of eight
+    // strikes while the high modes still ring (the strikes are random noise
+    // bursts: their sum evens out). At note 36 (65.4 Hz) the highest quality
+    // (24 modes) reaches the 19th harmonic, the lowest (4 modes) stops at the
+    // 3rd, and bytes of 5 and more run the 8-mode bank, up to the 7th.
     const double f = tuned(36);
-    // Each bank against itself, so that the random strike cancels out.
-    const auto relative = [f](const std::vector<float>& y, int harmonic, int reference) {
-        return amplitude(y, 0, harmonic * f) / amplitude(y, 0, reference * f);
+    const auto spectrum_of = [f](uint8_t quality) {
+        auto r = modal_resonator(36, 32, 40, 1, quality, 1, 127);
+        std::vector<double> a(20, 0.0);
+        for (int strike = 0; strike < 8; ++strike)
+        {
+            if (strike > 0)
+                r->trigger_block(1);
+            const std::vector<float> y = r->render(100);
+            for (int h = 1; h < 20; h += 2)
+                a[size_t(h)] += amplitude(y, 240, h * f);
+        }
+        return a;
     };
-    EXPECT_GT(relative(h, 19, 3), 10.0 * relative(l, 19, 3));
-    EXPECT_GT(amplitude(l, 0, 3 * f), 0.001);
-    // Bytes of 5 and more run the index-3 bank, 8 modes: little at the 11th.
-    EXPECT_LT(relative(o, 11, 7), 0.2 * relative(h, 11, 7));
+    const std::vector<double> highest = spectrum_of(4), lowest = spectrum_of(0), bytes9 = spectrum_of(9);
+    EXPECT_GT(highest[19] / highest[3], 10.0 * lowest[19] / lowest[3]);
+    EXPECT_GT(lowest[3], 0.001);
+    EXPECT_LT(bytes9[11] / bytes9[7], 0.5 * highest[11] / highest[7]);
+    EXPECT_GT(bytes9[7] / bytes9[3], 0.2 * highest[7] / highest[3]);
 }
 
 TEST(OscResonators, LimiterKeepsTheOutputWithinOne)

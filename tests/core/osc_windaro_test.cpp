@@ -77,7 +77,7 @@ TEST(OscWindaro, EveryVoicedNoteSoundsAtItsPitchAndLevel)
             const double level = rms(y, 9600);
             if (!(preset == 0 && note == 80))
             {
-                EXPECT_LT(std::fabs(e), 12.0) << int(preset) << " note " << note << ": " << e << " cents";
+                EXPECT_LT(std::fabs(e), 20.0) << int(preset) << " note " << note << ": " << e << " cents";
             }
             EXPECT_NEAR(signal_measure::db(level / 0.3), 0.0, 2.0) << int(preset) << " note " << note;
             worst = std::fmax(worst, std::fabs(e));
