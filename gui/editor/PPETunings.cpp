@@ -1,0 +1,186 @@
+#include "gui/editor/PPETunings.h"
+
+#include "tunings/tuning_import.h"
+#include "tunings/tuning_presets.h"
+
+#include <climits>
+#include <cstring>
+
+const char* const ppeInvalidFrequencyTitle = "Invalid Frequency";
+const char* const ppeInvalidFrequencyMessage = "Please enter a frequency from 1 to 15999 Hz.";
+
+namespace
+{
+
+bool isGlobal(uint64_t slot, const ProcessorState& state) { return slot == state.globalTuningIndex; }
+
+juce::String slotName(const ProcessorState& state, int slot)
+{
+    const char* name = state.tunings[slot].name;
+    return juce::String::fromUTF8(name, int(strnlen(name, tuning_slot_name_size)));
+}
+
+} // namespace
+
+juce::PopupMenu ppeTuningsMenu(const ProcessorState& state, int64_t activeIndex, PPETuningActions& actions)
+{
+    juce::PopupMenu menu;
+    for (int i = 0; i < tuning_slot_count; ++i)
+    {
+        auto label = "TUN" + juce::String(i + 1);
+        const auto name = slotName(state, i);
+        if (name.isNotEmpty())
+            label << " " << name;
+        if (isGlobal(uint64_t(i), state))
+            label << " (global)";
+        menu.addSubMenu(label, ppeSpecificTuningSubMenu(uint64_t(i), state, actions), true, nullptr, i == activeIndex);
+    }
+    return menu;
+}
+
+juce::PopupMenu ppeSpecificTuningSubMenu(uint64_t slot, const ProcessorState& state, PPETuningActions& actions)
+{
+    // The actions run later, on whatever the state is then.
+    auto* a = &actions;
+    juce::PopupMenu menu;
+    menu.addItem("Set As Global Tuning", !isGlobal(slot, state), false, [a, slot] { a->setGlobalTuning(slot); });
+    menu.addSeparator();
+    menu.addItem("Import SCL/KBM/both/SYX...", [a, slot] { a->importTuning(slot); });
+    menu.addSeparator();
+    menu.addItem("None (12edo)", [a, slot] { a->setTuning(slot, {}, TuningDescriptor()); });
+    menu.addItem("12edo with reference tone (A4)...", [a, slot] { a->askReferenceFrequency(slot); });
+    const char* group = nullptr;
+    for (const auto& preset : tuning_presets)
+    {
+        if (group == nullptr || std::strcmp(group, preset.group) != 0)
+            menu.addSectionHeader(group = preset.group);
+        menu.addItem(preset.label,
+                     [a, slot, &preset] { a->setTuning(slot, preset.name, tuning_preset_descriptor(preset)); });
+    }
+    return menu;
+}
+
+void ppeStoreTuningName(char (&field)[tuning_slot_name_size], const juce::String& name)
+{
+    static const auto allowed = juce::String::fromUTF8(processor_allowed_name_characters);
+    juce::String kept;
+    for (auto c : name)
+        if (allowed.containsChar(c))
+            kept += juce::String::charToString(c);
+    kept = kept.trim().substring(0, int(tuning_slot_name_size));
+
+    std::memset(field, 0, sizeof field);
+    size_t used = 0;
+    for (auto c : kept)
+    {
+        const auto bytes = juce::String::charToString(c).toStdString();
+        if (used + bytes.size() > sizeof field)
+            break; // never half a character
+        std::memcpy(field + used, bytes.data(), bytes.size());
+        used += bytes.size();
+    }
+}
+
+std::unique_ptr<PPEAlertWindow> ppeCreateReferenceFrequencyDialog(juce::Component* editor)
+{
+    auto window = std::make_unique<PPEAlertWindow>("12edo with reference tone", juce::String(),
+                                                   juce::MessageBoxIconType::NoIcon, editor);
+    window->setLookAndFeel(editor != nullptr ? &editor->getLookAndFeel() : nullptr);
+    window->setOpaque(false);
+    window->addTextEditor("hz", juce::String::formatted("%d", 440), "Frequency for A4 (Hz)");
+    window->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    auto* field = window->getTextEditor("hz");
+    field->setInputRestrictions(5, "0123456789");
+    juce::Component::SafePointer<juce::TextEditor> focus(field);
+    juce::MessageManager::callAsync(
+        [focus]
+        {
+            if (focus != nullptr && focus->isShowing())
+                focus->grabKeyboardFocus();
+        });
+    return window;
+}
+
+std::optional<PPEReferenceTuning> ppeReferenceTuningFor(const juce::String& text)
+{
+    // atoi's reading: leading digits only (the field admits nothing else).
+    long long hz = 0;
+    for (auto c : text)
+    {
+        if (c < '0' || c > '9')
+            break;
+        hz = juce::jmin(hz * 10 + (c - '0'), (long long)INT_MAX);
+    }
+    if (hz < 1 || hz > 15999)
+        return std::nullopt;
+    PPEReferenceTuning r;
+    r.name = "A4=" + juce::String(int(hz)) + "Hz";
+    r.descriptor.kind = tuning_kind_edo12_reference;
+    r.descriptor.referenceFrequency = uint32_t(float(hz) * 1000.0f);
+    r.descriptor.referenceNote = 69;
+    r.descriptor.middleNote = 60;
+    return r;
+}
+
+void ppeImportTuningFiles(uint64_t slot, const juce::Array<juce::File>& files, PPETuningActions& actions)
+{
+    if (files.isEmpty())
+        return; // cancelled
+    std::vector<std::string> names;
+    for (const auto& f : files)
+        names.push_back(f.getFileName().toStdString());
+    const auto selection = tuning_select_import_files(names);
+    if (!selection.error.empty())
+    {
+        actions.showImportFailure(selection.error);
+        return;
+    }
+
+    TuningDescriptor descriptor;
+    descriptor.kind = tuning_kind_key_table;
+    if (selection.syx >= 0)
+    {
+        juce::MemoryBlock data;
+        if (!files[selection.syx].loadFileAsData(data))
+        {
+            actions.showImportFailure("Unable to read the file.");
+            return;
+        }
+        std::string name;
+        if (!parseMtsBulkDump(static_cast<const uint8_t*>(data.getData()), data.getSize(), name, descriptor.table))
+        {
+            actions.showImportFailure("The file is not a valid tuning file.");
+            return;
+        }
+        actions.setTuning(slot, juce::String::fromUTF8(name.c_str()), descriptor);
+        return;
+    }
+
+    auto text = [&](int index) { return index >= 0 ? files[index].loadFileAsString().toStdString() : std::string(); };
+    const auto result = tuning_import_scala(text(selection.scl), text(selection.kbm));
+    if (!result.ok)
+    {
+        actions.showImportFailure(result.error);
+        return;
+    }
+    juce::String name;
+    if (result.usedScale)
+        name = files[selection.scl].getFileNameWithoutExtension();
+    if (name.isEmpty() && result.usedMapping)
+        name = files[selection.kbm].getFileNameWithoutExtension();
+    descriptor.table = result.table;
+    actions.setTuning(slot, name, descriptor);
+}
+
+std::unique_ptr<juce::FileChooser> ppeCreateTuningFileChooser(juce::Component* editor)
+{
+    return std::make_unique<juce::FileChooser>("Import tuning (SCL/KBM/both/SYX)", juce::File(), "*.scl;*.kbm;*.syx",
+                                               true, false, editor);
+}
+
+void ppeApplyTuning(TuningSlot& slot, const juce::String& name, const TuningDescriptor& descriptor)
+{
+    ppeStoreTuningName(slot.name, name);
+    slot.table = tuning_compute_table(descriptor);
+}
