@@ -243,7 +243,7 @@ bool PPESignalComponent::readMixLevels(const metapatch_t& patch)
 {
     bool changed = false;
     for (uint8_t i = 0; i < 3; ++i)
-        for (const auto [block, wire] : {std::pair<uint8_t, int>{2, 0}, std::pair<uint8_t, int>{3, 11}})
+        for (const auto& [block, wire] : {std::pair<uint8_t, int>{2, 0}, std::pair<uint8_t, int>{3, 11}})
         {
             const float level = float(slotByte(patch, 0, block, i)) / 127.0f;
             auto& stored = wireLevels[size_t(wire + i)];

@@ -115,7 +115,7 @@ TEST(Autofill, ResonatorsTakePositionAndShapingAndMacroUseCountsSidechains)
     ASSERT_EQ(m.count(31), 1u);
     EXPECT_EQ(m.find(31)->second.section, osc);
     EXPECT_EQ(m.find(31)->second.parameter, 7);
-    for (const auto [macro, parameter] : {std::pair{32, 4}, std::pair{33, 5}, std::pair{34, 6}})
+    for (const auto& [macro, parameter] : {std::pair{32, 4}, std::pair{33, 5}, std::pair{34, 6}})
     {
         ASSERT_EQ(m.count(macro), 1u) << macro;
         EXPECT_EQ(m.find(macro)->second.section, fx);
