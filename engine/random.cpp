@@ -24,7 +24,12 @@ struct pool_t
     pool_t()
     {
         std::random_device device;
-        seed = (uint64_t(device()) << 32) ^ device();
+        restart((uint64_t(device()) << 32) ^ device());
+    }
+
+    void restart(uint64_t s)
+    {
+        seed = s;
         fill(0);
         calls.store(1, std::memory_order_relaxed); // the first call returns entry 1
     }
@@ -55,4 +60,9 @@ uint32_t synth_random()
     if (index == 0)
         p.fill(call / synth_random_pool_size);
     return p.values[index].load(std::memory_order_relaxed);
+}
+
+void synth_random_seed(uint64_t seed)
+{
+    pool().restart(seed);
 }

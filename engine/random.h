@@ -12,6 +12,10 @@ constexpr size_t synth_random_pool_size = 768;
 
 uint32_t synth_random();
 
+// Restarts the pool from a fixed seed, so that offline renders and tests can
+// repeat a run exactly. Not for the audio thread while it draws.
+void synth_random_seed(uint64_t seed);
+
 // Conversions the callers use.
 inline float synth_random_bipolar(uint32_t v) { return float(double(v) * (1.0 / 2147483648.0) - 1.0); }
 inline float synth_random_unipolar(uint32_t v) { return float(double(v) * (1.0 / 4294967296.0)); }

@@ -2,12 +2,14 @@
 // in, a 48 kHz stereo 16-bit WAV file out.
 //
 //   render_patch [--factory N | --patch FILE] [--notes T:KEY:VEL:LEN,...]
-//                [--length MS] [--mode mono|poly|mpe] OUT.wav
+//                [--length MS] [--mode mono|poly|mpe] [--seed N] OUT.wav
 //
 // Times and lengths are in milliseconds. Without --notes a C major chord is
-// held for one second.
+// held for one second. --seed starts the random pool from a fixed seed, so two
+// renders of one patch can be compared sample by sample.
 #include "engine_harness.h"
 #include "patch/bank.h"
+#include "engine/random.h"
 #include "patch/patch_file.h"
 
 #include <cstdio>
@@ -92,9 +94,11 @@ int main(int argc, char** argv)
         if (output.empty())
         {
             std::cerr << "usage: render_patch [--factory N | --patch FILE] [--notes T:KEY:VEL:LEN,...] "
-                         "[--length MS] [--mode mono|poly|mpe] OUT.wav\n";
+                         "[--length MS] [--mode mono|poly|mpe] [--seed N] OUT.wav\n";
             return 2;
         }
+        if (options.count("--seed"))
+            synth_random_seed(std::stoull(options["--seed"]));
         const std::string mode = options.count("--mode") ? options["--mode"] : "poly";
         EngineHarness h(mode == "mono" ? synth_poly_mode_mono : mode == "mpe" ? synth_poly_mode_mpe : synth_poly_mode_poly);
         if (options.count("--patch"))

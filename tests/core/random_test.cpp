@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <thread>
 
 TEST(RandomPool, ValuesVaryAndTwoThreadsCanDraw)
@@ -29,4 +30,18 @@ TEST(RandomPool, ValuesVaryAndTwoThreadsCanDraw)
     EXPECT_NEAR(synth_random_bipolar(0), -1.0f, 1e-6);
     EXPECT_NEAR(synth_random_unipolar(0xFFFFFFFFu), 1.0f, 1e-6);
     EXPECT_LT(synth_random_index(0xFFFFFFFFu, 10), 10u);
+}
+
+TEST(RandomPool, ASeedRepeatsTheSequenceAcrossRefills)
+{
+    auto draw = [](uint64_t seed) {
+        synth_random_seed(seed);
+        std::vector<uint32_t> v(2 * synth_random_pool_size + 5);
+        for (uint32_t& x : v)
+            x = synth_random();
+        return v;
+    };
+    const std::vector<uint32_t> a = draw(7);
+    EXPECT_EQ(draw(7), a);
+    EXPECT_NE(draw(8), a);
 }
