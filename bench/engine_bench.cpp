@@ -2,7 +2,12 @@
 // reverb, every modulator slot and every mapping busy), rendered block by
 // block as the audio callback drives them. Reports the real-time ratio:
 // seconds of audio per second of compute, for all voices and per voice.
-// Then the cost of each oscillator kind on its own, at its default bytes.
+// Then the cost of each oscillator kind on its own, at its default bytes, and
+// of every registered effect and modulator kind inside a voice: eight voices
+// of a sawtooth patch with the kind in one slot, less the patch without it.
+// `engine_bench --kinds-only` prints only the per-kind costs.
+#include "engine/fx/fx_registry.h"
+#include "engine/mod/mod_registry.h"
 #include "engine_harness.h"
 #include "osc_rig.h"
 #include "engine/module.h"
@@ -17,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <algorithm>
 
 namespace {
@@ -97,10 +103,85 @@ double oscillator_block_us(uint8_t kind)
     return sink == 12345.0f ? 0.0 : best;
 }
 
+// Microseconds per voice block of a sawtooth patch with `kind` in slot 0 of
+// `section` (0 for none), eight notes held.
+double voice_block_us(uint8_t section, uint8_t kind)
+{
+    constexpr int voices = 8;
+    constexpr uint32_t blocks = 2000;
+    EngineHarness h(synth_poly_mode_poly, voices);
+    metapatch_init_empty(&h.patch);
+    set(&h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1); // bypassed
+    set(&h.patch, metapatch_section_osc, 0, 0, synth_osc_kind_sawtooth);   // something to work on
+    if (kind != 0)
+        set(&h.patch, section, 0, 0, kind);
+    h.render(1);
+    for (uint8_t v = 0; v < voices; ++v)
+        h.send({0x90, uint8_t(48 + 3 * v), 100});
+    float l[synth_block_size], r[synth_block_size];
+    h.render(100);
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t ms = 0; ms < blocks; ++ms)
+        h.render_block(l, r);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return elapsed * 1e6 / (double(blocks) * voices);
+}
+
+void oscillator_costs()
+{
+    std::printf("\noscillator kinds, one slot at its defaults (us per 1 ms block; catalogue load):\n");
+    for (uint8_t kind = 1; kind <= synth_osc_kinds; ++kind)
+    {
+        const metapatch_module_t* module = metapatch_module_of_kind(metapatch_section_osc, kind);
+        uint8_t params[20] = {};
+        default_bytes(kind, params);
+        const float load = module == nullptr ? 0.0f
+                           : module->cost_function ? module->cost_function(params, module)
+                                                   : module->cost;
+        const double us = oscillator_block_us(kind);
+        if (us < 0.0)
+            std::printf("  %2d %-18s not built\n", kind, module ? module->id : "?");
+        else
+            std::printf("  %2d %-18s %7.2f us  %5.1f\n", kind, module ? module->id : "?", us, load);
+    }
+}
+
+// Every registered effect and modulator kind, from the registry lists.
+void voice_kind_costs()
+{
+    std::printf("\neffect and modulator kinds in a voice (us per voice block over a sawtooth voice):\n");
+    const double base = voice_block_us(metapatch_section_osc, 0);
+    std::printf("  %-40s %7.3f\n", "(the sawtooth voice alone)", base);
+    auto row = [base](uint8_t section, uint8_t kind, const char* cls) {
+        std::printf("  %-40s %7.3f\n", cls, voice_block_us(section, kind) - base);
+    };
+#define SYNTH_FX_KIND(number, cls) row(metapatch_section_fx, number, #cls);
+#include "engine/fx/fx_registry.def"
+#undef SYNTH_FX_KIND
+#define SYNTH_MOD_KIND(number, cls) row(metapatch_section_mod, number, #cls);
+#include "engine/mod/mod_registry.def"
+#undef SYNTH_MOD_KIND
+}
+
+void kind_costs()
+{
+    // As in the audio callback, denormals are flushed to zero.
+#if defined(__SSE__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+    oscillator_costs();
+    voice_kind_costs();
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--kinds-only")
+    {
+        kind_costs();
+        return 0;
+    }
     EngineHarness h(synth_poly_mode_poly, 16);
     h.patch = heavy_patch();
     h.render(1); // the first block builds the voices' modules
@@ -123,24 +204,6 @@ int main()
     std::printf("real-time ratio: %.1fx for all voices, %.1fx per voice (%.1f us per voice block)\n", ratio,
                 ratio * active, elapsed * 1e6 / (double(seconds) * 1000.0 * active));
 
-    // As in the audio callback, denormals are flushed to zero.
-#if defined(__SSE__)
-    _mm_setcsr(_mm_getcsr() | 0x8040);
-#endif
-    std::printf("\noscillator kinds, one slot at its defaults (us per 1 ms block; catalogue load):\n");
-    for (uint8_t kind = 1; kind <= 52; ++kind)
-    {
-        const metapatch_module_t* module = metapatch_module_of_kind(metapatch_section_osc, kind);
-        uint8_t params[20] = {};
-        default_bytes(kind, params);
-        const float load = module == nullptr ? 0.0f
-                           : module->cost_function ? module->cost_function(params, module)
-                                                   : module->cost;
-        const double us = oscillator_block_us(kind);
-        if (us < 0.0)
-            std::printf("  %2d %-18s not built\n", kind, module ? module->id : "?");
-        else
-            std::printf("  %2d %-18s %7.2f us  %5.1f\n", kind, module ? module->id : "?", us, load);
-    }
+    kind_costs();
     return 0;
 }

@@ -47,12 +47,17 @@ struct synth_mod_value_slots_t
 };
 
 // Reads a parameter byte: a byte of 128 or more names a value slot, whose
-// value is clamped to 0..127. Choice bytes are read raw by their modules.
+// value is clamped to 0..127. A damaged byte past the last slot (160 and up)
+// reads 0, as a slot no mapping claimed does. Choice bytes are read raw by
+// their modules.
 inline float synth_param_value(uint8_t byte, const synth_mod_value_slots_t* slots)
 {
     if (byte < 128)
         return float(byte);
-    const float v = slots->value[byte & 0x7F];
+    const int slot = byte & 0x7F;
+    if (slot >= synth_value_slot_count)
+        return 0.0f;
+    const float v = slots->value[slot];
     return v < 0.0f ? 0.0f : (v > 127.0f ? 127.0f : v);
 }
 

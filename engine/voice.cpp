@@ -1,5 +1,8 @@
 #include "engine/voice.h"
 
+#include "engine/fx/fx_kinds.h"
+#include "engine/mod/mod_kinds.h"
+#include "engine/osc/osc_kinds.h"
 #include "engine/random.h"
 #include "engine/tables.h"
 #include "patch/catalogue.h"
@@ -29,10 +32,6 @@ constexpr float pan_coefficient = 0.93323338f;
 constexpr float bend_coefficient = 0.8709245f;
 constexpr uint32_t fade_blocks = 16;
 constexpr uint32_t expression_gate_delay = 22;
-constexpr uint8_t replicant_kind = 53;
-constexpr uint8_t osc_kind_count = 54;
-constexpr uint8_t fx_kind_count = 36;
-constexpr uint8_t mod_kind_count = 47;
 constexpr uint8_t patch_module_id = 0;
 constexpr uint8_t matrix_module_id = 5;
 
@@ -442,7 +441,7 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
         const uint8_t* bytes = metapatch_slot_bytes(b.body, metapatch_section_osc, uint8_t(m));
         const uint8_t k = bytes[0];
         v.osc_kind_seen[m] = k;
-        if (k == 0 || k > replicant_kind)
+        if (k == 0 || k > synth_osc_kind_replicant)
         {
             destroy(v.osc[m]);
             v.osc_kind[m] = 0;
@@ -451,14 +450,14 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
         const uint8_t* params = bytes;
         const uint8_t* own = nullptr;
         uint8_t resolved = k;
-        if (k == replicant_kind)
+        if (k == synth_osc_kind_replicant)
         {
             if (m == 0)
                 continue; // nothing to replicate: the slot keeps its object untouched
             int source = m - 1;
-            if (v.osc_kind_seen[source] == replicant_kind)
+            if (v.osc_kind_seen[source] == synth_osc_kind_replicant)
                 source = m == 2 ? 0 : -1;
-            if (source >= 0 && v.osc_kind_seen[source] != replicant_kind)
+            if (source >= 0 && v.osc_kind_seen[source] != synth_osc_kind_replicant)
             {
                 resolved = v.osc_kind_seen[source];
                 params = metapatch_slot_bytes(b.body, metapatch_section_osc, uint8_t(source));
@@ -546,7 +545,7 @@ void effect_stage(block_t& b, synth_dsp_fx_ctx_t& ctx)
         set_activity(b, 15 + q, last_aux);
         const uint8_t* bytes = metapatch_slot_bytes(b.body, metapatch_section_fx, uint8_t(q));
         const uint8_t k = bytes[0];
-        if (k == 0 || k >= fx_kind_count)
+        if (k == 0 || k > synth_fx_kinds)
             continue; // an empty slot keeps its object for when the kind returns
         if (!slot_module(v.fx[q], v.fx_kind[q], k, synth_dsp_fx_create, v.fx_memory[q], v.fx_work[q]))
             continue;
@@ -1028,7 +1027,7 @@ void source_stage(block_t& b, synth_dsp_mod_ctx_t& ctx)
         const uint8_t* bytes = metapatch_slot_bytes(b.body, metapatch_section_mod, uint8_t(i));
         const uint8_t k = bytes[0];
         float out = 0.0f;
-        if (k >= 1 && k < mod_kind_count)
+        if (k >= 1 && k <= synth_mod_kinds)
         {
             if (slot_module(v.mod[i], v.mod_kind[i], k, synth_dsp_mod_create, v.mod_memory[i], v.mod_work[i]))
             {
@@ -1101,21 +1100,21 @@ void synth_voice_rebuild_modules(synth_voice_t* v, const uint8_t* body)
     {
         // A replicant plays the nearest earlier slot that is not one itself.
         uint8_t k = kinds[m];
-        if (k == replicant_kind)
-            k = m == 0 ? 0 : (kinds[m - 1] != replicant_kind ? kinds[m - 1] : (m == 2 ? kinds[0] : 0));
-        if (k != 0 && k < replicant_kind)
+        if (k == synth_osc_kind_replicant)
+            k = m == 0 ? 0 : (kinds[m - 1] != synth_osc_kind_replicant ? kinds[m - 1] : (m == 2 ? kinds[0] : 0));
+        if (k != 0 && k <= synth_osc_kinds)
             slot_module(v->osc[m], v->osc_kind[m], k, synth_dsp_osc_create, v->osc_memory[m], v->osc_work[m]);
     }
     for (int q = 0; q < synth_fx_slots; ++q)
     {
         const uint8_t k = metapatch_slot_bytes(body, metapatch_section_fx, uint8_t(q))[0];
-        if (k != 0 && k < fx_kind_count)
+        if (k != 0 && k <= synth_fx_kinds)
             slot_module(v->fx[q], v->fx_kind[q], k, synth_dsp_fx_create, v->fx_memory[q], v->fx_work[q]);
     }
     for (int i = 0; i < synth_mod_slots; ++i)
     {
         const uint8_t k = metapatch_slot_bytes(body, metapatch_section_mod, uint8_t(i))[0];
-        if (k != 0 && k < mod_kind_count)
+        if (k != 0 && k <= synth_mod_kinds)
             slot_module(v->mod[i], v->mod_kind[i], k, synth_dsp_mod_create, v->mod_memory[i], v->mod_work[i]);
     }
 }

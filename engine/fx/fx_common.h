@@ -1,15 +1,13 @@
-// What the effect kinds share: the number of kinds, bus selection, parameter
+// What the effect kinds share: the kind numbers, bus selection, parameter
 // reading, the glide coefficients, send and dry/wet, the do-nothing
 // attach_memory, the tuned pitch of the pitch-following effects and the
 // formant lookup of the formant filter and the formant oscillator.
 #pragma once
 
+#include "engine/fx/fx_kinds.h"
 #include "engine/module.h"
 
 #include <cstdint>
-
-// Kinds 1..35; 0 is an empty slot.
-constexpr int synth_dsp_fx_kind_count = 35;
 
 // One-pole glides s = (s - target) x c + target.
 constexpr float synth_dsp_fx_glide_sample = 0.99856144f; // per sample: sends, dry/wet (-60 dB in 100 ms)
@@ -26,11 +24,14 @@ inline float synth_dsp_fx_param(const synth_dsp_fx_ctx_t* ctx, int index) { retu
 inline float synth_dsp_fx_unipolar(const synth_dsp_fx_ctx_t* ctx, int index) { return synth_ctx_unipolar(ctx, index); }
 inline float synth_dsp_fx_bipolar(const synth_dsp_fx_ctx_t* ctx, int index) { return synth_ctx_bipolar(ctx, index); }
 
-// The block an effect works on in place: byte 1 is 0 for Main; any other
+// The bus byte of every kind that works on one bus.
+constexpr int synth_fx_byte_bus = 1;
+
+// The block an effect works on in place: a bus byte of 0 is Main; any other
 // value, listed or not, is Aux.
 inline float* synth_dsp_fx_bus(const synth_dsp_fx_ctx_t* ctx)
 {
-    return ctx->params[1] == 0 ? ctx->main : ctx->aux;
+    return ctx->params[synth_fx_byte_bus] == 0 ? ctx->main : ctx->aux;
 }
 
 // The wet path's input: bus x the send, the send gliding per sample toward

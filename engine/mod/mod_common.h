@@ -6,6 +6,7 @@
 // triggers never fire and outputs write nothing.
 #pragma once
 
+#include "engine/mod/mod_kinds.h"
 #include "engine/module.h"
 
 #include <cstdint>

@@ -28,7 +28,7 @@ void synth_dsp_osc_triangle::process(synth_dsp_osc_ctx_t* ctx)
 void synth_dsp_osc_square::process(synth_dsp_osc_ctx_t* ctx)
 {
     const float target = synth_osc_target_increment(ctx);
-    const float width = synth_unipolar(synth_osc_param(ctx, 4));
+    const float width = synth_unipolar(synth_osc_param(ctx, synth_osc_square_byte_width));
     smoothed_width = (smoothed_width - width) * synth_osc_block_lag + width;
     const float target_width = synth_dsp_osc_limit_width(smoothed_width, target);
 
@@ -57,7 +57,7 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
 {
     float target = synth_osc_target_increment(ctx);
     target = target < 0.0f ? 0.0f : (target > 1.0f ? 1.0f : target);
-    const float waveform = synth_unipolar(synth_osc_param(ctx, 4));
+    const float waveform = synth_unipolar(synth_osc_param(ctx, synth_osc_va_byte_waveform));
 
     synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
     for (int j = 0; j < synth_block_size; ++j)

@@ -165,7 +165,9 @@ private:
 };
 SYNTH_DSP_FITS(synth_dsp_osc_triangle, synth_osc_slot_memory);
 
-// Byte 4: pulse width, 64 = square.
+// Pulse width, 64 = square.
+constexpr int synth_osc_square_byte_width = 4;
+
 class synth_dsp_osc_square final : public synth_dsp_osc
 {
 public:
@@ -197,8 +199,10 @@ private:
 };
 SYNTH_DSP_FITS(synth_dsp_osc_sawtooth, synth_osc_slot_memory);
 
-// Byte 4: waveform, 0 sine, 32 triangle, 64 sawtooth, 96 square, 127 a
-// narrow pulse, blended linearly in between.
+// Waveform: 0 sine, 32 triangle, 64 sawtooth, 96 square, 127 a narrow pulse,
+// blended linearly in between.
+constexpr int synth_osc_va_byte_waveform = 4;
+
 class synth_dsp_osc_va final : public synth_dsp_osc
 {
 public:

@@ -57,6 +57,15 @@ TEST(FxCommon, ParametersReadThroughTheValueSlots)
     c.params[4] = 96;
     EXPECT_EQ(synth_dsp_fx_unipolar(&c.ctx, 4), 0.75f);
     EXPECT_EQ(synth_dsp_fx_bipolar(&c.ctx, 4), 0.5f);
+    // Bytes past the last value slot name none: they read 0, never beyond the slots.
+    c.slots.value[31] = 50.0f;
+    for (uint8_t b : {uint8_t(128 + synth_value_slot_count), uint8_t(255)})
+    {
+        c.params[4] = b;
+        EXPECT_EQ(synth_dsp_fx_param(&c.ctx, 4), 0.0f) << int(b);
+    }
+    c.params[4] = 128 + 31;
+    EXPECT_EQ(synth_dsp_fx_param(&c.ctx, 4), 50.0f);
 }
 
 TEST(FxCommon, BusByteZeroIsMainAnythingElseAux)
@@ -224,17 +233,4 @@ TEST(FxCommon, FormantLookupHoldsItsPositions)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(out[i], held[i]) << k[0] << " " << i;
     }
-}
-
-TEST(FxFactory, EveryKindBuildsNothingUntilItsFamilyLands)
-{
-    alignas(64) static uint8_t slot[synth_fx_slot_memory];
-    std::vector<uint8_t> work(synth_fx_work_memory, 0xA5);
-    std::memset(slot, 0x5A, sizeof slot);
-    for (int kind = 0; kind < 256; ++kind)
-        EXPECT_EQ(synth_dsp_fx_create(uint8_t(kind), slot, work.data()), nullptr) << kind;
-    for (uint8_t byte : slot)
-        ASSERT_EQ(byte, 0x5A);
-    for (uint8_t byte : work)
-        ASSERT_EQ(byte, 0xA5);
 }

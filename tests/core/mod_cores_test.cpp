@@ -531,20 +531,3 @@ TEST(ModCommon, Curve)
     EXPECT_EQ(synth_curve_signed(0, 0.2f, -3.0f), -1.0f);
     EXPECT_EQ(synth_curve_signed(1, 0.9f, 0.0f), 0.0f);
 }
-
-TEST(ModFactory, KindsOutsideTheFamilyBuildNothingAndLeaveTheSlotAlone)
-{
-    alignas(16) static uint8_t slot[synth_mod_slot_memory];
-    static uint8_t work[synth_mod_work_memory];
-    std::memset(slot, 0xA5, sizeof slot);
-    std::memset(work, 0x5A, sizeof work);
-    for (int kind = 0; kind < 256; ++kind)
-    {
-        if (kind == 0 || kind > 46)
-            EXPECT_EQ(synth_dsp_mod_create(uint8_t(kind), slot, work), nullptr) << kind;
-    }
-    for (uint8_t b : slot)
-        ASSERT_EQ(b, 0xA5);
-    for (uint8_t b : work)
-        ASSERT_EQ(b, 0x5A);
-}

@@ -1,0 +1,6 @@
+// Everything the effect registry (fx_registry.def) names: the kind numbers
+// and the family headers that declare the kind classes, one include per
+// family header.
+#pragma once
+
+#include "engine/fx/fx_kinds.h"

@@ -1,0 +1,13 @@
+// Everything the oscillator registry (osc_registry.def) names: the kind
+// numbers and the family headers that declare the kind classes, one include
+// per family header.
+#pragma once
+
+#include "engine/osc/osc_kinds.h"
+
+#include "engine/osc/osc_basic.h"
+#include "engine/osc/osc_classic.h"
+#include "engine/osc/osc_exciters.h"
+#include "engine/osc/osc_resonators.h"
+#include "engine/osc/osc_wind_models.h"
+#include "engine/osc/osc_windaro.h"
