@@ -8,6 +8,7 @@
 // `engine_bench --kinds-only` prints only the per-kind costs.
 #include "engine/fx/fx_registry.h"
 #include "engine/mod/mod_registry.h"
+#include "engine/osc/osc_kinds.h"
 #include "engine_harness.h"
 #include "osc_rig.h"
 #include "engine/module.h"

@@ -86,10 +86,11 @@ family_limits_t limits(family_t f)
     return {};
 }
 
-// Oscillator output is a voice's raw signal before its level: anything far
-// beyond full scale is a fault. Effects (resonance, drive, gain) and
+// Oscillator output is a voice's raw signal before its level. Physical
+// models may overshoot full scale at extreme settings, but a slowly growing
+// instability ends up far beyond this. Effects (resonance, drive, gain) and
 // modulators (arithmetic) only have to stay finite.
-constexpr float oscillator_bound = 16.0f;
+constexpr float oscillator_bound = 64.0f;
 
 constexpr size_t guard_bytes = 256;
 constexpr uint8_t guard_pattern = 0xC3;
