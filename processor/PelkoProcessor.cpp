@@ -510,6 +510,8 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
         audioBroadcasts |= broadcast_clock;
     clockSource = source;
     hostPositionValid = positionValid;
+    currentTempo = int(tempoNow);
+    hostPositionReported = positionValid ? 1 : 0;
 
     // 5-6. The on-screen keyboard, then events left over from the last block.
     keyboardState.processNextMidiBuffer(midi, 0, n, true);
@@ -603,8 +605,8 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
     feedbackSnapshot = engine->feedback_copy;
 }
 
-juce::AudioProcessorEditor* PelkoProcessor::createEditor() { return nullptr; }
-bool PelkoProcessor::hasEditor() const { return false; }
+// createEditor lives with the editor (gui/editor).
+bool PelkoProcessor::hasEditor() const { return true; }
 const juce::String PelkoProcessor::getName() const { return "Pelko V"; }
 bool PelkoProcessor::acceptsMidi() const { return true; }
 bool PelkoProcessor::producesMidi() const { return false; }
@@ -618,6 +620,23 @@ int PelkoProcessor::getCurrentProgram()
 {
     const juce::SpinLock::ScopedLockType lock(stateLock);
     return int(std::min<uint64_t>(state.bankIndex, program_count - 1));
+}
+
+void PelkoProcessor::setEngineMonitorPoint(int point)
+{
+    const uint32_t value = point >= 0 && point <= 10 ? uint32_t(point) : uint32_t(synth_monitor_off);
+    std::atomic_ref<uint32_t>(engine->monitor_point).store(value, std::memory_order_relaxed);
+}
+
+void PelkoProcessor::setGlobalTuning(uint64_t slot)
+{
+    if (slot > 7)
+        return;
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        state.globalTuningIndex = slot; // the next block's copy plays it
+    }
+    tuningsChanged.sendChangeMessage();
 }
 
 void PelkoProcessor::loadProgram(uint64_t index)

@@ -68,6 +68,12 @@ public:
     // voices over to it. Message thread.
     void loadProgram(uint64_t index);
 
+    // The signal point the engine's monitor tap listens at (11: none).
+    void setEngineMonitorPoint(int point);
+    // Makes a tuning slot the global one (the audio thread re-picks what the
+    // patch plays from its next copy); the caller takes the undo snapshot.
+    void setGlobalTuning(uint64_t slot);
+
     // Undoable state changes of the editor (message thread).
     void pushUndoSnapshot();
     void undo();
@@ -89,6 +95,8 @@ public:
     std::atomic<int64_t> activeTuningIndex {8};
     std::atomic<const char*> activeTuningName {nullptr}; // null for the standard tuning
     std::atomic<uint8_t> clockSource {0};
+    std::atomic<int> currentTempo {120};          // whole BPM of the last host block
+    std::atomic<uint8_t> hostPositionReported {0}; // the host gave a play position in the last block
     std::atomic<uint8_t> reportedPolyMode {3};
 
     // The 33 host parameters in host-index order (owned by the JUCE base).

@@ -1,0 +1,1211 @@
+#include "gui/editor/PelkoProcessorEditor.h"
+
+#include "gui/PPEColourScheme.h"
+#include "gui/controls/PPEFontaudio.h"
+#include "gui/controls/PPEIconFont.h"
+#include "gui/controls/PPEMenus.h"
+#include "gui/editor/PPEAboutBox.h"
+#include "patch/catalogue.h"
+#include "patch/load.h"
+#include "patch/patch_file.h"
+#include "tunings/tuning_import.h"
+
+#include <cstring>
+#include <xmmintrin.h>
+
+namespace
+{
+
+constexpr int changesDelayMs = 30, patchRefreshDelayMs = 50, bankRefreshDelayMs = 200, layoutDelayMs = 100;
+constexpr int bankRows = 200;
+constexpr uint8_t alternateMatrixAccents[9] = {6, 4, 7, 6, 1, 8, 3, 2, 5};
+
+const char* const monitorPointNames[11] = {"OSC1", "OSC2", "OSC3", "FX1", "FX2", "FX3", "FX4", "FX5",
+                                            "Main (Pre-FX)", "Aux (Pre-FX)", "Reverb"};
+const char* const polyModeNames[3] = {"Mono", "Poly", "MPE"};
+
+// Icons of the toolbar (the general icon font, UTF-8).
+const char* const caretUp = "\xef\x83\x98";      // U+F0D8
+const char* const caretDown = "\xef\x83\x97";    // U+F0D7
+const char* const floppy = "\xef\x83\x87";       // U+F0C7
+const char* const undoIcon = "\xef\x83\xa2";     // U+F0E2
+const char* const repeatIcon = "\xef\x80\x9e";   // U+F01E
+const char* const copyIcon = "\xef\x83\x85";     // U+F0C5
+const char* const pasteIcon = "\xef\x83\xaa";    // U+F0EA
+const char* const fileIcon = "\xef\x85\x9b";     // U+F15B
+const char* const randomIcon = "\xef\x81\xb4";   // U+F074
+const char* const volumeUp = "\xef\x80\xa8";     // U+F028
+const char* const questionIcon = "\xef\x81\x99"; // U+F059
+
+void fillMask(char* mask, char c) { std::memset(mask, c, metapatch_change_mask_size); }
+
+bool isWhole(char c) { return uint8_t(c) >= 32 && c != ' '; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProcessorEditor(p), processor(&p)
+{
+    standalone = juce::JUCEApplicationBase::isStandaloneApp();
+    fillMask(pendingChangeMask, ' ');
+
+    menuLogo = createAboutWordmark(juce::Colours::black);
+    toolbarLogo = createAboutLogo(juce::Colours::black);
+    applyColourScheme();
+
+    commandManager.registerAllCommandsForTarget(this);
+    commandManager.setFirstCommandTarget(this);
+    setApplicationCommandManagerToWatch(&commandManager);
+    menuBar.setModel(this);
+    addAndMakeVisible(menuBar);
+    if (menuLogo != nullptr)
+    {
+        menuLogo->setSize(200, 16);
+        addAndMakeVisible(*menuLogo);
+    }
+
+    setResizeLimits(minimumWidth, minimumHeight, maximumSize, maximumSize);
+    setSize(standaloneWidth, standalone ? standaloneHeight : pluginHeight);
+
+    layoutTimer.callback = [this]
+    {
+        layoutTimer.stopTimer();
+        layoutEditor();
+    };
+    changesTimer.callback = [this]
+    {
+        changesTimer.stopTimer();
+        refreshForChanges(pendingChangeMask);
+        fillMask(pendingChangeMask, ' ');
+        commandManager.commandStatusChanged();
+        refreshUndoAndNavigationButtons();
+    };
+    feedbackTimer.callback = [this] { snapshotTimerDidTick(); };
+    patchRefreshTimer.callback = [this]
+    {
+        patchRefreshTimer.stopTimer();
+        char all[metapatch_change_mask_size];
+        fillMask(all, '!');
+        refreshForChanges(all);
+        refreshBankSelection(false);
+        commandManager.commandStatusChanged();
+        refreshToolbarState();
+        resetFeedbackMeters();
+    };
+    bankRefreshTimer.callback = [this]
+    {
+        bankRefreshTimer.stopTimer();
+        refreshBankSelection(true);
+        commandManager.commandStatusChanged();
+        refreshToolbarState();
+    };
+
+    addAndMakeVisible(bankComponent);
+
+    scope1.followMode = true;
+    scope1.followModule({0, 0});
+    scope1.refreshSourceName();
+    scope2.source = 1;
+    scope2.refreshSourceName();
+    addAndMakeVisible(scope1);
+    addAndMakeVisible(scope2);
+    addAndMakeVisible(signalView);
+
+    buildStatusBar();
+    addAndMakeVisible(statusBar);
+
+    addAndMakeVisible(viewContainer);
+
+    buildToolbar();
+    addAndMakeVisible(toolbar);
+    if (toolbarLogo != nullptr)
+        addAndMakeVisible(*toolbarLogo);
+
+    if (standalone)
+    {
+        keyboard = std::make_unique<juce::MidiKeyboardComponent>(processor->keyboardState,
+                                                                 juce::MidiKeyboardComponent::horizontalKeyboard);
+        keyboard->setKeyWidth(32.0f);
+        keyboard->setLowestVisibleKey(32);
+        addAndMakeVisible(*keyboard);
+    }
+
+    for (auto* b : {&processor->patchChanged, &processor->bankChanged, &processor->voiceModeChanged,
+                    &processor->tuningsChanged, &processor->clockChanged, &processor->globalsChanged})
+        b->addChangeListener(this);
+    juce::WeakReference<PelkoProcessorEditor> self(this);
+    processor->parameterListener = [self](metapatch_param_coords_t coords)
+    {
+        if (self != nullptr)
+            self->onParameterChanged(coords);
+    };
+
+    applyRendererSetting();
+    applyFeedbackSpeed();
+
+    fillMask(pendingChangeMask, ' ');
+    changesTimer.stopTimer();
+    editGrouping = false;
+    patchRefreshTimer.startTimer(patchRefreshDelayMs);
+    bankRefreshTimer.startTimer(bankRefreshDelayMs);
+    refreshToolbarState();
+    commandManager.commandStatusChanged();
+    refreshToolbarState();
+    commandManager.commandStatusChanged();
+    refreshTempoButton();
+    switchView();
+    toolbar.resized();
+    processor->setEngineMonitorPoint(effectiveMonitorPoint());
+    signalView.setMonitorPoint(uint32_t(effectiveMonitorPoint()));
+    refreshMonitorButton();
+
+    if (standalone)
+        if (auto* settings = getSettings(); settings != nullptr && !settings->getBoolValue("DidFirstRun", false))
+        {
+            openSettings();
+            settings->setValue("DidFirstRun", true);
+        }
+}
+
+void PelkoProcessorEditor::buildStatusBar()
+{
+    loadDisplay.setSize(42, 22);
+    loadDisplay.text = "0%";
+    statusBarSpacer.setSize(4, 22);
+    const struct
+    {
+        PPEValueMeterComponent& meter;
+        const char* text;
+        const char* title;
+        const char* description;
+        bool bipolar;
+        uint8_t source;
+    } table[] = {
+        {bendMeter, "PB", "Pitch-bend", "The pitch-bend of the controller", true, 7},
+        {expressionMeter, "V", "Expression/VelEnv", "CC2/11 by default, Velocity Envelope if not available", false, 1},
+        {controlAMeter, "A", "Control A", "ModWheel by default", false, 2},
+        {controlBMeter, "B", "Control B", "CC75/74 by default", false, 3},
+        {controlCMeter, "C", "Control C", "CC76/Aftertouch by default", false, 4},
+        {controlDMeter, "D", "Control D", "CC12/84 by default", false, 5},
+    };
+    for (size_t i = 0; i < std::size(table); ++i)
+    {
+        auto& row = table[i];
+        row.meter.setSize(22, 22);
+        row.meter.text = row.text;
+        row.meter.setTexts(row.title, row.description);
+        row.meter.bipolar = row.bipolar;
+        meters[i] = &row.meter;
+    }
+    // The status bar lays its children out from the right in child order.
+    for (auto* c : std::initializer_list<juce::Component*>{&loadDisplay, &statusBarSpacer, &controlDMeter,
+                                                           &controlCMeter, &controlBMeter, &controlAMeter,
+                                                           &expressionMeter, &bendMeter})
+        statusBar.addAndMakeVisible(c);
+}
+
+void PelkoProcessorEditor::buildToolbar()
+{
+    toolbar.leftToRight = true;
+    toolbar.largeText = true;
+    auto icon = [](PPEToolbarButton& b, const char* glyph)
+    {
+        b.contentKind = PPEToolbarButton::iconContent;
+        b.iconGlyph = glyph;
+    };
+    auto captioned = [](PPEToolbarButton& b, const char* caption)
+    {
+        b.contentKind = PPEToolbarButton::textContent;
+        b.caption = caption;
+    };
+    icon(previousButton, caretUp);
+    icon(nextButton, caretDown);
+    icon(saveButton, floppy);
+    captioned(viewButton, "VIEW");
+    icon(undoButton, undoIcon);
+    icon(redoButton, repeatIcon);
+    icon(copyButton, copyIcon);
+    icon(pasteButton, pasteIcon);
+    icon(resetButton, fileIcon);
+    icon(randomizeButton, randomIcon);
+    captioned(modeButton, "MODE");
+    captioned(polyphonyButton, "POLYPHONY");
+    captioned(tuningButton, "TUNING");
+    captioned(tempoButton, "TEMPO");
+    captioned(monitorButton, "MONITOR");
+    mappingsButton.contentKind = PPEToolbarButton::fontaudioContent;
+    mappingsButton.fontaudioGlyph = fontaudio::MidiPlug;
+    icon(settingsButton, volumeUp);
+    icon(manualButton, questionIcon);
+
+    const struct
+    {
+        juce::Component* control;
+        PPEToolbarButton* button;
+        const char* title;
+        const char* description;
+        int width;
+        bool onPress;
+    } table[] = {
+        {&volumeKnob, nullptr, "Master Volume", "Adjust the output volume", 32, false},
+        {&previousButton, &previousButton, "Previous Patch", "Select the previous patch in the bank", 32, false},
+        {&nextButton, &nextButton, "Next Patch", "Select the next patch in the bank", 32, false},
+        {&saveButton, &saveButton, "Save Patch", "Save the currently edited patch back into the bank", 96, false},
+        {&viewButton, &viewButton, "View", "Switch between matrix and editor views", 64, false},
+        {&undoButton, &undoButton, "Undo", "Undo the last change", 32, false},
+        {&redoButton, &redoButton, "Redo", "Redo the last undo", 32, false},
+        {&copyButton, &copyButton, "Copy Patch", "Copy the currently edited patch into the clipboard", 32, false},
+        {&pasteButton, &pasteButton, "Paste Patch",
+         "Paste the contents of the clipboard into the currently edited patch", 32, false},
+        {&resetButton, &resetButton, "Reset Patch", "Reset the patch to its initial state", 32, false},
+        {&randomizeButton, &randomizeButton, "Randomize Patch", "Reset the patch to a random state", 32, false},
+        {&modeButton, &modeButton, "Mode", "Switch between mono, poly, and MPE MIDI input modes", 48, false},
+        {&polyphonyButton, &polyphonyButton, "Polyphony", "Adjust the maximum number of voices", 64, true},
+        {&tuningButton, &tuningButton, "Tuning", "Setup the available tunings", 64, true},
+        {&tempoButton, &tempoButton, "Tempo", "Adjust the internal tempo", 64, true},
+        {&monitorButton, &monitorButton, "Monitor", "Monitor parts of the audio signal", 64, true},
+        {&mappingsButton, &mappingsButton, "MIDI Mappings", "Adjust the MIDI mappings", 32, true},
+        {&settingsButton, &settingsButton, "Audio/MIDI Settings", "Setup audio and MIDI devices", 32, false},
+        {&manualButton, &manualButton, "Manual", "Show the user manual", 32, false},
+    };
+    for (const auto& row : table)
+    {
+        if (row.button == &settingsButton && !standalone)
+            continue; // the plug-in has no device settings of its own
+        row.control->setSize(row.width, 32);
+        if (row.button != nullptr)
+        {
+            row.button->setTexts(row.title, row.description);
+            row.button->clickOnMouseDown = row.onPress;
+        }
+        toolbar.addAndMakeVisible(row.control);
+    }
+    volumeKnob.statusTitle = "Master Volume";
+    volumeKnob.statusDescription = "Adjust the output volume";
+    volumeKnob.defaultValue = 160;
+    volumeKnob.setValueQuietly(processor->state.masterVolume);
+
+    tuningButton.onClick = [this] { onTuningsButtonClicked(); };
+    viewButton.onClick = [this]
+    {
+        {
+            const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+            processor->state.inAdvancedView = processor->state.inAdvancedView ? 0 : 1;
+        }
+        switchView();
+    };
+    settingsButton.onClick = [this]
+    {
+        settingsButton.isHovered = false;
+        clearStatus();
+        settingsButton.repaint();
+        openSettings();
+    };
+}
+
+PelkoProcessorEditor::~PelkoProcessorEditor()
+{
+    processor->parameterListener = nullptr;
+    for (auto* b : {&processor->patchChanged, &processor->bankChanged, &processor->voiceModeChanged,
+                    &processor->tuningsChanged, &processor->clockChanged, &processor->globalsChanged})
+        b->removeChangeListener(this);
+    processor->setEngineMonitorPoint(11);
+    if (openGLContext != nullptr)
+    {
+        openGLContext->detach();
+        openGLContext.reset();
+    }
+    for (auto* t : {&layoutTimer, &changesTimer, &feedbackTimer, &patchRefreshTimer, &bankRefreshTimer})
+        t->stopTimer();
+    setApplicationCommandManagerToWatch(nullptr);
+    menuBar.setModel(nullptr);
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    setLookAndFeel(nullptr);
+    PPEIconFont::deleteInstance();
+}
+
+// ---------------------------------------------------------------------------
+// Window-level overrides
+
+void PelkoProcessorEditor::lookAndFeelChanged()
+{
+    const auto colour = findColour(PPEColourId::accentLightColourId);
+    for (auto* logo : {menuLogo.get(), toolbarLogo.get()})
+        if (logo != nullptr)
+            logo->replaceColour(logoColour, colour);
+    logoColour = colour;
+}
+
+void PelkoProcessorEditor::paintOverChildren(juce::Graphics& g)
+{
+    overlay.paint(g);
+}
+
+void PelkoProcessorEditor::resized()
+{
+    layoutTimer.startTimer(layoutDelayMs);
+}
+
+// ---------------------------------------------------------------------------
+// Layout and refresh
+
+void PelkoProcessorEditor::layoutEditor()
+{
+    const int W = getWidth(), H = getHeight();
+    auto r = getLocalBounds();
+    if (menuBar.isVisible())
+    {
+        const auto strip = r.removeFromTop(juce::jmin(H, 24));
+        menuBar.setBounds(strip);
+        if (menuLogo != nullptr)
+        {
+            const auto box = strip.withLeft(strip.getRight() - juce::jmin(W, 200))
+                                 .withSizeKeepingCentre(juce::jmin(W, 200), 18)
+                                 .reduced(4);
+            menuLogo->setTransformToFit(box.toFloat(), juce::RectanglePlacement::xRight
+                                                           | juce::RectanglePlacement::yMid);
+        }
+    }
+    if (keyboard != nullptr)
+        keyboard->setBounds(r.removeFromBottom(juce::jmin(r.getHeight(), 48)));
+    statusBar.setBounds(r.removeFromBottom(juce::jmin(r.getHeight(), 24)));
+    const auto strip = r.removeFromTop(juce::jmin(r.getHeight(), 32));
+    toolbar.setBounds(strip);
+    if (toolbarLogo != nullptr)
+    {
+        const int w = juce::jmin(W, 94);
+        const juce::Rectangle<int> box(W - w + 4, strip.getY() + 4, juce::jmax(w - 8, 0),
+                                       juce::jmax(strip.getHeight() - 8, 0));
+        toolbarLogo->setTransformToFit(box.toFloat(), juce::RectanglePlacement::xRight | juce::RectanglePlacement::yMid);
+    }
+    bankComponent.setBounds(r.removeFromLeft(juce::jmin(W, 194)));
+    auto top = r.removeFromTop(juce::jmin(r.getHeight(), 80));
+    auto scopes = top.removeFromRight(juce::jmin(top.getWidth(), 200));
+    scope1.setBounds(scopes.removeFromTop(juce::jmin(r.getHeight() + top.getHeight(), 40)));
+    scope2.setBounds(scopes);
+    signalView.setBounds(top);
+    viewContainer.setBounds(r);
+}
+
+void PelkoProcessorEditor::setButtonEnabled(PPEToolbarButton& button, bool enabled)
+{
+    if (button.isEnabled() == enabled)
+        return;
+    if (!enabled && button.isHovered)
+        clearStatus();
+    button.setButtonEnabled(enabled);
+}
+
+void PelkoProcessorEditor::refreshUndoAndNavigationButtons()
+{
+    const auto& ring = processor->undoRing;
+    const auto bankIndex = processor->state.bankIndex;
+    setButtonEnabled(undoButton, ring.position > 0);
+    setButtonEnabled(redoButton, ring.position < ring.count);
+    setButtonEnabled(previousButton, bankIndex > 0);
+    setButtonEnabled(nextButton, bankIndex < uint64_t(bankRows - 1));
+}
+
+void PelkoProcessorEditor::refreshToolbarState()
+{
+    refreshUndoAndNavigationButtons();
+    refreshTuningButton();
+    const auto reported = processor->reportedPolyMode.load();
+    const auto mode = processor->state.polyMode;
+    modeButton.text = polyModeNames[reported < 3 ? reported : juce::jmin<uint8_t>(mode, 2)];
+    modeButton.isToggled = reported < 3 && reported != mode;
+    modeButton.repaint();
+    refreshTempoButton();
+    refreshMonitorButton();
+    polyphonyButton.text = juce::String::formatted("%d", int(processor->state.polyphony));
+    polyphonyButton.repaint();
+}
+
+void PelkoProcessorEditor::refreshTuningButton()
+{
+    const char* name = processor->activeTuningName.load();
+    const auto index = processor->activeTuningIndex.load();
+    const auto text = name != nullptr ? juce::String::fromUTF8(name, int(strnlen(name, tuning_slot_name_size)))
+                                      : juce::String();
+    if (text.isNotEmpty())
+        tuningButton.text = text;
+    else if (index > 7 || index < 0)
+        tuningButton.text = "None";
+    else
+        tuningButton.text = juce::String::formatted("TUN%d", int(index) + 1);
+    tuningButton.repaint();
+}
+
+void PelkoProcessorEditor::refreshTempoButton()
+{
+    const auto source = processor->clockSource.load();
+    if (source == 1 || source == 3)
+        tempoButton.text = juce::String::formatted("%d BPM", processor->currentTempo.load());
+    else
+        tempoButton.text = source == 2 ? "EXT" : "";
+    tempoButton.isDimmed = !processor->state.forceInternalClock && processor->hostPositionReported.load();
+    tempoButton.repaint();
+}
+
+int PelkoProcessorEditor::effectiveMonitorPoint() const
+{
+    return activeMonitorPoint >= 0 && activeMonitorPoint <= 10 ? activeMonitorPoint : toolbarMonitorPoint;
+}
+
+void PelkoProcessorEditor::refreshMonitorButton()
+{
+    const int point = effectiveMonitorPoint();
+    const bool on = point >= 0 && point <= 10;
+    monitorButton.text = on ? monitorPointNames[point] : "OFF";
+    monitorButton.isToggled = on;
+    monitorButton.repaint();
+}
+
+PPEEditorView* PelkoProcessorEditor::shownView()
+{
+    return processor->state.inAdvancedView ? advancedView : simpleView;
+}
+
+juce::Component* PelkoProcessorEditor::shownViewComponent()
+{
+    return processor->state.inAdvancedView ? advancedViewComponent : simpleViewComponent;
+}
+
+void PelkoProcessorEditor::switchView()
+{
+    const bool advanced = processor->state.inAdvancedView != 0;
+    viewButton.text = advanced ? "EDITOR" : "MATRIX";
+    viewButton.isToggled = !advanced;
+    viewButton.repaint();
+    if (simpleViewComponent != nullptr)
+        simpleViewComponent->setVisible(!advanced);
+    if (advancedViewComponent != nullptr)
+        advancedViewComponent->setVisible(advanced);
+    if (auto* view = shownView())
+    {
+        view->flushFeedback();
+        char all[metapatch_change_mask_size];
+        fillMask(all, '!');
+        view->refreshFromPatch(all);
+    }
+    layoutEditor();
+    commandManager.commandStatusChanged();
+}
+
+void PelkoProcessorEditor::refreshBankSelection(bool scroll)
+{
+    auto& list = bankComponent.getListBox();
+    list.updateContent();
+    list.selectRow(bankGetCurrentPatchIndex(), !scroll, true);
+    bankComponent.repaint();
+}
+
+void PelkoProcessorEditor::refreshForChanges(const char* mask)
+{
+    const auto& patch = processor->state.currentPatch;
+    const auto* general = metapatch_slot_bytes(patch.body, 0, 0);
+    if (mask[0] == '!' || mask[0] == 1)
+    {
+        setAccent(int(ppeAccentForPatchColour(general[1])));
+        refreshBankSelection(false);
+    }
+    if (mask[0] == '!' || mask[0] == 6)
+        refreshTuningButton();
+
+    int wholeAreas = 0, wholeArea = -1;
+    for (int a = 0; a < int(metapatch_change_mask_size); ++a)
+        if (mask[a] == '!')
+            ++wholeAreas, wholeArea = a;
+    if (wholeAreas == 1)
+        selectModule(ppeModuleWord(metapatch_module_coords_of_area[size_t(wholeArea)]));
+
+    for (auto* scope : {&scope1, &scope2})
+        if (scope->source >= 12 && scope->source <= 27
+            && mask[metapatch_change_areas[3][scope->source - 12]] == '!')
+        {
+            scope->bipolar = false;
+            scope->clear();
+        }
+
+    signalView.refreshFromPatch(patch, reinterpret_cast<const uint8_t*>(mask));
+
+    if (auto* view = shownView())
+        view->refreshFromPatch(mask);
+
+    const auto load = uint16_t(juce::jlimit(0.0f, 65535.0f, metapatch_estimate_load(&patch)));
+    if (load != loadDisplay.loadPercent)
+    {
+        loadDisplay.loadPercent = load;
+        loadDisplay.text = juce::String(load) + "%";
+        loadDisplay.repaint();
+    }
+
+    for (int i = 0; i < 33; ++i)
+    {
+        const auto& c = hostParameterCoords[i];
+        const char m = mask[metapatch_change_areas[c.section][c.slot]];
+        if (!(isWhole(m) || m == char(c.parameter)))
+            continue;
+        auto* parameter = processor->hostParameters[i];
+        if (parameter == nullptr || processor->hostParamNotifying[i])
+            continue;
+        const bool gestureOpen = processor->hostParamGestureActive[i] != 0;
+        if (!gestureOpen)
+            parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost(parameter->getValue());
+        if (!gestureOpen)
+            parameter->endChangeGesture();
+    }
+}
+
+void PelkoProcessorEditor::onParameterChanged(metapatch_param_coords_t coords)
+{
+    if (!metapatch_slot_in_range(coords.section, coords.slot))
+        return;
+    char mask[metapatch_change_mask_size];
+    fillMask(mask, ' ');
+    mask[metapatch_change_areas[coords.section][coords.slot]] = char(coords.parameter & 31);
+    refreshForChanges(mask);
+}
+
+// ---------------------------------------------------------------------------
+// Change listening
+
+void PelkoProcessorEditor::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == &processor->patchChanged)
+    {
+        fillMask(pendingChangeMask, ' ');
+        changesTimer.stopTimer();
+        editGrouping = false;
+        patchRefreshTimer.stopTimer();
+        patchRefreshTimer.startTimer(patchRefreshDelayMs);
+    }
+    else if (source == &processor->bankChanged)
+    {
+        bankRefreshTimer.stopTimer();
+        bankRefreshTimer.startTimer(bankRefreshDelayMs);
+    }
+    else if (source == &processor->voiceModeChanged || source == &processor->tuningsChanged)
+    {
+        refreshToolbarState();
+        commandManager.commandStatusChanged();
+    }
+    else if (source == &processor->clockChanged)
+        refreshTempoButton();
+    else if (source == &processor->globalsChanged)
+    {
+        volumeKnob.setValueQuietly(processor->state.masterVolume);
+        commandManager.commandStatusChanged();
+        refreshUndoAndNavigationButtons();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Feedback
+
+void PelkoProcessorEditor::snapshotTimerDidTick()
+{
+    const auto savedMode = _mm_getcsr();
+    _mm_setcsr(savedMode | 0x8040); // flush to zero, denormals are zero
+    std::memcpy(&feedbackSnapshot, &processor->feedbackSnapshot, sizeof feedbackSnapshot);
+
+    const uint8_t sources[6] = {7, 1, 2, 3, 4, 5};
+    for (size_t i = 0; i < meters.size(); ++i)
+    {
+        const float v = feedbackSnapshot.sources[sources[i]];
+        if (!std::isnan(v) && v != meters[i]->level)
+        {
+            meters[i]->level = v;
+            meters[i]->repaint();
+        }
+    }
+    scope1.pushFeedback(feedbackSnapshot.sources);
+    scope2.pushFeedback(feedbackSnapshot.sources);
+    signalView.levelsFromFeedback = true;
+    if (feedbackSnapshot.activity_feedback != nullptr)
+        signalView.updateFeedbackLevels(feedbackSnapshot.activity_feedback);
+    if (auto* view = shownView())
+        view->updateFeedback(&feedbackSnapshot);
+    _mm_setcsr(savedMode);
+}
+
+void PelkoProcessorEditor::applyFeedbackSpeed()
+{
+    auto* settings = getSettings();
+    auto speed = [settings] { return settings != nullptr ? settings->getIntValue("FeedbackSpeed", 0) : 0; };
+    if (feedbackTimer.isTimerRunning())
+        feedbackTimer.stopTimer();
+    else if (speed() >= 2)
+        return;
+    const int mode = speed();
+    if (mode < 2)
+        feedbackTimer.startTimer(mode == 0 ? 30 : 100);
+    else
+        resetFeedbackMeters();
+}
+
+void PelkoProcessorEditor::setFeedbackSpeed(int mode)
+{
+    if (auto* settings = getSettings())
+        settings->setValue("FeedbackSpeed", mode);
+    commandManager.commandStatusChanged();
+    applyFeedbackSpeed();
+}
+
+void PelkoProcessorEditor::resetFeedbackMeters()
+{
+    for (auto* m : meters)
+        if (m->level != 0.0f)
+        {
+            m->level = 0.0f;
+            m->repaint();
+        }
+    scope1.clear();
+    scope2.clear();
+    if (signalView.levelsFromFeedback)
+        signalView.endFeedback(processor->state.currentPatch);
+    if (auto* view = shownView())
+        view->flushFeedback();
+}
+
+// ---------------------------------------------------------------------------
+// The edit path
+
+juce::PropertiesFile* PelkoProcessorEditor::getSettings()
+{
+    return processor->settingsStore.getUserSettings();
+}
+
+void PelkoProcessorEditor::applyColourScheme()
+{
+    auto* settings = getSettings();
+    const int appearance = settings != nullptr ? settings->getIntValue("Appearance", 0) : 0;
+    const int theme = appearance >= 1 && appearance <= 4 ? appearance - 1 : 0;
+    const PPEColourScheme scheme{uint32_t(theme), uint32_t(accent)};
+    if (lookAndFeel == nullptr)
+    {
+        lookAndFeel = makeLookAndFeel(scheme);
+        setLookAndFeel(lookAndFeel.get());
+        juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel.get());
+    }
+    else
+    {
+        lookAndFeel->setColourScheme(scheme);
+        sendLookAndFeelChange();
+    }
+    (void)alternateMatrixAccents; // the matrix view's own scheme joins with the view
+}
+
+void PelkoProcessorEditor::setAccent(int newAccent)
+{
+    newAccent = juce::jlimit(0, 8, newAccent);
+    if (newAccent == accent)
+        return;
+    accent = newAccent;
+    applyColourScheme();
+}
+
+void PelkoProcessorEditor::setStatus(const juce::String& title, const juce::String& text)
+{
+    statusBar.setStatus(title, text);
+}
+
+void PelkoProcessorEditor::clearStatus()
+{
+    statusBar.clearStatus();
+}
+
+const metapatch_t* PelkoProcessorEditor::getPatch()
+{
+    return &processor->state.currentPatch;
+}
+
+int PelkoProcessorEditor::getCurrentPatchIndex()
+{
+    return int(processor->state.bankIndex);
+}
+
+void PelkoProcessorEditor::selectModule(PPEModuleWord word)
+{
+    const auto module = ppeModuleCoords(word);
+    focusedModule = module;
+    if (!processor->state.inAdvancedView && advancedView != nullptr)
+    {
+        {
+            const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+            processor->state.inAdvancedView = 1;
+        }
+        switchView();
+    }
+    scope1.followModule(module);
+    scope2.followModule(module);
+    signalView.setSelectedModule(module);
+    if (advancedView != nullptr)
+        advancedView->selectModule(word);
+    commandManager.commandStatusChanged();
+}
+
+void PelkoProcessorEditor::pushUndoAndRefreshButtons()
+{
+    processor->pushUndoSnapshot();
+    commandManager.commandStatusChanged();
+    refreshUndoAndNavigationButtons();
+}
+
+void PelkoProcessorEditor::submitEdit(const metapatch_edit_t& edit)
+{
+    if (!editGrouping)
+        pushUndoAndRefreshButtons();
+    if (!changesTimer.isTimerRunning())
+        changesTimer.startTimer(changesDelayMs);
+    uint8_t mask[metapatch_change_mask_size];
+    std::memset(mask, ' ', sizeof mask);
+    {
+        // The audio thread copies the patch under this lock; it never waits for it.
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        metapatch_apply_edit(&processor->state.currentPatch, edit, mask);
+    }
+    for (size_t a = 0; a < sizeof mask; ++a)
+    {
+        const char n = char(mask[a]);
+        char& p = pendingChangeMask[a];
+        if (n == ' ')
+            continue;
+        if (isWhole(n))
+            p = '!';
+        else if (p == ' ')
+            p = n;
+        else if (p != n)
+            p = '!';
+    }
+}
+
+bool PelkoProcessorEditor::canCopyModule(uint8_t section)
+{
+    return section < metapatch_section_count && metapatch_sections[section].movable;
+}
+
+size_t PelkoProcessorEditor::copyModule(PPEModuleWord word)
+{
+    const auto m = ppeModuleCoords(word);
+    if (!canCopyModule(m.section) || !metapatch_slot_in_range(m.section, m.slot))
+        return 0;
+    const auto* kind = metapatch_module_of_slot(processor->state.currentPatch.body, m.section, m.slot);
+    if (kind == nullptr || kind->param_count == 0)
+        return 0;
+    const auto n = size_t(juce::jmin<uint64_t>(kind->param_count, sizeof moduleClipboard.bytes,
+                                               metapatch_section_strides[m.section]));
+    std::memcpy(moduleClipboard.bytes, metapatch_slot_bytes(processor->state.currentPatch.body, m.section, m.slot), n);
+    moduleClipboard.section = m.section;
+    moduleClipboard.length = uint8_t(n);
+    moduleClipboard.valid = true;
+    return n;
+}
+
+bool PelkoProcessorEditor::canPasteModule(PPEModuleWord word)
+{
+    const auto m = ppeModuleCoords(word);
+    return canCopyModule(m.section) && moduleClipboard.valid && moduleClipboard.section == m.section;
+}
+
+bool PelkoProcessorEditor::pasteModule(PPEModuleWord word)
+{
+    const auto m = ppeModuleCoords(word);
+    if (!canPasteModule(word) || !metapatch_slot_in_range(m.section, m.slot))
+        return false;
+    const auto* bytes = metapatch_slot_bytes(processor->state.currentPatch.body, m.section, m.slot);
+    const uint8_t kind = metapatch_kind_number(processor->state.currentPatch.body, m.section, m.slot);
+    if (metapatch_sections[m.section].typed && kind >= metapatch_sections[m.section].kind_count)
+        return false;
+    (void)bytes;
+    for (uint8_t i = 0; i < moduleClipboard.length; ++i)
+        submitEdit(ppeSetEdit({m.section, m.slot, i}, moduleClipboard.bytes[i]));
+    return true;
+}
+
+int PelkoProcessorEditor::hostParameterIndex(const metapatch_param_coords_t& param) const
+{
+    for (int i = 0; i < 33; ++i)
+    {
+        const auto& c = hostParameterCoords[i];
+        if (c.section == param.section && c.slot == param.slot && c.parameter == param.parameter)
+            return i;
+    }
+    return -1;
+}
+
+void PelkoProcessorEditor::beginHostGesture(const metapatch_param_coords_t& param)
+{
+    const int i = hostParameterIndex(param);
+    if (i < 0 || processor->hostParameters[i] == nullptr)
+        return;
+    processor->hostParameters[i]->beginChangeGesture();
+    processor->hostParamGestureActive[i] = 1;
+}
+
+void PelkoProcessorEditor::notifyHostValue(const metapatch_param_coords_t& param)
+{
+    const int i = hostParameterIndex(param);
+    if (i >= 0 && processor->hostParameters[i] != nullptr)
+        processor->hostParameters[i]->setValueNotifyingHost(processor->hostParameters[i]->getValue());
+}
+
+void PelkoProcessorEditor::endHostGesture(const metapatch_param_coords_t& param)
+{
+    const int i = hostParameterIndex(param);
+    if (i < 0 || processor->hostParameters[i] == nullptr)
+        return;
+    processor->hostParameters[i]->endChangeGesture();
+    processor->hostParamGestureActive[i] = 0;
+}
+
+void PelkoProcessorEditor::setMonitorPoint(int point)
+{
+    activeMonitorPoint = point;
+    const int effective = effectiveMonitorPoint();
+    processor->setEngineMonitorPoint(effective);
+    signalView.setMonitorPoint(uint32_t(juce::jlimit(0, 11, effective)));
+    refreshMonitorButton();
+}
+
+bool PelkoProcessorEditor::addMidiMappingMenu(juce::PopupMenu&, uint8_t, bool, const juce::String&)
+{
+    return false; // the MIDI assignment submenus come with the commands
+}
+
+void PelkoProcessorEditor::setSimpleMatrixAlternate(bool alternate)
+{
+    const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+    processor->state.simpleMatrixIsAlternate = alternate ? 1 : 0;
+}
+
+bool PelkoProcessorEditor::isSimpleMatrixAlternate()
+{
+    return processor->state.simpleMatrixIsAlternate != 0;
+}
+
+// ---------------------------------------------------------------------------
+// The bank list
+
+PPEPatchSummary PelkoProcessorEditor::bankGetPatchSummary(int index)
+{
+    PPEPatchSummary s{};
+    if (index < 0 || index >= bankRows)
+        return s;
+    const auto& patch = processor->state.bank[index];
+    uint8_t label[18];
+    metapatch_get_name(label, &patch);
+    std::memcpy(s.name, label, 16);
+    s.name[16] = 0;
+    s.colour = metapatch_slot_bytes(patch.body, 0, 0)[1];
+    return s;
+}
+
+void PelkoProcessorEditor::bankSelectPatch(int index)
+{
+    if (index >= 0 && index < bankRows)
+        processor->loadProgram(uint64_t(index));
+}
+
+int PelkoProcessorEditor::bankGetCurrentPatchIndex()
+{
+    return int(processor->state.bankIndex);
+}
+
+void PelkoProcessorEditor::bankShowPopupMenuForPatch(int, const juce::MouseEvent&) {}
+
+int PelkoProcessorEditor::bankMovePatch(int from, int to)
+{
+    processor->movePatch(from, to);
+    return to;
+}
+
+juce::String PelkoProcessorEditor::bankCreatePatchFileForDrag()
+{
+    return {};
+}
+
+bool PelkoProcessorEditor::isInterestedInFileDrag(const juce::StringArray&)
+{
+    return false;
+}
+
+void PelkoProcessorEditor::fileDragEnter(const juce::StringArray&, int, int) {}
+void PelkoProcessorEditor::fileDragExit(const juce::StringArray&) {}
+void PelkoProcessorEditor::filesDropped(const juce::StringArray&, int, int) {}
+
+// ---------------------------------------------------------------------------
+// The patch-file drop container
+
+void PelkoProcessorEditor::EditorViewContainer::resized()
+{
+    for (auto* child : getChildren())
+        child->setBounds(getLocalBounds());
+}
+
+bool PelkoProcessorEditor::EditorViewContainer::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    if (files.size() != 1 || !isEnabled())
+        return false;
+    const auto path = files[0].toLowerCase();
+    return path.endsWith(".pelkotur-patch") || path.endsWith(".syx");
+}
+
+void PelkoProcessorEditor::EditorViewContainer::fileDragEnter(const juce::StringArray& files, int, int)
+{
+    if (files.size() == 1 && isEnabled())
+        overlay.show("Import patch", "Release the mouse button to import the dragged patch");
+}
+
+void PelkoProcessorEditor::EditorViewContainer::fileDragExit(const juce::StringArray&)
+{
+    overlay.clear();
+}
+
+void PelkoProcessorEditor::EditorViewContainer::filesDropped(const juce::StringArray& files, int, int)
+{
+    fileDragExit(files);
+    if (files.size() == 1 && isEnabled())
+        editor->importPatchFromFile(files[0]);
+}
+
+void PelkoProcessorEditor::importPatchFromFile(const juce::String& path)
+{
+    juce::MemoryBlock data;
+    metapatch_t patch{};
+    const char* error = metapatch_invalid_patch_file_text;
+    if (juce::File(path).loadFileAsData(data))
+        error = metapatch_read_patch_file(static_cast<const uint8_t*>(data.getData()), data.getSize(), &patch);
+    if (error != nullptr)
+    {
+        showModalAboveOverlay("Import failed", juce::String::fromUTF8(error));
+        return;
+    }
+    processor->replaceCurrentPatch(patch);
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+void PelkoProcessorEditor::showDialogBackdrop()
+{
+    overlay.show({}, {});
+}
+
+namespace
+{
+
+struct ModalCallback : juce::ModalComponentManager::Callback
+{
+    juce::Component::SafePointer<PelkoProcessorEditor> editor;
+    std::unique_ptr<PPEAlertWindow> window;
+    std::function<void(PPEAlertWindow&, int)> callback;
+
+    void modalStateFinished(int result) override
+    {
+        if (editor != nullptr)
+            editor->setEnabled(true);
+        if (callback)
+            callback(*window, result);
+        if (editor != nullptr)
+        {
+            editor->getOverlay().clear();
+            editor->repaint();
+        }
+    }
+};
+
+} // namespace
+
+void PelkoProcessorEditor::showModalAboveOverlay(PPEAlertWindow* window,
+                                                 std::function<void(PPEAlertWindow&, int)>&& callback)
+{
+    std::unique_ptr<PPEAlertWindow> owned(window);
+    setEnabled(false);
+    showDialogBackdrop();
+    if (!standalone)
+        owned->setAlwaysOnTop(true);
+    auto* modal = new ModalCallback();
+    modal->editor = this;
+    modal->callback = std::move(callback);
+    auto* shown = owned.get();
+    modal->window = std::move(owned);
+    shown->enterModalState(true, modal, false);
+}
+
+void PelkoProcessorEditor::showModalAboveOverlay(const juce::String& title, const juce::String& message)
+{
+    juce::Component::SafePointer<PelkoProcessorEditor> self(this);
+    juce::MessageManager::callAsync(
+        [self, title, message]
+        {
+            if (self == nullptr)
+                return;
+            auto* window = new PPEAlertWindow(title, message, juce::MessageBoxIconType::NoIcon, self.getComponent());
+            window->setLookAndFeel(&self->getLookAndFeel());
+            window->setOpaque(false);
+            window->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+            self->showModalAboveOverlay(window, {});
+        });
+}
+
+void PelkoProcessorEditor::showModalAboveOverlay(juce::FileChooser* chooser, int flags,
+                                                 std::function<void(const juce::FileChooser&)>&& callback)
+{
+    std::shared_ptr<juce::FileChooser> owned(chooser);
+    setEnabled(false);
+    showDialogBackdrop();
+    juce::Component::SafePointer<PelkoProcessorEditor> self(this);
+    owned->launchAsync(flags,
+                       [self, owned, cb = std::move(callback)](const juce::FileChooser& fc)
+                       {
+                           if (self != nullptr)
+                           {
+                               self->setEnabled(true);
+                               self->getOverlay().clear();
+                               self->repaint();
+                           }
+                           if (cb)
+                               cb(fc);
+                       });
+}
+
+void PelkoProcessorEditor::showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button)
+{
+    ppeShowMenu(button, std::move(menu),
+                juce::PopupMenu::Options().withTargetComponent(&button).withParentComponent(nullptr),
+                [](int) {});
+}
+
+// ---------------------------------------------------------------------------
+// Tunings
+
+void PelkoProcessorEditor::setTuning(uint64_t slot, const juce::String& name, const TuningDescriptor& descriptor)
+{
+    if (slot >= uint64_t(tuning_slot_count))
+        slot = 0;
+    pushUndoAndRefreshButtons();
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        ppeApplyTuning(processor->state.tunings[slot], name, descriptor);
+    }
+    refreshToolbarState();
+    commandManager.commandStatusChanged();
+}
+
+void PelkoProcessorEditor::setGlobalTuning(uint64_t slot)
+{
+    if (slot > 7)
+        return;
+    processor->pushUndoSnapshot();
+    processor->setGlobalTuning(slot);
+}
+
+void PelkoProcessorEditor::askReferenceFrequency(uint64_t slot)
+{
+    juce::Component::SafePointer<PelkoProcessorEditor> self(this);
+    showModalAboveOverlay(ppeCreateReferenceFrequencyDialog(this).release(),
+                          [self, slot](PPEAlertWindow& window, int result)
+                          {
+                              if (result == 0 || self == nullptr)
+                                  return;
+                              const auto tuning = ppeReferenceTuningFor(window.getTextEditorContents("hz"));
+                              if (!tuning)
+                              {
+                                  self->showModalAboveOverlay(ppeInvalidFrequencyTitle, ppeInvalidFrequencyMessage);
+                                  return;
+                              }
+                              self->setTuning(slot, tuning->name, tuning->descriptor);
+                              self->refreshToolbarState();
+                              self->commandManager.commandStatusChanged();
+                          });
+}
+
+void PelkoProcessorEditor::importTuning(uint64_t slot)
+{
+    juce::Component::SafePointer<PelkoProcessorEditor> self(this);
+    showModalAboveOverlay(ppeCreateTuningFileChooser(this).release(), ppeTuningFileChooserFlags,
+                          [self, slot](const juce::FileChooser& chooser)
+                          {
+                              if (self != nullptr)
+                                  ppeImportTuningFiles(slot, chooser.getResults(), *self);
+                          });
+}
+
+void PelkoProcessorEditor::showImportFailure(const juce::String& message)
+{
+    showModalAboveOverlay(tuning_import_failed_title, message);
+}
+
+void PelkoProcessorEditor::onTuningsButtonClicked()
+{
+    showToolbarPopupMenu(ppeTuningsMenu(processor->state, processor->activeTuningIndex.load(), *this), tuningButton);
+}
+
+// ---------------------------------------------------------------------------
+// Renderer and standalone settings
+
+void PelkoProcessorEditor::applyRendererSetting()
+{
+    auto* settings = getSettings();
+    const bool software = settings != nullptr && settings->getBoolValue("UseSoftwareRenderer", false);
+    if (openGLContext != nullptr)
+    {
+        openGLContext->detach();
+        openGLContext.reset();
+    }
+    if (software)
+        return;
+    openGLContext = std::make_unique<juce::OpenGLContext>();
+    auto* top = getTopLevelComponent();
+    top->repaint();
+    if (openGLContext->getTargetComponent() != top)
+        openGLContext->attachTo(*top);
+}
+
+std::function<void(std::function<void(int)>)> ppeStandaloneAudioSettings;
+
+void PelkoProcessorEditor::openSettings()
+{
+    if (!standalone || !ppeStandaloneAudioSettings)
+        return;
+    showDialogBackdrop();
+    juce::Component::SafePointer<PelkoProcessorEditor> self(this);
+    ppeStandaloneAudioSettings(
+        [self](int)
+        {
+            if (self != nullptr)
+            {
+                self->getOverlay().clear();
+                self->repaint();
+            }
+        });
+}
+
+// ---------------------------------------------------------------------------
+// Commands and menus: the command set arrives with the menu bar's commands.
+
+void PelkoProcessorEditor::getAllCommands(juce::Array<juce::CommandID>&) {}
+void PelkoProcessorEditor::getCommandInfo(juce::CommandID, juce::ApplicationCommandInfo&) {}
+bool PelkoProcessorEditor::perform(const InvocationInfo&) { return false; }
+juce::StringArray PelkoProcessorEditor::getMenuBarNames() { return {}; }
+juce::PopupMenu PelkoProcessorEditor::getMenuForIndex(int, const juce::String&) { return {}; }
+void PelkoProcessorEditor::menuItemSelected(int, int) {}
+
+PPEToolbarButton* PelkoProcessorEditor::toolbarButton(const juce::String& title)
+{
+    for (auto* child : toolbar.getChildren())
+        if (auto* b = dynamic_cast<PPEToolbarButton*>(child); b != nullptr && b->statusTitle == title)
+            return b;
+    return nullptr;
+}
+
+// The processor's editor.
+juce::AudioProcessorEditor* PelkoProcessor::createEditor()
+{
+    return new PelkoProcessorEditor(*this);
+}

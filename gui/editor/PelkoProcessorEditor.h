@@ -1,0 +1,262 @@
+// The plug-in's window and the root of every GUI component: menu bar,
+// toolbar, status bar with the controller meters and the load display, the
+// scopes and the signal view, the bank list, the patch views, and in the
+// standalone program an on-screen keyboard. Every edit reaches the patch
+// through submitEdit (one undo step, applied at once) and the views follow
+// from change masks on timers, never from inside the code that changed it.
+#pragma once
+
+#include "gui/PPELookAndFeel.h"
+#include "gui/controls/PPEBlurredOverlay.h"
+#include "gui/controls/PPEEditor.h"
+#include "gui/controls/PPEParamComponent.h"
+#include "gui/controls/PPESmallDisplays.h"
+#include "gui/controls/PPEStatusBarComponent.h"
+#include "gui/controls/PPEToolbarButton.h"
+#include "gui/controls/PPEToolbarKnob.h"
+#include "gui/editor/PPEAlertWindow.h"
+#include "gui/editor/PPETunings.h"
+#include "gui/views/PPEBankComponent.h"
+#include "gui/views/PPEScopeComponent.h"
+#include "gui/views/PPESignalComponent.h"
+#include "gui/views/PPEViewInterfaces.h"
+#include "processor/PelkoProcessor.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+// What only the editor offers to its own parts.
+class PPEShared
+{
+public:
+    virtual juce::PropertiesFile* getSettings() = 0;
+    virtual juce::ApplicationCommandManager& getCommandManager() = 0;
+    virtual juce::MenuBarModel* getMenuBarModel() = 0;
+    virtual void applyColourScheme() = 0;
+    virtual void setAccent(int accent) = 0;
+
+protected:
+    ~PPEShared() = default;
+};
+
+class PelkoProcessorEditor : public juce::AudioProcessorEditor,
+                             public PPEShared,
+                             public juce::ApplicationCommandTarget,
+                             public juce::MenuBarModel,
+                             public PPEEditor,
+                             public PPEBankComponentDelegate,
+                             public juce::ChangeListener,
+                             public juce::FileDragAndDropTarget,
+                             public PPETuningActions
+{
+public:
+    explicit PelkoProcessorEditor(PelkoProcessor& processor);
+    ~PelkoProcessorEditor() override;
+
+    // juce::Component
+    void lookAndFeelChanged() override;
+    void paintOverChildren(juce::Graphics& g) override;
+    void resized() override;
+
+    // juce::ApplicationCommandTarget
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo& info) override;
+    bool perform(const InvocationInfo& info) override;
+
+    // juce::MenuBarModel
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex(int index, const juce::String& name) override;
+    void menuItemSelected(int itemId, int topLevelMenuIndex) override;
+
+    // juce::ChangeListener
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+
+    // PPEShared
+    juce::PropertiesFile* getSettings() override;
+    juce::ApplicationCommandManager& getCommandManager() override { return commandManager; }
+    juce::MenuBarModel* getMenuBarModel() override { return this; }
+    void applyColourScheme() override;
+    void setAccent(int accent) override;
+
+    // PPEEditor
+    void setStatus(const juce::String& title, const juce::String& text) override;
+    void clearStatus() override;
+    const metapatch_t* getPatch() override;
+    int getCurrentPatchIndex() override;
+    void selectModule(PPEModuleWord module) override;
+    void submitEdit(const metapatch_edit_t& edit) override;
+    void setEditGrouping(bool on) override { editGrouping = on; }
+    size_t copyModule(PPEModuleWord module) override;
+    bool pasteModule(PPEModuleWord module) override;
+    bool canCopyModule(uint8_t section) override;
+    bool canPasteModule(PPEModuleWord module) override;
+    void beginHostGesture(const metapatch_param_coords_t& param) override;
+    void notifyHostValue(const metapatch_param_coords_t& param) override;
+    void endHostGesture(const metapatch_param_coords_t& param) override;
+    void setMonitorPoint(int point) override;
+    bool addMidiMappingMenu(juce::PopupMenu& menu, uint8_t source, bool withHeader,
+                            const juce::String& headerFormat) override;
+    void setSimpleMatrixAlternate(bool alternate) override;
+    bool isSimpleMatrixAlternate() override;
+
+    // PPEBankComponentDelegate
+    PPEPatchSummary bankGetPatchSummary(int index) override;
+    void bankSelectPatch(int index) override;
+    int bankGetCurrentPatchIndex() override;
+    void bankShowPopupMenuForPatch(int index, const juce::MouseEvent& event) override;
+    int bankMovePatch(int from, int to) override;
+    juce::String bankCreatePatchFileForDrag() override;
+
+    // juce::FileDragAndDropTarget: bank files dropped on the window
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragMove(const juce::StringArray&, int, int) override {}
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // Tunings (PPETuningActions)
+    void setTuning(uint64_t slot, const juce::String& name, const TuningDescriptor& descriptor) override;
+    void setGlobalTuning(uint64_t slot) override;
+    void askReferenceFrequency(uint64_t slot) override;
+    void importTuning(uint64_t slot) override;
+    void showImportFailure(const juce::String& message) override;
+    void onTuningsButtonClicked();
+
+    // Layout and refresh
+    void layoutEditor();
+    void refreshToolbarState();
+    void refreshTuningButton();
+    void refreshTempoButton();
+    void refreshMonitorButton();
+    void refreshUndoAndNavigationButtons();
+    void switchView();
+    void refreshForChanges(const char* changeMask);
+    void onParameterChanged(metapatch_param_coords_t coords);
+
+    // Timers and feedback
+    void snapshotTimerDidTick();
+    void applyFeedbackSpeed();
+    void setFeedbackSpeed(int mode);
+    void resetFeedbackMeters();
+
+    // Dialogs, all above the blurred backdrop; the editor is disabled while one is open.
+    void showModalAboveOverlay(PPEAlertWindow* window, std::function<void(PPEAlertWindow&, int)>&& callback);
+    void showModalAboveOverlay(const juce::String& title, const juce::String& message);
+    void showModalAboveOverlay(juce::FileChooser* chooser, int flags,
+                               std::function<void(const juce::FileChooser&)>&& callback);
+    void showDialogBackdrop();
+    void showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button);
+
+    // Renderer and standalone settings
+    void applyRendererSetting();
+    void openSettings();
+
+    // Reads a patch file and makes it the current patch (one undo step); an
+    // unreadable file is reported and changes nothing.
+    void importPatchFromFile(const juce::String& path);
+
+    // The view container: holds the patch view and takes dropped patch files.
+    class EditorViewContainer : public juce::Component, public juce::FileDragAndDropTarget
+    {
+    public:
+        explicit EditorViewContainer(PelkoProcessorEditor& editor) : overlay(*this), editor(&editor) {}
+        void paintOverChildren(juce::Graphics& g) override { overlay.paint(g); }
+        void resized() override;
+        bool isInterestedInFileDrag(const juce::StringArray& files) override;
+        void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+        void fileDragMove(const juce::StringArray&, int, int) override {}
+        void fileDragExit(const juce::StringArray& files) override;
+        void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+        PPEBlurredOverlay overlay;
+
+    private:
+        PelkoProcessorEditor* editor;
+    };
+
+    // Parts, for the commands, the tests and the gallery.
+    PelkoProcessor& getProcessor() { return *processor; }
+    PPEToolbarButton* toolbarButton(const juce::String& title);
+    PPEStatusBarComponent& getStatusBar() { return statusBar; }
+    PPEStatusBarComponent& getToolbar() { return toolbar; }
+    PPEBankComponent& getBankComponent() { return bankComponent; }
+    PPESignalComponent& getSignalView() { return signalView; }
+    PPEScopeComponent& getScope(int i) { return i == 0 ? scope1 : scope2; }
+    EditorViewContainer& getViewContainer() { return viewContainer; }
+    PPEToolbarKnob& getVolumeKnob() { return volumeKnob; }
+    juce::MidiKeyboardComponent* getKeyboard() { return keyboard.get(); }
+    const char* getPendingChangeMask() const { return pendingChangeMask; }
+    PPEBlurredOverlay& getOverlay() { return overlay; }
+    int effectiveMonitorPoint() const;
+
+    PPETimer layoutTimer, changesTimer, feedbackTimer, patchRefreshTimer, bankRefreshTimer;
+
+    // Sizes.
+    static constexpr int minimumWidth = 1175, minimumHeight = 650, maximumSize = 3120;
+    static constexpr int standaloneWidth = 1250, standaloneHeight = 768, pluginHeight = 720;
+
+private:
+    struct ModuleClipboard
+    {
+        uint8_t bytes[32]{};
+        uint8_t section = 0;
+        uint8_t length = 0;
+        bool valid = false;
+    };
+
+    void buildToolbar();
+    void buildStatusBar();
+    void refreshBankSelection(bool scroll);
+    void setButtonEnabled(PPEToolbarButton& button, bool enabled);
+    PPEEditorView* shownView();
+    juce::Component* shownViewComponent();
+    void pushUndoAndRefreshButtons();
+    int hostParameterIndex(const metapatch_param_coords_t& param) const;
+
+    PelkoProcessor* processor;
+    std::unique_ptr<PPELookAndFeel> lookAndFeel;
+    std::unique_ptr<juce::Drawable> menuLogo, toolbarLogo;
+    juce::Colour logoColour{0xFF000000};
+    PPEBlurredOverlay overlay{*this};
+    juce::ApplicationCommandManager commandManager;
+    int accent = 0;
+    EditorViewContainer viewContainer{*this};
+    // The two patch views join the container when they exist.
+    juce::Component* advancedViewComponent = nullptr;
+    PPEEditorView* advancedView = nullptr;
+    juce::Component* simpleViewComponent = nullptr;
+    PPEEditorView* simpleView = nullptr;
+    PPEBankComponent bankComponent{*this};
+    PPEStatusBarComponent statusBar;
+    juce::Component statusBarSpacer;
+    PPEStatusBarComponent toolbar;
+    PPEToolbarButton saveButton{*this}, undoButton{*this}, redoButton{*this}, copyButton{*this}, pasteButton{*this},
+        previousButton{*this}, nextButton{*this}, randomizeButton{*this}, resetButton{*this},
+        mappingsButton{*this}, tuningButton{*this}, modeButton{*this}, tempoButton{*this}, monitorButton{*this},
+        polyphonyButton{*this}, viewButton{*this}, settingsButton{*this}, manualButton{*this};
+    PPEToolbarKnob volumeKnob{*this};
+    juce::MenuBarComponent menuBar;
+    PPEValueMeterComponent bendMeter{*this}, expressionMeter{*this}, controlAMeter{*this}, controlBMeter{*this},
+        controlCMeter{*this}, controlDMeter{*this};
+    PPECPULoadComponent loadDisplay{*this};
+    PPEScopeComponent scope1{*this}, scope2{*this};
+    PPESignalComponent signalView{*this};
+    std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    metapatch_module_coords_t focusedModule{0, 0};
+    char pendingChangeMask[metapatch_change_mask_size];
+    synth_voice_feedback_t feedbackSnapshot{};
+    ModuleClipboard moduleClipboard;
+    int toolbarMonitorPoint = 11;
+    int activeMonitorPoint = 11;
+    bool editGrouping = false;
+    std::unique_ptr<juce::OpenGLContext> openGLContext;
+    std::array<PPEValueMeterComponent*, 6> meters{};
+    bool standalone = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessorEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PelkoProcessorEditor)
+};
