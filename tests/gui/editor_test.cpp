@@ -12,6 +12,9 @@ namespace
 
 struct EditorFixture : testing::Test
 {
+    // The editor makes its look and feel JUCE's default while it lives and
+    // clears it when it closes; the other tests keep the one they started with.
+    juce::LookAndFeel* testDefault = &juce::LookAndFeel::getDefaultLookAndFeel();
     std::unique_ptr<PelkoProcessor> processor = std::make_unique<PelkoProcessor>();
     std::unique_ptr<PelkoProcessorEditor> editor;
 
@@ -28,6 +31,7 @@ struct EditorFixture : testing::Test
     {
         editor.reset();
         processor.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel(testDefault);
     }
 
     std::string pending() const { return std::string(editor->getPendingChangeMask(), 64); }
