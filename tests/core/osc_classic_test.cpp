@@ -186,23 +186,6 @@ TEST(OscOrgan, DefaultsPlayThePresetBlendWhateverTheDrawbars)
     EXPECT_GT(amplitude(y, 4800, tuned(48)), 0.05);
 }
 
-// Amplitude of the component at `frequency` in y[from, from + n), through a
-// Hann window so that neighbouring harmonics do not leak in.
-double windowed_amplitude(const std::vector<float>& y, size_t from, size_t n, double frequency)
-{
-    constexpr double pi = 3.14159265358979323846;
-    double c = 0.0, s = 0.0, sum = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * pi * double(i) / double(n));
-        const double phase = 2.0 * pi * frequency * double(from + i) / 48000.0;
-        c += w * y[from + i] * std::cos(phase);
-        s += w * y[from + i] * std::sin(phase);
-        sum += w;
-    }
-    return 2.0 * std::sqrt(c * c + s * s) / sum;
-}
-
 TEST(OscOrgan, PercussionByteChoosesTheHarmonic)
 {
     // The percussion decays within a few dozen milliseconds: compare the

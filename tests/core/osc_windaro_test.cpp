@@ -133,6 +133,23 @@ TEST(OscWindaro, ANewNoteCrossfadesAndWaitsForARunningFade)
     EXPECT_NEAR(cents(pitch_of(c), tuned(67)), 0.0, 12.0);
 }
 
+TEST(OscWindaro, TheOldNoteFadesOutOver25Milliseconds)
+{
+    // From note 60 to 67 (Reed One): the old set's fundamental fades out
+    // linearly over 1,200 samples; the freshly tuned bore then builds up its
+    // own note.
+    auto r = windaro(60, 0);
+    const std::vector<float> before = r->render(200);
+    const double steady = windowed_amplitude(before, before.size() - 960, 960, tuned(60));
+    r->set_note(67);
+    std::vector<float> y = r->trigger_block(1);
+    const std::vector<float> rest = r->render(150);
+    y.insert(y.end(), rest.begin(), rest.end());
+    EXPECT_GT(windowed_amplitude(y, 0, 480, tuned(60)), 0.5 * steady);    // 0..10 ms: mostly there
+    EXPECT_LT(windowed_amplitude(y, 1440, 480, tuned(60)), 0.1 * steady); // 30..40 ms: gone
+    EXPECT_GT(windowed_amplitude(y, 4800, 2400, tuned(67)), 0.3 * steady);
+}
+
 TEST(OscWindaro, FiniteAndBoundedUnderExtremeBytes)
 {
     for (uint8_t v : {0, 64, 127, 128, 159})

@@ -163,3 +163,21 @@ inline double fundamental_near(const std::vector<float>& y, size_t skip, double 
     const double shift = denom != 0.0 ? 0.5 * (a - c) / denom : 0.0;
     return sample_rate / (double(best) + shift);
 }
+
+// Amplitude of the component at `frequency` in y[from, from + n), through a
+// Hann window so that neighbouring partials do not leak in (short windows).
+inline double windowed_amplitude(const std::vector<float>& y, size_t from, size_t n, double frequency,
+                                 double sample_rate = 48000.0)
+{
+    constexpr double pi = 3.14159265358979323846;
+    double c = 0.0, s = 0.0, sum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * pi * double(i) / double(n));
+        const double phase = 2.0 * pi * frequency * double(from + i) / sample_rate;
+        c += w * y[from + i] * std::cos(phase);
+        s += w * y[from + i] * std::sin(phase);
+        sum += w;
+    }
+    return 2.0 * std::sqrt(c * c + s * s) / sum;
+}
