@@ -700,6 +700,25 @@ void PelkoProcessor::replaceCurrentPatch(const metapatch_t& patch)
     postChanges(changes);
 }
 
+void PelkoProcessor::resetBank(bool toFactory)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        undoRing.push(state);
+        if (toFactory)
+            metapatch_bank_load_factory(state.bank);
+        else
+            for (auto& patch : state.bank)
+                metapatch_init_empty(&patch);
+        state.bankIndex = 0;
+        state.currentPatch = state.bank[0];
+    }
+    pendingProgramFade = true; // the voices fade over as after a program change
+    refreshHostParameters();
+    bankChanged.sendChangeMessage();
+    patchChanged.sendChangeMessage();
+}
+
 bool PelkoProcessor::movePatch(int64_t from, int64_t to)
 {
     MovePatchResult result;

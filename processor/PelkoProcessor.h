@@ -80,6 +80,9 @@ public:
     void redo();
     void replaceCurrentPatch(const metapatch_t& patch);
     bool movePatch(int64_t from, int64_t to);
+    // Every bank slot becomes the empty patch, or the factory bank returns;
+    // the current patch is slot 0's. One undo step.
+    void resetBank(bool toFactory);
 
     std::function<void(metapatch_param_coords_t)> parameterListener;
     juce::ChangeBroadcaster patchChanged, bankChanged, voiceModeChanged, tuningsChanged, clockChanged, globalsChanged;

@@ -288,6 +288,12 @@ void PelkoProcessorEditor::buildToolbar()
     volumeKnob.setValueQuietly(processor->state.masterVolume);
 
     tuningButton.onClick = [this] { onTuningsButtonClicked(); };
+    undoButton.onClick = [this] { commandManager.invokeDirectly(undoCommand, false); };
+    redoButton.onClick = [this] { commandManager.invokeDirectly(redoCommand, false); };
+    previousButton.onClick = [this] { commandManager.invokeDirectly(previousPatchCommand, false); };
+    nextButton.onClick = [this] { commandManager.invokeDirectly(nextPatchCommand, false); };
+    resetButton.onClick = [this] { commandManager.invokeDirectly(resetPatchCommand, false); };
+    manualButton.onClick = [this] { commandManager.invokeDirectly(manualCommand, false); };
     viewButton.onClick = [this]
     {
         {
@@ -1186,15 +1192,6 @@ void PelkoProcessorEditor::openSettings()
         });
 }
 
-// ---------------------------------------------------------------------------
-// Commands and menus: the command set arrives with the menu bar's commands.
-
-void PelkoProcessorEditor::getAllCommands(juce::Array<juce::CommandID>&) {}
-void PelkoProcessorEditor::getCommandInfo(juce::CommandID, juce::ApplicationCommandInfo&) {}
-bool PelkoProcessorEditor::perform(const InvocationInfo&) { return false; }
-juce::StringArray PelkoProcessorEditor::getMenuBarNames() { return {}; }
-juce::PopupMenu PelkoProcessorEditor::getMenuForIndex(int, const juce::String&) { return {}; }
-void PelkoProcessorEditor::menuItemSelected(int, int) {}
 
 PPEToolbarButton* PelkoProcessorEditor::toolbarButton(const juce::String& title)
 {

@@ -195,6 +195,51 @@ public:
 
     PPETimer layoutTimer, changesTimer, feedbackTimer, patchRefreshTimer, bankRefreshTimer;
 
+    // Commands: JUCE's standard ids for copy, paste, undo and redo, ours from 8192.
+    enum EditorCommandID : juce::CommandID
+    {
+        copyCommand = 4100,
+        pasteCommand = 4101,
+        undoCommand = 4104,
+        redoCommand = 4105,
+        importBankCommand = 8192,
+        exportBankCommand,
+        resetBankCommand,
+        resetBankToFactoryCommand,
+        importPatchCommand,
+        exportPatchCommand,
+        closeWindowCommand,
+        softwareRenderingCommand,
+        freezeFeedbackCommand,
+        showFeedbackCommand,
+        slowFeedbackCommand,
+        disableFeedbackCommand,
+        lightAppearanceCommand = 8205,
+        darkAppearanceCommand,
+        nextPatchCommand = 8209,
+        previousPatchCommand,
+        renamePatchCommand,
+        copyPatchCommand,
+        pastePatchCommand,
+        savePatchCommand,
+        autofillMatrixCommand,
+        randomizePatchCommand,
+        resetPatchCommand,
+        compactifyPatchCommand,
+        unmapMatrixCommand,
+        audioSettingsCommand,
+        aboutCommand,
+        manualCommand,
+        matrixViewCommand,
+        editorViewCommand,
+    };
+    void setAppearance(int appearance);
+    // The patch commands that rebuild the current patch in place: one undo
+    // step, then the views follow the change mask.
+    void runPatchCommand(void (*command)(metapatch_t*, uint8_t*), bool refreshToolbar);
+    void showAboutBox();
+    void showInView(bool advanced);
+
     // Sizes.
     static constexpr int minimumWidth = 1175, minimumHeight = 650, maximumSize = 3120;
     static constexpr int standaloneWidth = 1250, standaloneHeight = 768, pluginHeight = 720;

@@ -200,3 +200,55 @@ TEST_F(EditorFixture, TuningsReachTheSlotAsOneUndoStep)
     editor->setGlobalTuning(8);
     EXPECT_EQ(processor->state.globalTuningIndex, 3u);
 }
+
+TEST_F(EditorFixture, CommandsHaveTheirKeysFlagsAndMenus)
+{
+    auto& manager = editor->getCommandManager();
+    const auto* undo = manager.getCommandForID(4104);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->shortName, "Undo");
+    ASSERT_EQ(undo->defaultKeypresses.size(), 1);
+    EXPECT_EQ(undo->defaultKeypresses[0], juce::KeyPress('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ(manager.getCommandForID(8220), nullptr); // the plug-in has no device settings
+
+    juce::ApplicationCommandInfo info(0);
+    editor->getCommandInfo(4104, info);
+    EXPECT_TRUE(info.flags & juce::ApplicationCommandInfo::isDisabled);
+    editor->submitEdit(setEdit(0, 2, 1, 90));
+    info = juce::ApplicationCommandInfo(0);
+    editor->getCommandInfo(4104, info);
+    EXPECT_FALSE(info.flags & juce::ApplicationCommandInfo::isDisabled);
+    EXPECT_TRUE(manager.invokeDirectly(4104, false));
+    EXPECT_EQ(processor->undoRing.position, 0);
+
+    EXPECT_EQ(editor->getMenuBarNames(), juce::StringArray({"File", "Edit", "View", "Help"}));
+    juce::StringArray file;
+    const auto fileMenu = editor->getMenuForIndex(0, "File");
+    for (juce::PopupMenu::MenuItemIterator it(fileMenu); it.next();)
+        if (!it.getItem().isSeparator)
+            file.add(it.getItem().text);
+    EXPECT_EQ(file.size(), 8);
+    EXPECT_EQ(file[file.size() - 1], "Reset Bank To Factory");
+
+    // Appearance 0 ticks "Light"; 3 ticks neither.
+    processor->settingsStore.getUserSettings()->setValue("Appearance", 3);
+    info = juce::ApplicationCommandInfo(0);
+    editor->getCommandInfo(8205, info);
+    EXPECT_FALSE(info.flags & juce::ApplicationCommandInfo::isTicked);
+    processor->settingsStore.getUserSettings()->setValue("Appearance", 0);
+    info = juce::ApplicationCommandInfo(0);
+    editor->getCommandInfo(8205, info);
+    EXPECT_TRUE(info.flags & juce::ApplicationCommandInfo::isTicked);
+
+    // The bank's last slot has no next patch.
+    processor->loadProgram(199);
+    info = juce::ApplicationCommandInfo(0);
+    editor->getCommandInfo(8209, info);
+    EXPECT_TRUE(info.flags & juce::ApplicationCommandInfo::isDisabled);
+    EXPECT_FALSE(manager.invokeDirectly(8209, false));
+
+    // Autofill is one undo step.
+    const auto before = processor->undoRing.position;
+    EXPECT_TRUE(manager.invokeDirectly(8215, false));
+    EXPECT_EQ(processor->undoRing.position, before + 1);
+}
