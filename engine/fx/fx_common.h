@@ -59,6 +59,18 @@ inline void synth_dsp_fx_dry_wet(float* bus, const float* wet, float* glide, flo
     *glide = g;
 }
 
+// The engine's rational soft clipper: x (x^2 + 27) / (9 x^2 + 27) inside
+// -3..3, where it reaches +-1 with zero slope, and +-1 beyond (NaN gives -1).
+inline float synth_dsp_soft_clip(float x)
+{
+    if (!(x > -3.0f))
+        return -1.0f;
+    if (x > 3.0f)
+        return 1.0f;
+    const float x2 = x * x;
+    return x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+}
+
 // The shared attach_memory of kinds without buffers, placed in the class body
 // (the bases keep no data, so kinds cannot inherit it from a middle class).
 #define SYNTH_DSP_FX_NO_WORK_MEMORY \

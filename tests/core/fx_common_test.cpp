@@ -234,3 +234,25 @@ TEST(FxCommon, FormantLookupHoldsItsPositions)
             EXPECT_EQ(out[i], held[i]) << k[0] << " " << i;
     }
 }
+
+TEST(FxCommon, SoftClipIsRationalInsideThreeAndFlatBeyond)
+{
+    for (float x : {-0.5f, 0.1f, 1.0f, 2.0f, 2.9f})
+        EXPECT_FLOAT_EQ(synth_dsp_soft_clip(x), x * (x * x + 27.0f) / (9.0f * x * x + 27.0f)) << x;
+    EXPECT_FLOAT_EQ(synth_dsp_soft_clip(3.0f), 1.0f);
+    EXPECT_FLOAT_EQ(synth_dsp_soft_clip(-3.0f), -1.0f);
+    EXPECT_EQ(synth_dsp_soft_clip(0.0f), 0.0f);
+    EXPECT_EQ(synth_dsp_soft_clip(7.0f), 1.0f);
+    EXPECT_EQ(synth_dsp_soft_clip(-1e30f), -1.0f);
+    EXPECT_EQ(synth_dsp_soft_clip(std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ(synth_dsp_soft_clip(std::numeric_limits<float>::quiet_NaN()), -1.0f);
+    // Odd and monotone.
+    float last = -1.0f;
+    for (int i = -400; i <= 400; ++i)
+    {
+        const float y = synth_dsp_soft_clip(float(i) * 0.01f);
+        EXPECT_GE(y, last) << i;
+        EXPECT_FLOAT_EQ(y, -synth_dsp_soft_clip(-float(i) * 0.01f));
+        last = y;
+    }
+}
