@@ -60,7 +60,8 @@ inline void synth_dsp_fx_dry_wet(float* bus, const float* wet, float* glide, flo
 }
 
 // The engine's rational soft clipper: x (x^2 + 27) / (9 x^2 + 27) inside
-// -3..3, where it reaches +-1 with zero slope, and +-1 beyond (NaN gives -1).
+// -3..3, where it reaches +-1 with zero slope, and +-1 beyond (NaN gives -1);
+// never beyond +-1.
 inline float synth_dsp_soft_clip(float x)
 {
     if (!(x > -3.0f))
@@ -68,7 +69,35 @@ inline float synth_dsp_soft_clip(float x)
     if (x > 3.0f)
         return 1.0f;
     const float x2 = x * x;
-    return x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+    const float y = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+    // Rounding can carry the curve an ulp past +-1 just inside 3.
+    return y > 1.0f ? 1.0f : (y < -1.0f ? -1.0f : y);
+}
+
+// A constant table the compiler builds, readable as a plain array.
+template <class T, int N>
+struct synth_dsp_fx_table_t
+{
+    T v[N];
+    static constexpr int size = N;
+    constexpr operator const T*() const { return v; }
+};
+
+// A sample in Q15 kept to its low 16 bits, as the 16-bit kinds take their
+// input: x 32767, truncated, wrapped in two's complement, so a sample just
+// beyond +-1 wraps to the other end. The conversion goes through 64 bits and
+// saturates there first (NaN counts as 0), so no input is undefined.
+inline int16_t synth_dsp_fx_q15_wrapped(float x)
+{
+    const float scaled = x * 32767.0f;
+    int64_t v = 0;
+    if (scaled >= 9.2e18f)
+        v = INT64_MAX;
+    else if (scaled <= -9.2e18f)
+        v = INT64_MIN;
+    else if (scaled == scaled)
+        v = int64_t(scaled);
+    return int16_t(uint16_t(uint64_t(v)));
 }
 
 // The shared attach_memory of kinds without buffers, placed in the class body

@@ -4,3 +4,4 @@
 #pragma once
 
 #include "engine/fx/fx_kinds.h"
+#include "engine/fx/comb_bank.h"
