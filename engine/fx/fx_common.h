@@ -14,9 +14,13 @@ constexpr float synth_dsp_fx_glide_sample = 0.99856144f; // per sample: sends, d
 constexpr float synth_dsp_fx_glide_block = 0.8709245f;   // per block: continuous controls (-60 dB in 50 ms)
 constexpr float synth_dsp_fx_glide_pitch = 0.2510759f;   // per block: a tracked pitch or frequency (5 ms)
 
+// In floats the step stalls short of the target once it rounds away (about
+// 2e-5 short for the per-sample coefficient); a glide that can no longer move
+// takes its target, so a setting at its end is reached exactly.
 inline float synth_dsp_glide(float state, float target, float c)
 {
-    return (state - target) * c + target;
+    const float next = (state - target) * c + target;
+    return next == state ? target : next;
 }
 
 // P(b) of parameter byte `index`, its unipolar and its bipolar scaling.

@@ -5,3 +5,6 @@
 
 #include "engine/fx/fx_kinds.h"
 #include "engine/fx/comb_bank.h"
+#include "engine/fx/bitcrusher.h"
+#include "engine/fx/formant_filter.h"
+#include "engine/fx/rotary.h"

@@ -158,8 +158,7 @@ TEST(FilterBank, LevelsZeroMuteTheWetSignal)
     for (int j = 0; j < 4; ++j)
         r.params[synth_dsp_fx_filter_bank::level_1 + j] = 0;
     const std::vector<float> y = settled(r, 4800, [](size_t n) { return std::sin(0.05f * float(n)); });
-    // The per-sample dry/wet glide settles within 2e-5 of full wet.
-    EXPECT_LT(signal_measure::rms(y), 3e-5);
+    EXPECT_EQ(signal_measure::rms(y), 0.0);
 }
 
 TEST(FilterBank, HighestResonanceDrivesTheSoftClipToFullScale)

@@ -106,6 +106,15 @@ TEST(FxCommon, SendAndDryWetGlidePerSample)
     }
     EXPECT_NEAR(dry[block - 1], -1.0f, 1e-4f);
     EXPECT_EQ(synth_dsp_glide(0.5f, 1.0f, 0.25f), 0.875f);
+    // Glides arrive: once rounding stalls the step, the target is taken.
+    for (float c : {synth_dsp_fx_glide_sample, synth_dsp_fx_glide_block, synth_dsp_fx_glide_pitch})
+        for (float target : {1.0f, 7.0f / 48000.0f, 0.3f, 0.0f})
+        {
+            float g = 0.77f;
+            for (int k = 0; k < 100000 && g != target; ++k)
+                g = synth_dsp_glide(g, target, c);
+            EXPECT_EQ(g, target) << c << " " << target;
+        }
 }
 
 TEST(FxCommon, TunedPitchFollowsTheSource)
@@ -235,6 +244,22 @@ TEST(FxCommon, FormantLookupHoldsItsPositions)
     }
 }
 
+<<<<<<< HEAD
+=======
+TEST(FxFactory, NumbersOutsideTheFamilyBuildNothing)
+{
+    alignas(64) static uint8_t slot[synth_fx_slot_memory];
+    std::vector<uint8_t> work(synth_fx_work_memory, 0xA5);
+    std::memset(slot, 0x5A, sizeof slot);
+    for (int kind = 0; kind < 256; kind = kind == 0 ? synth_dsp_fx_kind_count + 1 : kind + 1)
+        EXPECT_EQ(synth_dsp_fx_create(uint8_t(kind), slot, work.data()), nullptr) << kind;
+    for (uint8_t byte : slot)
+        ASSERT_EQ(byte, 0x5A);
+    for (uint8_t byte : work)
+        ASSERT_EQ(byte, 0xA5);
+}
+
+>>>>>>> 89e3221 (Bitcrusher, formant filter, tremolo and rotary speakers; effect glides arrive at their targets)
 TEST(FxCommon, SoftClipIsRationalInsideThreeAndFlatBeyond)
 {
     for (float x : {-0.5f, 0.1f, 1.0f, 2.0f, 2.9f})
