@@ -8,3 +8,7 @@
 #include "engine/fx/bitcrusher.h"
 #include "engine/fx/formant_filter.h"
 #include "engine/fx/rotary.h"
+#include "engine/fx/fm_operator.h"
+#include "engine/fx/granular.h"
+#include "engine/fx/snare_drum.h"
+#include "engine/fx/resonators.h"

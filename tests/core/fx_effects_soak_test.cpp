@@ -1,0 +1,75 @@
+// Every effect kind of the pitch-following, resonating, modulating and
+// granular families under hostile settings: each parameter byte at 0, 127,
+// 128, 255 or random, loud and broken input, value slots at their extremes.
+// The output must stay finite, and neither creating nor processing may
+// allocate.
+#include "alloc_counter.h"
+#include "tests/support/fx_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kinds[] = {1, 2, 3, 4, 5, 6, 11, 17, 20, 28, 29, 34, 35};
+
+float hostile(size_t n)
+{
+    switch ((n / 4800) % 4)
+    {
+    case 0: return float(std::sin(0.05 * double(n))) * 8.0f;
+    case 1: return (n * 2654435761u) % 7 == 0 ? 1e30f : -1e-30f;
+    case 2: return n % 5 == 0 ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+    default: return n % 2 ? std::numeric_limits<float>::infinity() : 0.5f;
+    }
+}
+
+} // namespace
+
+TEST(EffectsSoak, HostileBytesAndInputsStayFiniteAndAllocateNothing)
+{
+    std::mt19937 random(14);
+    for (uint8_t kind : kinds)
+        for (int pattern = 0; pattern < 6; ++pattern)
+        {
+            FxRig r(kind, pattern % 2 ? 127.0f : 1.0f);
+            const uint8_t fixed[4] = {0, 127, 128, 255};
+            for (int p = 1; p < 20; ++p)
+                r.params[p] = pattern < 4 ? fixed[pattern] : uint8_t(random());
+            for (int s = 0; s < synth_value_slot_count; ++s)
+                r.slots.value[s] = s % 2 ? 1e9f : -1e9f;
+            std::fill(std::begin(r.trigger_flags), std::end(r.trigger_flags), uint8_t(pattern % 2));
+            for (int s = 0; s < synth_value_slot_count; s += 3)
+            {
+                r.slots.module[s] = r.ctx.module_id; // the FM operator's expression, mapped
+                r.slots.saved[s] = 0;
+            }
+
+            alloc_counter::Scope scope;
+            r.fx->~synth_dsp_fx();
+            r.fx = synth_dsp_fx_create(kind, r.slot, r.work.get());
+            ASSERT_NE(r.fx, nullptr) << int(kind);
+            // First hostile input, then a clean signal: the kind must recover.
+            for (int b = 0; b < 400; ++b)
+            {
+                r.block(hostile, hostile);
+                if (b % 2)
+                    r.params[1] = uint8_t(random()); // buses switch while it runs
+            }
+            for (int b = 0; b < 200; ++b)
+            {
+                r.block([](size_t n) { return 0.5f * float(std::sin(0.03 * double(n))); },
+                        [](size_t n) { return 0.5f * float(std::cos(0.02 * double(n))); });
+                for (int i = 0; i < synth_block_size; ++i)
+                {
+                    ASSERT_TRUE(std::isfinite(r.main[i])) << int(kind) << " pattern " << pattern << " block " << b;
+                    ASSERT_TRUE(std::isfinite(r.aux[i])) << int(kind) << " pattern " << pattern << " block " << b;
+                }
+            }
+            EXPECT_EQ(scope.count(), 0u) << int(kind);
+        }
+}
