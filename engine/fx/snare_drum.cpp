@@ -1,5 +1,7 @@
 #include "engine/fx/snare_drum.h"
 
+#include "engine/cores/core_tables.h"
+
 #include "engine/random.h"
 #include "engine/tables.h"
 
@@ -41,7 +43,8 @@ inline float clamp(float x, float lo, float hi)
 
 inline float read(const synth_dsp_snare_line_t& l, float length)
 {
-    float r = float(l.write) - length;
+    // The lengths follow the input; whatever it holds, the read stays in the line.
+    float r = float(l.write) - synth_dsp_hold(length, 1.0f, float(l.size));
     while (r < 0.0f)
         r += float(l.size);
     while (r >= float(l.size))

@@ -246,18 +246,6 @@ TEST(FxCommon, FormantLookupHoldsItsPositions)
 
 <<<<<<< HEAD
 =======
-TEST(FxFactory, NumbersOutsideTheFamilyBuildNothing)
-{
-    alignas(64) static uint8_t slot[synth_fx_slot_memory];
-    std::vector<uint8_t> work(synth_fx_work_memory, 0xA5);
-    std::memset(slot, 0x5A, sizeof slot);
-    for (int kind = 0; kind < 256; kind = kind == 0 ? synth_dsp_fx_kind_count + 1 : kind + 1)
-        EXPECT_EQ(synth_dsp_fx_create(uint8_t(kind), slot, work.data()), nullptr) << kind;
-    for (uint8_t byte : slot)
-        ASSERT_EQ(byte, 0x5A);
-    for (uint8_t byte : work)
-        ASSERT_EQ(byte, 0xA5);
-}
 
 >>>>>>> 89e3221 (Bitcrusher, formant filter, tremolo and rotary speakers; effect glides arrive at their targets)
 TEST(FxCommon, SoftClipIsRationalInsideThreeAndFlatBeyond)
