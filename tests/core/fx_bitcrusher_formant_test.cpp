@@ -15,14 +15,6 @@ constexpr int crusher_kind = 20, formant_kind = 4;
 using crusher = synth_dsp_fx_bitcrusher;
 using formant = synth_dsp_fx_formant_filter;
 
-// Settles the rig's glides on silence, then renders n samples of `in`.
-std::vector<float> settled(FxRig& r, size_t n, std::function<float(size_t)> in)
-{
-    r.run(48 * 400, nullptr);
-    const size_t start = r.samples;
-    return r.run(n, [&](size_t k) { return in(k - start); });
-}
-
 } // namespace
 
 TEST(Bitcrusher, OneBitGivesTheSignAndKeepsSilenceSilent)
@@ -37,7 +29,7 @@ TEST(Bitcrusher, OneBitGivesTheSignAndKeepsSilenceSilent)
         const float magnitude = 0.1f + 0.4f * std::fabs(std::sin(0.01f * float(n)));
         return (n / 3) % 2 ? magnitude : -magnitude;
     };
-    const std::vector<float> y = settled(r, 4800, input);
+    const std::vector<float> y = r.settled(4800, input);
     for (size_t n = 0; n < y.size(); ++n)
     {
         const float x = input(n);
@@ -54,7 +46,7 @@ TEST(Bitcrusher, DepthsTruncateToTheirTopBits)
     r.params[crusher::reduction] = 0;
     r.params[crusher::dry_wet] = 127;
     auto input = [](size_t n) { return 0.9f * std::sin(0.0123f * float(n)); };
-    const std::vector<float> y = settled(r, 4800, input);
+    const std::vector<float> y = r.settled(4800, input);
     for (size_t n = 0; n < y.size(); ++n)
         ASSERT_NEAR(y[n], input(n) - 0.5f / 32768.0f, 0.5f / 32768.0f + 4e-5f) << n;
 
@@ -72,7 +64,7 @@ TEST(Bitcrusher, DepthsTruncateToTheirTopBits)
         FxRig full(crusher_kind);
         full.params[crusher::depth] = depth;
         full.params[crusher::dry_wet] = 127;
-        const std::vector<float> z = settled(full, 480, [](size_t) { return 1.0f; });
+        const std::vector<float> z = full.settled(480, [](size_t) { return 1.0f; });
         EXPECT_NEAR(z.back(), 1.0f, 1e-4f) << int(depth);
     }
 }
@@ -85,7 +77,7 @@ TEST(Bitcrusher, ReductionHoldsSamples)
         r.params[crusher::depth] = 0;
         r.params[crusher::reduction] = reduction;
         r.params[crusher::dry_wet] = 127;
-        const std::vector<float> y = settled(r, 4800, [](size_t n) { return -0.9f + 0.0003f * float(n); });
+        const std::vector<float> y = r.settled(4800, [](size_t n) { return -0.9f + 0.0003f * float(n); });
         // Lengths of the runs of one held value, between the first and the last change.
         std::vector<size_t> runs;
         size_t start = 0;
@@ -126,7 +118,7 @@ TEST(FormantFilter, PeaksSitAtTheLookedUpFormants)
         r.params[formant::vowel] = c.vowel;
         r.params[formant::age] = c.age;
         r.params[formant::dry_wet] = 127;
-        const std::vector<float> y = settled(r, 24000, [](size_t n) { return n == 0 ? 0.5f : 0.0f; });
+        const std::vector<float> y = r.settled(24000, [](size_t n) { return n == 0 ? 0.5f : 0.0f; });
         // The two lowest formants, each the strongest component within a
         // semitone of where the table puts it.
         for (int k = 0; k < 2; ++k)

@@ -12,45 +12,13 @@ namespace {
 
 constexpr int comb_kind = 5, bank_kind = 6;
 
-double note_hz(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
-
-// The frequency near `hz` (within +-range cents) where a rendered signal is
-// strongest, to one cent.
-double strongest_near(const std::vector<float>& y, size_t skip, double hz, int range = 40)
-{
-    double best = hz, best_amplitude = -1.0;
-    for (int c = -range; c <= range; ++c)
-    {
-        const double f = hz * std::exp2(c / 1200.0);
-        const double a = signal_measure::amplitude(y, skip, f);
-        if (a > best_amplitude)
-        {
-            best_amplitude = a;
-            best = f;
-        }
-    }
-    return best;
-}
-
-// Runs the rig on silence until its glides have settled, then returns n
-// samples of the Main bus for `in` (counted from the first of them).
-std::vector<float> settled(FxRig& r, size_t n, std::function<float(size_t)> in)
-{
-    r.run(48 * 400, nullptr);
-    const size_t start = r.samples;
-    return r.run(n, [&](size_t k) { return in(k - start); });
-}
-
 } // namespace
 
 TEST(CombFilter, TablesHoldTheirRows)
 {
     for (int k = 0; k < 97; ++k)
     {
-        const double expected = std::floor(48000.0 / note_hz(116.0 + k / 8.0) * 134217728.0);
+        const double expected = std::floor(48000.0 / signal_measure::note_hz(116.0 + k / 8.0) * 134217728.0);
         EXPECT_NEAR(double(synth_dsp_comb_period[k]), expected, 1.0) << k;
     }
     for (int i = 0; i < 256; ++i)
@@ -69,7 +37,7 @@ TEST(CombFilter, PeriodFollowsThePitchDownToPitchOne)
     for (float pitch : {1.0f, 20.0f, 57.0f, 100.5f, 115.9f, 116.0f, 127.0f})
     {
         const double samples = double(synth_dsp_comb_period_of(pitch)) / 65536.0;
-        EXPECT_NEAR(samples, 48000.0 / note_hz(pitch), 0.002 * samples) << pitch;
+        EXPECT_NEAR(samples, 48000.0 / signal_measure::note_hz(pitch), 0.002 * samples) << pitch;
     }
     // Pitch 1 (8.7 Hz) fits the 8,192-sample ring with room to spare.
     EXPECT_NEAR(double(synth_dsp_comb_period_of(1.0f) >> 16), 5541.0, 2.0);
@@ -83,9 +51,9 @@ TEST(CombFilter, RingsAtTheTunedPitchAndItsMultiples)
         FxRig r(comb_kind, note);
         r.params[synth_dsp_fx_comb_filter::feedback] = 127;
         r.params[synth_dsp_fx_comb_filter::dry_wet] = 127;
-        const std::vector<float> y = settled(r, 48000, FxRig::impulse);
-        const double f0 = note_hz(note);
-        EXPECT_LT(std::fabs(signal_measure::cents(strongest_near(y, 0, f0), f0)), 4.0) << note;
+        const std::vector<float> y = r.settled(48000, FxRig::impulse);
+        const double f0 = signal_measure::note_hz(note);
+        EXPECT_LT(std::fabs(signal_measure::cents(signal_measure::strongest_near(y, 0, f0), f0)), 4.0) << note;
         for (int k = 1; k <= 4; ++k)
         {
             const double peak = signal_measure::amplitude(y, 0, k * f0);
@@ -100,7 +68,7 @@ TEST(CombFilter, CentreFeedbackGivesOneEchoOfHalfTheInput)
     FxRig r(comb_kind, 69.0f);
     r.params[synth_dsp_fx_comb_filter::feedback] = 64;
     r.params[synth_dsp_fx_comb_filter::dry_wet] = 127;
-    const std::vector<float> y = settled(r, 4800, FxRig::impulse);
+    const std::vector<float> y = r.settled(4800, FxRig::impulse);
     EXPECT_NEAR(y[0], 0.5f, 0.001f);
     // The echo, split over two samples by the fractional delay, one period on.
     const size_t period = size_t(48000.0 / 440.0);
@@ -113,7 +81,7 @@ TEST(CombFilter, InputBeyondFullScaleWrapsAround)
 {
     FxRig r(comb_kind, 69.0f);
     r.params[synth_dsp_fx_comb_filter::dry_wet] = 127;
-    const std::vector<float> y = settled(r, 48, [](size_t n) { return n == 0 ? 1.5f : 0.0f; });
+    const std::vector<float> y = r.settled(48, [](size_t n) { return n == 0 ? 1.5f : 0.0f; });
     EXPECT_NEAR(y[0], -0.25f, 0.001f); // 1.5 x 32767 wraps to -16386
     // Inputs far outside any 32-bit range are still defined, and finite.
     FxRig wild(comb_kind);
@@ -146,8 +114,8 @@ TEST(FilterBank, EachFilterPeaksAtItsTunedPitch)
         r.params[synth_dsp_fx_filter_bank::level_1 + k] = 127;
         r.params[synth_dsp_fx_filter_bank::semitone_1 + k] = uint8_t(64 + 7 * k);
         r.params[synth_dsp_fx_filter_bank::resonance_1 + k] = 64; // Q 1,000
-        const std::vector<float> y = settled(r, 24000, FxRig::impulse);
-        const double expected = note_hz(60.0 + 7 * k);
+        const std::vector<float> y = r.settled(24000, FxRig::impulse);
+        const double expected = signal_measure::note_hz(60.0 + 7 * k);
         EXPECT_LT(std::fabs(signal_measure::cents(signal_measure::frequency(y, 48), expected)), 2.0) << k;
     }
 }
@@ -157,7 +125,7 @@ TEST(FilterBank, LevelsZeroMuteTheWetSignal)
     FxRig r(bank_kind, 60.0f);
     for (int j = 0; j < 4; ++j)
         r.params[synth_dsp_fx_filter_bank::level_1 + j] = 0;
-    const std::vector<float> y = settled(r, 4800, [](size_t n) { return std::sin(0.05f * float(n)); });
+    const std::vector<float> y = r.settled(4800, [](size_t n) { return std::sin(0.05f * float(n)); });
     EXPECT_EQ(signal_measure::rms(y), 0.0);
 }
 
@@ -167,8 +135,8 @@ TEST(FilterBank, HighestResonanceDrivesTheSoftClipToFullScale)
     for (int j = 0; j < 4; ++j)
         r.params[synth_dsp_fx_filter_bank::resonance_1 + j] = 127;
     r.params[synth_dsp_fx_filter_bank::level_1] = 127;
-    const double hz = note_hz(60.0);
-    const std::vector<float> y = settled(r, 48000, [hz](size_t n) { return float(std::sin(2.0 * M_PI * hz * n / 48000.0)); });
+    const double hz = signal_measure::note_hz(60.0);
+    const std::vector<float> y = r.settled(48000, [hz](size_t n) { return float(std::sin(2.0 * M_PI * hz * n / 48000.0)); });
     float peak = 0.0f;
     for (float v : y)
     {

@@ -4,6 +4,8 @@
 // must stay finite) and broken input (NaN, infinities: it must stay memory
 // safe). Neither creating nor processing may allocate.
 #include "alloc_counter.h"
+#include "engine_harness.h"
+#include "patch_fixtures.h"
 #include "tests/support/fx_rig.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +86,28 @@ TEST(EffectsSoak, HostileBytesAndInputsStayFiniteAndAllocateNothing)
                 r.block(broken, broken);
             EXPECT_EQ(scope.count(), 0u) << int(kind);
         }
+}
+
+TEST(EffectsSoak, EveryKindPlaysThroughTheVoicesWithoutAllocating)
+{
+    for (uint8_t kind : kinds)
+    {
+        // A sawtooth into the kind in all five effect slots, 16 voices busy.
+        EngineHarness h;
+        test_patches::set(&h.patch, metapatch_section_osc, 0, 0, 30);
+        for (uint8_t slot = 0; slot < synth_fx_slots; ++slot)
+            test_patches::set(&h.patch, metapatch_section_fx, slot, 0, kind);
+        h.render(1); // the first block builds the voices' modules
+        alloc_counter::Scope scope;
+        for (uint8_t v = 0; v < 16; ++v)
+            h.send({0x90, uint8_t(36 + 3 * v), 100});
+        float l[synth_block_size], r[synth_block_size];
+        for (int b = 0; b < 300; ++b)
+        {
+            h.render_block(l, r);
+            for (int i = 0; i < synth_block_size; ++i)
+                ASSERT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i])) << int(kind);
+        }
+        EXPECT_EQ(scope.count(), 0u) << int(kind);
+    }
 }

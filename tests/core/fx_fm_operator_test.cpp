@@ -14,11 +14,6 @@ namespace {
 constexpr int fm_kind = 29;
 using fm = synth_dsp_fx_fm_operator;
 
-double note_hz(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
-
 // An operator whose level follows the patch expression at full scale.
 FxRig operator_rig(float note, uint8_t waveform = 0)
 {
@@ -64,7 +59,7 @@ TEST(FmOperator, PlaysAtTheTunedPitchAtEveryOversampling)
             r.params[fm::modulation_index] = 0;
             r.params[fm::oversampling] = oversampling;
             const std::vector<float> y = r.run(48000, nullptr);
-            const double error = signal_measure::cents(signal_measure::frequency(y, 4800), note_hz(note));
+            const double error = signal_measure::cents(signal_measure::frequency(y, 4800), signal_measure::note_hz(note));
             EXPECT_LT(std::fabs(error), 1.0) << int(oversampling) << " " << note;
             EXPECT_NEAR(signal_measure::rms(y, 4800), clipped_sine_rms(), 0.01) << int(oversampling) << " " << note;
         }
@@ -74,7 +69,7 @@ TEST(FmOperator, PlaysAtTheTunedPitchAtEveryOversampling)
     low.params[fm::modulation_index] = 0;
     low.params[fm::oversampling] = 1;
     const std::vector<float> y = low.run(4 * 48000, nullptr);
-    EXPECT_NEAR(signal_measure::frequency(y, 48000), 2.0 * note_hz(1.0), 0.01 * note_hz(1.0));
+    EXPECT_NEAR(signal_measure::frequency(y, 48000), 2.0 * signal_measure::note_hz(1.0), 0.01 * signal_measure::note_hz(1.0));
 }
 
 TEST(FmOperator, Waveform127IsAOnePercentPulse)
@@ -113,7 +108,7 @@ TEST(FmOperator, WithoutIndexTheBusDoesNotMatter)
 TEST(FmOperator, ThroughZeroRunsBackwardsOtherwiseCrawls)
 {
     // index 0.5 x modulator -4 + 1 = -1: the increment is the note's, negated.
-    const double hz = note_hz(69.0);
+    const double hz = signal_measure::note_hz(69.0);
     for (uint8_t through : {0, 1})
     {
         FxRig r = operator_rig(69.0f);
@@ -141,7 +136,7 @@ TEST(FmOperator, ZeroIncrementAndBrokenInputsKeepItSounding)
         for (const auto* v : {&stuck, &wild, &y})
             for (float s : *v)
                 ASSERT_TRUE(std::isfinite(s)) << int(waveform);
-        EXPECT_LT(std::fabs(signal_measure::cents(signal_measure::frequency(y, 9600), note_hz(69.0))), 2.0)
+        EXPECT_LT(std::fabs(signal_measure::cents(signal_measure::frequency(y, 9600), signal_measure::note_hz(69.0))), 2.0)
             << int(waveform);
     }
 }
@@ -165,7 +160,7 @@ TEST(FmOperator, ExpressionSetsTheLevel)
 TEST(FmOperator, ModulationAddsSidebands)
 {
     // A sine modulator a fifth up at index 1 puts energy at f +- fm.
-    const double hz = note_hz(60.0), mod_hz = hz * 1.5;
+    const double hz = signal_measure::note_hz(60.0), mod_hz = hz * 1.5;
     FxRig r = operator_rig(60.0f);
     r.params[fm::modulation_index] = 127;
     r.params[fm::scale] = 0;

@@ -14,41 +14,10 @@ constexpr int modal_kind = 1, string_kind = 2, reverb_kind = 34;
 using R = synth_dsp_resonator_wrapper_t;
 using reverb = synth_dsp_fx_reverb;
 
-double note_hz(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
-
-float noise(size_t n)
-{
-    uint32_t x = uint32_t(n) * 2654435761u + 777u;
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return float(x) / 2147483648.0f - 1.0f;
-}
-
 // A burst of noise from sample `at` for 5 ms.
 std::function<float(size_t)> burst(size_t at, float level = 0.5f)
 {
-    return [at, level](size_t n) { return n >= at && n < at + 240 ? level * noise(n) : 0.0f; };
-}
-
-// The strongest frequency within +-range cents of hz.
-double strongest_near(const std::vector<float>& y, size_t skip, double hz, int range = 50)
-{
-    double best = hz, best_amplitude = -1.0;
-    for (int c = -range; c <= range; ++c)
-    {
-        const double f = hz * std::exp2(c / 1200.0);
-        const double a = signal_measure::amplitude(y, skip, f);
-        if (a > best_amplitude)
-        {
-            best_amplitude = a;
-            best = f;
-        }
-    }
-    return best;
+    return [at, level](size_t n) { return n >= at && n < at + 240 ? level * FxRig::noise(n) : 0.0f; };
 }
 
 // A resonator that rings for a while, fully wet, its glides settled. The
@@ -100,7 +69,7 @@ TEST(Reverb, FullDampingClosesTheLoop)
     r.params[reverb::damping] = 127;
     r.params[reverb::dry_wet] = 127;
     r.run(48000, nullptr);
-    const std::vector<float> y = r.run(48000, noise);
+    const std::vector<float> y = r.run(48000, FxRig::noise);
     EXPECT_LT(signal_measure::rms(y), 1e-4);
 }
 
@@ -111,10 +80,10 @@ TEST(Resonators, RingAtTheTunedPitchAndItsMultiples)
         {
             FxRig r = resonator(kind, note);
             const std::vector<float> y = r.run(2 * 48000, burst_now(r));
-            const double f0 = note_hz(note);
+            const double f0 = signal_measure::note_hz(note);
             // The string loop's damping filter and DC blocker pull its tuning a few cents.
             const double tolerance = kind == string_kind ? 10.0 : 3.0;
-            EXPECT_LT(std::fabs(signal_measure::cents(strongest_near(y, 4800, f0), f0)), tolerance) << kind << " " << note;
+            EXPECT_LT(std::fabs(signal_measure::cents(signal_measure::strongest_near(y, 4800, f0), f0)), tolerance) << kind << " " << note;
             for (int k = 1; k <= 3; ++k)
                 EXPECT_GT(signal_measure::amplitude(y, 4800, k * f0), 3.0 * signal_measure::amplitude(y, 4800, (k + 0.5) * f0))
                     << kind << " " << note << " harmonic " << k;
@@ -140,10 +109,10 @@ TEST(Resonators, VoicesRingTogetherOrTakeTheNewPitch)
                 r.run(4800 - 48, burst(r.samples - 48));
             }
             const std::vector<float> y = r.run(9600, nullptr);
-            const double newest = signal_measure::amplitude(y, 0, note_hz(notes[2]));
+            const double newest = signal_measure::amplitude(y, 0, signal_measure::note_hz(notes[2]));
             for (int k = 0; k < 2; ++k)
             {
-                const double older = signal_measure::amplitude(y, 0, note_hz(notes[k]));
+                const double older = signal_measure::amplitude(y, 0, signal_measure::note_hz(notes[k]));
                 if (voices == 3)
                     EXPECT_GT(older, 0.05 * newest) << kind << " note " << k;
                 else
@@ -157,7 +126,7 @@ TEST(Resonators, LoudInputStaysInsideTheSoftClip)
     for (int kind : {modal_kind, string_kind})
     {
         FxRig r = resonator(kind, 50.0f);
-        const std::vector<float> y = r.run(3 * 48000, [](size_t n) { return 20.0f * noise(n); });
+        const std::vector<float> y = r.run(3 * 48000, [](size_t n) { return 20.0f * FxRig::noise(n); });
         for (float v : y)
         {
             ASSERT_TRUE(std::isfinite(v));

@@ -12,15 +12,6 @@ namespace {
 
 constexpr int tremolo_kind = 11, rotary_stereo_kind = 17, rotary_kind = 28;
 
-float noise(size_t n)
-{
-    uint32_t x = uint32_t(n) * 2654435761u;
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return float(x) / 2147483648.0f - 1.0f;
-}
-
 } // namespace
 
 TEST(Tremolo, RatesSpanTheirRangesAndTheGainDipsTwicePerCycle)
@@ -59,9 +50,9 @@ TEST(Tremolo, AmountZeroPassesTheSignal)
 {
     FxRig r(tremolo_kind);
     r.params[synth_dsp_fx_tremolo::amount] = 0;
-    const std::vector<float> y = r.run(4800, noise);
+    const std::vector<float> y = r.run(4800, FxRig::noise);
     for (size_t n = 0; n < y.size(); ++n)
-        ASSERT_EQ(y[n], noise(n));
+        ASSERT_EQ(y[n], FxRig::noise(n));
 }
 
 TEST(RotarySpeaker, AmountZeroIsTheInputScaledAndDelayed)
@@ -69,14 +60,14 @@ TEST(RotarySpeaker, AmountZeroIsTheInputScaledAndDelayed)
     FxRig r(rotary_kind);
     r.params[synth_dsp_fx_rotary_speaker::amount] = 0;
     r.params[synth_dsp_fx_rotary_speaker::bus] = 1;
-    const std::vector<float> y = r.run(4800, nullptr, noise, true);
+    const std::vector<float> y = r.run(4800, nullptr, FxRig::noise, true);
     for (size_t n = 0; n < y.size(); ++n)
-        ASSERT_NEAR(y[n], n < 239 ? 0.0f : 1.7f * noise(n - 239), 1e-6f) << n;
+        ASSERT_NEAR(y[n], n < 239 ? 0.0f : 1.7f * FxRig::noise(n - 239), 1e-6f) << n;
 }
 
 TEST(RotarySpeaker, StereoAmountZeroCrossesTheDelayedBuses)
 {
-    auto aux_in = [](size_t n) { return 0.5f * noise(n + 100000); };
+    auto aux_in = [](size_t n) { return 0.5f * FxRig::noise(n + 100000); };
     struct Case
     {
         uint8_t input_bus;
@@ -90,14 +81,14 @@ TEST(RotarySpeaker, StereoAmountZeroCrossesTheDelayedBuses)
         std::vector<float> main, aux;
         for (int b = 0; b < 100; ++b)
         {
-            r.block(noise, aux_in);
+            r.block(FxRig::noise, aux_in);
             main.insert(main.end(), r.main, r.main + synth_block_size);
             aux.insert(aux.end(), r.aux, r.aux + synth_block_size);
         }
         for (size_t n = 239; n < main.size(); ++n)
         {
-            const float a = c.a_from_aux ? aux_in(n - 239) : noise(n - 239);
-            const float b = c.b_from_main ? noise(n - 239) : aux_in(n - 239);
+            const float a = c.a_from_aux ? aux_in(n - 239) : FxRig::noise(n - 239);
+            const float b = c.b_from_main ? FxRig::noise(n - 239) : aux_in(n - 239);
             ASSERT_NEAR(main[n], a + 0.7f * b, 1e-6f) << int(c.input_bus) << " " << n;
             ASSERT_NEAR(aux[n], 0.7f * a + b, 1e-6f) << int(c.input_bus) << " " << n;
         }

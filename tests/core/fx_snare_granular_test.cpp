@@ -15,19 +15,10 @@ constexpr int snare_kind = 3, granular_kind = 35;
 using snare = synth_dsp_fx_snare_drum;
 using granular = synth_dsp_fx_granular_processor;
 
-float noise(size_t n)
-{
-    uint32_t x = uint32_t(n) * 2654435761u + 12345u;
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return float(x) / 2147483648.0f - 1.0f;
-}
-
 // A short noise burst: a stick hitting the drum.
 float hit(size_t n)
 {
-    return n < 96 ? noise(n) : 0.0f;
+    return n < 96 ? FxRig::noise(n) : 0.0f;
 }
 
 } // namespace
@@ -64,7 +55,7 @@ TEST(SnareDrum, DampingSetsTheLoopCutoffs)
     {
         FxRig r(snare_kind);
         r.params[snare::damping] = c.damping;
-        r.run(9600, noise); // a steady input holds the envelope at 1
+        r.run(9600, FxRig::noise); // a steady input holds the envelope at 1
         const auto* fx = reinterpret_cast<const snare*>(r.fx);
         EXPECT_NEAR(fx->cut_low * 48000.0f, c.low_hz, 0.01f * c.low_hz) << int(c.damping);
         EXPECT_NEAR(fx->cut_high * 48000.0f, c.high_hz, 0.01f * c.high_hz) << int(c.damping);
@@ -96,7 +87,7 @@ TEST(SnareDrum, SendZeroExcitesNothingNew)
     FxRig r(snare_kind);
     r.params[snare::send] = 0;
     r.params[snare::dry_wet] = 127;
-    const std::vector<float> y = r.run(48000, noise);
+    const std::vector<float> y = r.run(48000, FxRig::noise);
     EXPECT_LT(signal_measure::rms(y, 4800), 1e-4);
 }
 
@@ -113,7 +104,7 @@ TEST(Granular, DensityZeroIsSilent)
     FxRig r(granular_kind);
     r.params[granular::density] = 0;
     r.params[granular::dry_wet] = 127;
-    const std::vector<float> y = r.run(48000, noise);
+    const std::vector<float> y = r.run(48000, FxRig::noise);
     EXPECT_EQ(signal_measure::rms(y, 24000), 0.0);
 }
 
@@ -130,7 +121,7 @@ TEST(Granular, GrainLengthsFollowSizeAndPitch)
         r.params[granular::size] = c.size;
         r.params[granular::pitch] = c.pitch;
         r.params[granular::density] = 127;
-        r.block(noise);
+        r.block(FxRig::noise);
         const auto* fx = reinterpret_cast<const granular*>(r.fx);
         int started = 0;
         for (const auto& g : fx->grains)
@@ -184,7 +175,7 @@ TEST(Granular, ExtremeSettingsStayBounded)
             r.params[p] = v;
         r.params[granular::random] = v ? 1 : 0;
         r.params[granular::reverse] = v ? 1 : 0;
-        for (float s : r.run(5 * 48000, [](size_t n) { return 4.0f * noise(n); }))
+        for (float s : r.run(5 * 48000, [](size_t n) { return 4.0f * FxRig::noise(n); }))
         {
             ASSERT_TRUE(std::isfinite(s));
             ASSERT_LE(std::fabs(s), 4.0f);

@@ -82,6 +82,25 @@ public:
         return out;
     }
 
+    // Settles the glides on silence, then renders n samples of `in`, whose
+    // sample 0 is the first of them.
+    std::vector<float> settled(size_t n, std::function<float(size_t)> in)
+    {
+        run(48 * 400, nullptr);
+        const size_t start = samples;
+        return run(n, [&](size_t k) { return in(k - start); });
+    }
+
+    // White noise in -1..1, the same for the same n.
+    static float noise(size_t n)
+    {
+        uint32_t x = uint32_t(n) * 2654435761u + 12345u;
+        x ^= x >> 15;
+        x *= 2246822519u;
+        x ^= x >> 13;
+        return float(x) / 2147483648.0f - 1.0f;
+    }
+
     // The input of a vector, then silence.
     static std::function<float(size_t)> from(const std::vector<float>& v)
     {

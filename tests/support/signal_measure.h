@@ -58,6 +58,30 @@ inline double rms(const std::vector<float>& y, size_t skip = 0)
     return y.size() > skip ? std::sqrt(sum / double(y.size() - skip)) : 0.0;
 }
 
+// The frequency near `hz` (within +-range cents, in steps of `step` cents)
+// where y[skip..end) is strongest.
+inline double strongest_near(const std::vector<float>& y, size_t skip, double hz, int range = 40, int step = 1)
+{
+    double best = hz, best_amplitude = -1.0;
+    for (int c = -range; c <= range; c += step)
+    {
+        const double f = hz * std::exp2(c / 1200.0);
+        const double a = amplitude(y, skip, f);
+        if (a > best_amplitude)
+        {
+            best_amplitude = a;
+            best = f;
+        }
+    }
+    return best;
+}
+
+// Equal-tempered frequency of a MIDI note (A4 = 69 = 440 Hz).
+inline double note_hz(double note)
+{
+    return 440.0 * std::exp2((note - 69.0) / 12.0);
+}
+
 // A sine of `frequency` and amplitude `level`, n samples.
 inline std::vector<float> sine(size_t n, double frequency, double level = 1.0, double sample_rate = 48000.0)
 {
