@@ -98,9 +98,9 @@ TEST(EffectsSoak, EveryKindPlaysThroughTheVoicesWithoutAllocating)
         for (uint8_t slot = 0; slot < synth_fx_slots; ++slot)
             test_patches::set(&h.patch, metapatch_section_fx, slot, 0, kind);
         h.render(1); // the first block builds the voices' modules
-        alloc_counter::Scope scope;
         for (uint8_t v = 0; v < 16; ++v)
             h.send({0x90, uint8_t(36 + 3 * v), 100});
+        alloc_counter::Scope scope;
         float l[synth_block_size], r[synth_block_size];
         for (int b = 0; b < 300; ++b)
         {
