@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int crusher_kind = 20, formant_kind = 4;
+constexpr int crusher_kind = synth_fx_kind_bitcrusher, formant_kind = synth_fx_kind_formant_filter;
 using crusher = synth_dsp_fx_bitcrusher;
 using formant = synth_dsp_fx_formant_filter;
 

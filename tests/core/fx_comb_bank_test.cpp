@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int comb_kind = 5, bank_kind = 6;
+constexpr int comb_kind = synth_fx_kind_comb_filter, bank_kind = synth_fx_kind_filter_bank;
 
 } // namespace
 

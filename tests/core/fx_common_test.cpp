@@ -244,10 +244,6 @@ TEST(FxCommon, FormantLookupHoldsItsPositions)
     }
 }
 
-<<<<<<< HEAD
-=======
-
->>>>>>> 89e3221 (Bitcrusher, formant filter, tremolo and rotary speakers; effect glides arrive at their targets)
 TEST(FxCommon, SoftClipIsRationalInsideThreeAndFlatBeyond)
 {
     for (float x : {-0.5f, 0.1f, 1.0f, 2.0f, 2.9f})

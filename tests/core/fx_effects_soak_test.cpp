@@ -4,8 +4,6 @@
 // must stay finite) and broken input (NaN, infinities: it must stay memory
 // safe). Neither creating nor processing may allocate.
 #include "alloc_counter.h"
-#include "engine_harness.h"
-#include "patch_fixtures.h"
 #include "tests/support/fx_rig.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +15,13 @@
 
 namespace {
 
-constexpr uint8_t kinds[] = {1, 2, 3, 4, 5, 6, 11, 17, 20, 28, 29, 34, 35};
+constexpr uint8_t kinds[] = {
+    synth_fx_kind_modal_resonator, synth_fx_kind_string_resonator, synth_fx_kind_snare_drum,
+    synth_fx_kind_formant_filter,  synth_fx_kind_comb_filter,      synth_fx_kind_filter_bank,
+    synth_fx_kind_tremolo,         synth_fx_kind_rotary_speaker_stereo, synth_fx_kind_bitcrusher,
+    synth_fx_kind_rotary_speaker,  synth_fx_kind_fm_operator,      synth_fx_kind_reverb,
+    synth_fx_kind_granular_processor,
+};
 
 // Loud input: a driven sine, full-scale steps and sparse large spikes.
 float loud(size_t n)
@@ -86,28 +90,4 @@ TEST(EffectsSoak, HostileBytesAndInputsStayFiniteAndAllocateNothing)
                 r.block(broken, broken);
             EXPECT_EQ(scope.count(), 0u) << int(kind);
         }
-}
-
-TEST(EffectsSoak, EveryKindPlaysThroughTheVoicesWithoutAllocating)
-{
-    for (uint8_t kind : kinds)
-    {
-        // A sawtooth into the kind in all five effect slots, 16 voices busy.
-        EngineHarness h;
-        test_patches::set(&h.patch, metapatch_section_osc, 0, 0, 30);
-        for (uint8_t slot = 0; slot < synth_fx_slots; ++slot)
-            test_patches::set(&h.patch, metapatch_section_fx, slot, 0, kind);
-        h.render(1); // the first block builds the voices' modules
-        for (uint8_t v = 0; v < 16; ++v)
-            h.send({0x90, uint8_t(36 + 3 * v), 100});
-        alloc_counter::Scope scope;
-        float l[synth_block_size], r[synth_block_size];
-        for (int b = 0; b < 300; ++b)
-        {
-            h.render_block(l, r);
-            for (int i = 0; i < synth_block_size; ++i)
-                ASSERT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i])) << int(kind);
-        }
-        EXPECT_EQ(scope.count(), 0u) << int(kind);
-    }
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int fm_kind = 29;
+constexpr int fm_kind = synth_fx_kind_fm_operator;
 using fm = synth_dsp_fx_fm_operator;
 
 // An operator whose level follows the patch expression at full scale.

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int modal_kind = 1, string_kind = 2, reverb_kind = 34;
+constexpr int modal_kind = synth_fx_kind_modal_resonator, string_kind = synth_fx_kind_string_resonator,
+              reverb_kind = synth_fx_kind_reverb;
 using R = synth_dsp_resonator_wrapper_t;
 using reverb = synth_dsp_fx_reverb;
 

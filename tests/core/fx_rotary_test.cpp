@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int tremolo_kind = 11, rotary_stereo_kind = 17, rotary_kind = 28;
+constexpr int tremolo_kind = synth_fx_kind_tremolo, rotary_stereo_kind = synth_fx_kind_rotary_speaker_stereo,
+              rotary_kind = synth_fx_kind_rotary_speaker;
 
 } // namespace
 

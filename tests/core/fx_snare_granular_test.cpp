@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int snare_kind = 3, granular_kind = 35;
+constexpr int snare_kind = synth_fx_kind_snare_drum, granular_kind = synth_fx_kind_granular_processor;
 using snare = synth_dsp_fx_snare_drum;
 using granular = synth_dsp_fx_granular_processor;
 

@@ -4,6 +4,7 @@
 // block.
 #pragma once
 
+#include "engine/fx/fx_kinds.h"
 #include "engine/module.h"
 #include "patch/catalogue.h"
 
