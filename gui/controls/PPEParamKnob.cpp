@@ -315,7 +315,7 @@ juce::PopupMenu PPEParamKnob::buildMenu()
     return menu;
 }
 
-void PPEParamKnob::writeMapping(int slot, uint8_t source, uint8_t module, uint8_t position)
+void ppeWriteMapping(PPEEditor& editor, int slot, uint8_t source, uint8_t module, uint8_t position)
 {
     uint8_t bytes[metapatch_mapping_size];
     std::copy(std::begin(mappingDefaults), std::end(mappingDefaults), bytes);
@@ -354,7 +354,7 @@ void PPEParamKnob::handleMenuResult(int id)
     else if ((id & PPEMenuIds::destination) != 0 && hasSourceFeedback)
     {
         if (low <= 128 && slotFree)
-            writeMapping(slot, feedbackSource, uint8_t((id >> 8) & 0xff), uint8_t(low));
+            ppeWriteMapping(editor, slot, feedbackSource, uint8_t((id >> 8) & 0xff), uint8_t(low));
     }
     else if ((id & PPEMenuIds::choice) != 0 && continuous)
     {
@@ -364,7 +364,7 @@ void PPEParamKnob::handleMenuResult(int id)
         const int position = metapatch_modulatable_position(kind, coords.parameter);
         if (position < 0)
             return;
-        writeMapping(slot, uint8_t(low), metapatch_module_ids[coords.section][coords.slot], uint8_t(position));
+        ppeWriteMapping(editor, slot, uint8_t(low), metapatch_module_ids[coords.section][coords.slot], uint8_t(position));
         editor.selectModule(ppeModuleWord(metapatch_section_mappings, uint8_t(slot)));
     }
     else if ((id & PPEMenuIds::mappingFromSource) != 0)

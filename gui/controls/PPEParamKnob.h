@@ -73,7 +73,6 @@ private:
     void updateBubbleText();
     bool continuousInPatch(const metapatch_param_t** resolved = nullptr) const;
     int freeMappingSlot() const;
-    void writeMapping(int slot, uint8_t source, uint8_t module, uint8_t position);
 
     PopupDisplay bubble;
     PPETimer hoverTimer;
@@ -94,3 +93,9 @@ private:
 
 // Finds the first mapping slot whose source is empty; 32 when all are used.
 int ppeFreeMappingSlot(const metapatch_t* patch);
+
+// Writes a new mapping into a slot as one undo step: the source byte with
+// grouping off, then the other ten bytes (destination and the defaults:
+// amount 127, range 0..127, curve 64, no smoothing, scale 127, no sidechain,
+// sidechain amount 64) grouped with it.
+void ppeWriteMapping(PPEEditor& editor, int slot, uint8_t source, uint8_t module, uint8_t position);

@@ -10,6 +10,7 @@
 #include "gui/controls/PPEStatusBarComponent.h"
 #include "gui/controls/PPEToolbarButton.h"
 #include "gui/controls/PPEToolbarKnob.h"
+#include "gui/views/PPEModuleColumnComponent.h"
 #include "gui/views/PPEValueMenus.h"
 #include "recording_editor.h"
 
@@ -472,6 +473,44 @@ void addWidgetRows(Sheet& sheet, RecordingEditor& editor)
             sheet.keep(std::move(column));
             sheet.keepMenu(std::move(*menu));
         }
+    }
+
+    sheet.row("Module columns");
+    {
+        // Panels of the patch as the gallery left it: each column at the
+        // advanced view's column width, OSC1 focused.
+        struct ColumnSpec
+        {
+            const char* title;
+            uint8_t section, slots;
+        };
+        const uint8_t whole = '!';
+        for (const auto& spec : {ColumnSpec {"GENERAL", 0, 8}, ColumnSpec {"OSCILLATORS", 1, 3}, ColumnSpec {"MODULATORS", 3, 16}})
+        {
+            auto& column = sheet.add<PPEModuleColumnComponent>(264, 420, editor, spec.title, false, false);
+            for (uint8_t slot = 0; slot < spec.slots; ++slot)
+            {
+                auto* panel = new PPEModuleComponent(editor, {spec.section, slot});
+                panel->setSize(263, 20);
+                column.addModule(panel);
+                panel->refreshFromPatch(whole, column.getButton(slot));
+            }
+            column.layoutModules();
+            column.setSelectedModule({1, 0});
+        }
+    }
+    sheet.row("Mappings");
+    {
+        auto& strip = sheet.add<PPEModuleColumnComponent>(800, 146, editor, nullptr, true, false);
+        for (uint8_t slot = 0; slot < 32; ++slot)
+        {
+            auto* panel = new PPEModuleComponent(editor, {metapatch_section_mappings, slot});
+            panel->setSize(230, 20);
+            strip.addModule(panel);
+            panel->refreshFromPatch('!', strip.getButton(slot));
+        }
+        strip.layoutModules();
+        strip.setSelectedModule({metapatch_section_mappings, 1});
     }
 
     sheet.row("Overlay");
