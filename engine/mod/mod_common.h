@@ -9,6 +9,7 @@
 #include "engine/mod/mod_kinds.h"
 #include "engine/module.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Value-source choices 0..46; trigger-source choices 0..25; gate-source
@@ -31,6 +32,12 @@ inline float synth_mod_bipolar(const synth_dsp_mod_ctx_t* ctx, int index) { retu
 inline float synth_mod_value_input(const synth_dsp_mod_ctx_t* ctx, uint8_t source)
 {
     return source < synth_value_source_count ? ctx->sources[source] : 0.0f;
+}
+
+// The value source that parameter byte `index` selects.
+inline float synth_mod_value_param(const synth_dsp_mod_ctx_t* ctx, int index)
+{
+    return synth_mod_value_input(ctx, ctx->params[index]);
 }
 
 // True when the trigger source that a trigger-input byte selects fired in
@@ -88,9 +95,12 @@ inline const float* synth_mod_audio_source(const synth_dsp_mod_ctx_t* ctx, uint8
     }
 }
 
-// Stores a kind's result in the context's output and returns it.
+// Stores a kind's result in the context's output and returns it; a result
+// that is not finite (unbounded arithmetic on extreme inputs) becomes 0.
 inline float synth_mod_result(synth_dsp_mod_ctx_t* ctx, float value)
 {
+    if (!std::isfinite(value))
+        value = 0.0f;
     ctx->output = value;
     return value;
 }

@@ -14,9 +14,6 @@ namespace {
 
 constexpr double two_pi = 6.283185307179586;
 
-// Kind numbers of the family.
-constexpr uint8_t kind_lfo_simple = 1, kind_lfo = 2, kind_slow_lfo = 3, kind_lfo_sync = 4;
-constexpr uint8_t kind_env_simple = 5, kind_env = 6, kind_time = 35;
 
 // Trigger and gate numbers the tests route through.
 constexpr int channel1 = 20; // trigger source "Trigger channel 1"
@@ -47,7 +44,7 @@ TEST(LfoMods, SimpleLfoIsASineAtItsRate)
 {
     for (uint8_t rate : {0, 19, 64, 100})
     {
-        ModRig rig(kind_lfo_simple, {{1, rate}});
+        ModRig rig(synth_mod_kind_lfo_simple, {{1, rate}});
         const uint32_t increment = lfo_core_increment(lfo_rate_increment, synth_unipolar(rate));
         // The rate curve: 1/15 Hz at 0, 150 Hz at 1, exponential between.
         const double hz = double(increment) * 1000.0 / 4294967296.0;
@@ -67,7 +64,7 @@ TEST(LfoMods, LfoShapeBytesOutsideOneToFourPlayTheSine)
     std::vector<float> reference;
     for (uint8_t shape : {0, 5, 127, 128})
     {
-        ModRig rig(kind_lfo, {{1, 90}, {3, shape}, {4, 30}, {5, 127}});
+        ModRig rig(synth_mod_kind_lfo, {{1, 90}, {3, shape}, {4, 30}, {5, 127}});
         std::vector<float> out;
         for (int i = 0; i < 200; ++i)
             out.push_back(rig.step());
@@ -75,7 +72,7 @@ TEST(LfoMods, LfoShapeBytesOutsideOneToFourPlayTheSine)
             reference = out;
         EXPECT_EQ(out, reference) << int(shape);
     }
-    ModRig square(kind_lfo, {{1, 90}, {3, 2}, {4, 64}, {5, 127}});
+    ModRig square(synth_mod_kind_lfo, {{1, 90}, {3, 2}, {4, 64}, {5, 127}});
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(std::fabs(square.step()), 1.0f);
 }
@@ -97,7 +94,7 @@ TEST(LfoMods, FadeRampsRestartAtEachTrigger)
     };
     for (const Case& c : cases)
     {
-        ModRig rig(kind_lfo, {{1, 0}, {2, uint8_t(channel1)}, {3, 2}, {4, 127}, {5, c.fade}});
+        ModRig rig(synth_mod_kind_lfo, {{1, 0}, {2, uint8_t(channel1)}, {3, 2}, {4, 127}, {5, c.fade}});
         for (int i = 0; i < 10; ++i)
             rig.step();
         EXPECT_EQ(rig.output, c.before_trigger) << int(c.fade);
@@ -118,14 +115,14 @@ TEST(LfoMods, FadeRampsRestartAtEachTrigger)
 TEST(LfoMods, CycleTriggerFiresOnWrapsAndResets)
 {
     // Rate 127: 150 Hz, a wrap every 6.67 blocks.
-    ModRig rig(kind_lfo, {{1, 127}, {2, uint8_t(channel1)}, {7, 1}});
+    ModRig rig(synth_mod_kind_lfo, {{1, 127}, {2, uint8_t(channel1)}, {7, 1}});
     const std::vector<uint64_t> intervals = firing_intervals(rig, 1000);
     ASSERT_GE(intervals.size(), 140u);
     for (uint64_t i : intervals)
         ASSERT_TRUE(i == 6 || i == 7) << i;
     // A reset fires in its own block, whatever the phase.
     // A square of half width reset to phase 0.5 turns low at once.
-    ModRig slow(kind_slow_lfo, {{1, 100}, {2, uint8_t(channel1)}, {3, 2}, {4, 64}, {5, 64}, {6, 3}});
+    ModRig slow(synth_mod_kind_slow_lfo, {{1, 100}, {2, uint8_t(channel1)}, {3, 2}, {4, 64}, {5, 64}, {6, 3}});
     EXPECT_EQ(slow.step(), 1.0f);
     EXPECT_FALSE(slow.fired(3));
     EXPECT_EQ(slow.step({channel1}), -1.0f);
@@ -135,13 +132,13 @@ TEST(LfoMods, CycleTriggerFiresOnWrapsAndResets)
 TEST(LfoMods, SlowLfoPeriodsFromASecondToADay)
 {
     // Period 0: one cycle per second.
-    ModRig second(kind_slow_lfo, {{6, 1}});
+    ModRig second(synth_mod_kind_slow_lfo, {{6, 1}});
     for (uint64_t i : firing_intervals(second, 5000))
         EXPECT_TRUE(i == 1000 || i == 1001) << i;
 
     // Period 127: 49 per block (a cycle in about a day), seen on the sine's
     // steepest part.
-    ModRig day(kind_slow_lfo, {{1, 127}, {4, 64}});
+    ModRig day(synth_mod_kind_slow_lfo, {{1, 127}, {4, 64}});
     const int blocks = 200000;
     for (int i = 0; i < blocks; ++i)
         day.step();
@@ -156,7 +153,7 @@ TEST(LfoMods, SyncLfoCountsClockTicks)
     const Case cases[] = {{6, 500.0}, {9, 500.0 / 3.0}, {3, 2000.0}};
     for (const Case& c : cases)
     {
-        ModRig rig(kind_lfo_sync, {{1, c.division}, {6, 1}});
+        ModRig rig(synth_mod_kind_lfo_sync, {{1, c.division}, {6, 1}});
         rig.bpm = 120.0;
         // Measured after the first division; cycles then follow the tempo.
         for (int i = 0; i < int(2.0 * c.blocks) + 2; ++i)
@@ -171,7 +168,7 @@ TEST(LfoMods, SyncLfoCountsClockTicks)
     // last measured period, as does a division byte above 13.
     for (uint8_t division : {6, 14, 200})
     {
-        ModRig rig(kind_lfo_sync, {{1, 6}, {6, 1}});
+        ModRig rig(synth_mod_kind_lfo_sync, {{1, 6}, {6, 1}});
         rig.bpm = 120.0;
         for (int i = 0; i < 1100; ++i)
             rig.step();
@@ -180,7 +177,7 @@ TEST(LfoMods, SyncLfoCountsClockTicks)
         for (uint64_t i : firing_intervals(rig, 3000))
             EXPECT_NEAR(double(i), 500.0, 1.0) << int(division);
     }
-    ModRig unclocked(kind_lfo_sync, {{1, 6}, {6, 1}});
+    ModRig unclocked(synth_mod_kind_lfo_sync, {{1, 6}, {6, 1}});
     const std::vector<uint64_t> none = firing_intervals(unclocked, 16000);
     ASSERT_EQ(none.size(), 0u);
 }
@@ -210,17 +207,17 @@ TEST(EnvelopeMods, StageTimesMeasuredInBlocks)
     for (const Row& r : rows)
     {
         // Attack 0 -> 1 with the gate open; sustain 1, decay 0.
-        ModRig attack(kind_env_simple, {{1, r.time}, {3, 127}});
+        ModRig attack(synth_mod_kind_env_simple, {{1, r.time}, {3, 127}});
         attack.gates[1] = 1;
         EXPECT_NEAR(half_crossing(attack, 0.0f, 1.0f), r.blocks / 2.0, 1.0) << "attack " << int(r.time);
 
         // Decay 1 -> sustain 0.
-        ModRig decay(kind_env_simple, {{2, r.time}, {3, 0}});
+        ModRig decay(synth_mod_kind_env_simple, {{2, r.time}, {3, 0}});
         decay.gates[1] = 1; // attack 0 is skipped: the decay starts at once
         EXPECT_NEAR(half_crossing(decay, 1.0f, 0.0f), r.blocks / 2.0, 1.5) << "decay " << int(r.time);
 
         // Release sustain 1 -> 0 after the gate closes.
-        ModRig release(kind_env_simple, {{3, 127}, {4, r.time}});
+        ModRig release(synth_mod_kind_env_simple, {{3, 127}, {4, r.time}});
         release.gates[1] = 1;
         for (int i = 0; i < 5; ++i)
             release.step();
@@ -233,12 +230,12 @@ TEST(EnvelopeMods, StageTimesMeasuredInBlocks)
 TEST(EnvelopeMods, SimpleEnvelopeFollowsTheControllerGate)
 {
     // All bytes 0: the sustain level 0 from the first block.
-    ModRig zero(kind_env_simple);
+    ModRig zero(synth_mod_kind_env_simple);
     zero.gates[1] = 1;
     EXPECT_EQ(zero.step(), 0.0f);
 
     // Sustain 1 with zero times: 1 at once; the release takes two blocks.
-    ModRig rig(kind_env_simple, {{3, 127}});
+    ModRig rig(synth_mod_kind_env_simple, {{3, 127}});
     EXPECT_EQ(rig.step(), 0.0f); // never started: the final level
     rig.gates[1] = 1;
     EXPECT_EQ(rig.step(), 1.0f);
@@ -248,7 +245,7 @@ TEST(EnvelopeMods, SimpleEnvelopeFollowsTheControllerGate)
     EXPECT_EQ(rig.step(), 0.0f);
 
     // A gate closed during the attack releases from the level reached.
-    ModRig early(kind_env_simple, {{1, 64}, {3, 127}, {4, 64}});
+    ModRig early(synth_mod_kind_env_simple, {{1, 64}, {3, 127}, {4, 64}});
     early.gates[1] = 1;
     for (int i = 0; i < 100; ++i)
         early.step();
@@ -267,7 +264,7 @@ TEST(EnvelopeMods, DahdsrDelayRetriggerAndSustainTrigger)
     // attack is 0, a ramp otherwise).
     for (uint8_t attack : {0, 32})
     {
-        ModRig delayed(kind_env, {{1, uint8_t(gate1)}, {3, 64}, {4, attack}, {6, 127}, {8, 127}});
+        ModRig delayed(synth_mod_kind_env, {{1, uint8_t(gate1)}, {3, 64}, {4, attack}, {6, 127}, {8, 127}});
         delayed.gates[gate1] = 1;
         for (int i = 0; i < 7990; ++i)
             ASSERT_EQ(delayed.step(), 0.0f) << i;
@@ -279,7 +276,7 @@ TEST(EnvelopeMods, DahdsrDelayRetriggerAndSustainTrigger)
     // Retriggered at 0.6: the attack restarts from there, or from 0 with a hard reset.
     for (uint8_t hard : {0, 1})
     {
-        ModRig rig(kind_env, {{1, uint8_t(gate1)}, {2, uint8_t(channel1)}, {3, 64}, {4, 64}, {6, 127}, {10, hard}});
+        ModRig rig(synth_mod_kind_env, {{1, uint8_t(gate1)}, {2, uint8_t(channel1)}, {3, 64}, {4, 64}, {6, 127}, {10, hard}});
         rig.gates[gate1] = 1;
         while (rig.step() < 0.6f)
             ASSERT_LT(rig.block, 1000u);
@@ -292,12 +289,12 @@ TEST(EnvelopeMods, DahdsrDelayRetriggerAndSustainTrigger)
     // entered (also straight away with zero times), not while it holds.
     for (uint8_t attack : {0, 20})
     {
-        ModRig rig(kind_env, {{1, uint8_t(gate1)}, {2, uint8_t(channel1)}, {3, 64}, {4, attack}, {6, 64}, {11, 2}});
+        ModRig rig(synth_mod_kind_env, {{1, uint8_t(gate1)}, {2, uint8_t(channel1)}, {3, 64}, {4, attack}, {6, 64}, {11, 2}});
         rig.gates[gate1] = 1;
         std::vector<uint64_t> fired;
         for (int i = 0; i < 600; ++i)
         {
-            rig.step(i == 300 ? std::initializer_list<int>{channel1} : std::initializer_list<int>{});
+            rig.step_if(i == 300, channel1);
             if (rig.fired(2))
                 fired.push_back(rig.block);
         }
@@ -312,7 +309,7 @@ TEST(EnvelopeMods, DahdsrDelayRetriggerAndSustainTrigger)
     const uint8_t shapes[3] = {0, 64, 127};
     for (int s = 0; s < 3; ++s)
     {
-        ModRig rig(kind_env, {{1, uint8_t(gate1)}, {3, shapes[s]}, {4, 64}, {6, 127}});
+        ModRig rig(synth_mod_kind_env, {{1, uint8_t(gate1)}, {3, shapes[s]}, {4, 64}, {6, 127}});
         rig.gates[gate1] = 1;
         for (int i = 0; i < 254; ++i)
             rig.step();
@@ -326,7 +323,7 @@ TEST(EnvelopeMods, DahdsrDelayRetriggerAndSustainTrigger)
 TEST(EnvelopeMods, TimeRampsFromZeroToOneAfterATrigger)
 {
     // Time 0: 0, 0.5, then 1 with the end trigger in the third block only.
-    ModRig rig(kind_time, {{1, uint8_t(channel1)}, {3, 1}});
+    ModRig rig(synth_mod_kind_time, {{1, uint8_t(channel1)}, {3, 1}});
     const float expected[] = {0.0f, 0.5f, 1.0f, 1.0f, 1.0f};
     for (int i = 0; i < 5; ++i)
     {
@@ -335,10 +332,10 @@ TEST(EnvelopeMods, TimeRampsFromZeroToOneAfterATrigger)
     }
 
     // Time 64 (507 blocks): start, middle and end, and again after a retrigger.
-    ModRig slow(kind_time, {{1, uint8_t(channel1)}, {2, 64}, {3, 1}});
+    ModRig slow(synth_mod_kind_time, {{1, uint8_t(channel1)}, {2, 64}, {3, 1}});
     for (int round = 0; round < 2; ++round)
     {
-        EXPECT_EQ(slow.step(round ? std::initializer_list<int>{channel1} : std::initializer_list<int>{}), 0.0f);
+        EXPECT_EQ(slow.step_if(round != 0, channel1), 0.0f);
         for (int i = 1; i < 254; ++i)
             slow.step();
         EXPECT_NEAR(slow.output, 0.5f, 0.002f);
@@ -360,7 +357,7 @@ TEST(LfoMods, MappedLfoIsAudibleAsVibrato)
     EngineHarness h;
     set(&h.patch, metapatch_section_osc, 0, 0, 27); // sine
     set(&h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1); // dry
-    set(&h.patch, metapatch_section_mod, 0, 0, kind_lfo_simple);
+    set(&h.patch, metapatch_section_mod, 0, 0, synth_mod_kind_lfo_simple);
     set(&h.patch, metapatch_section_mod, 0, 1, rate);
     uint8_t* map = metapatch_slot_bytes(h.patch.body, metapatch_section_mappings, 0);
     map[0] = metapatch_source_mod1;

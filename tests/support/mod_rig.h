@@ -81,6 +81,9 @@ public:
         return output;
     }
 
+    // One block with trigger flag `flag` raised when `fire` is set.
+    float step_if(bool fire, int flag) { return fire ? step({flag}) : step(); }
+
     // Whether trigger output k (1..6) fired in the last block.
     bool fired(int k) const { return flags[synth_mod_trigger_output_base + k] != 0; }
     // Gate output k (1..4).

@@ -1,0 +1,191 @@
+#include "engine/mod/follower_mods.h"
+
+#include "engine/osc/osc_tables.h"
+#include "engine/tables.h"
+
+#include <cmath>
+
+namespace {
+
+namespace follower_byte {
+constexpr int input = 1, rise_time = 2, fall_time = 3, noise_floor = 4, gain = 5;
+}
+namespace timbre_byte {
+constexpr int sensitivity = 6;
+}
+namespace drum_byte {
+constexpr int input = 1, attack = 2, release = 3, threshold = 4, gain = 5, trigger_out = 6;
+}
+
+constexpr uint8_t audio_source_count = 5;
+
+float clamp01(float v)
+{
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+}
+
+// Gain byte of the followers: P/32, 4 at 127.
+float follower_gain(const synth_dsp_mod_ctx_t* ctx)
+{
+    const float p = synth_mod_param(ctx, follower_byte::gain);
+    return p < 127.0f ? p / 32.0f : 4.0f;
+}
+
+// A follower whose state went non-finite (a runaway bus) starts again.
+void keep_finite(float& v)
+{
+    if (!std::isfinite(v))
+        v = 0.0f;
+}
+
+// The drum trigger's follower coefficients at T<3P/128>: time constants of
+// 1, 50, 100 and 150 ms at 48 kHz, with a guard.
+constexpr float drum_coefficients[5] = {0.97938216f, 0.99958342f, 0.99979168f, 0.99986112f, 0.99986112f};
+
+float drum_coefficient(const synth_dsp_mod_ctx_t* ctx, int byte)
+{
+    const float p = synth_mod_param(ctx, byte);
+    return synth_lerp(drum_coefficients, p < 127.0f ? 3.0f * p / 128.0f : 3.0f);
+}
+
+} // namespace
+
+float synth_dsp_mod_envelope_follower::process(synth_dsp_mod_ctx_t* ctx)
+{
+    const uint8_t source = ctx->params[follower_byte::input];
+    if (source >= audio_source_count)
+        return synth_mod_result(ctx, 0.0f);
+    const float* x = synth_mod_audio_source(ctx, source);
+    const float rise = synth_lerp(glide_sample_coefficient, 127.0f * synth_mod_unipolar(ctx, follower_byte::rise_time));
+    const float fall = synth_lerp(glide_sample_coefficient, 127.0f * synth_mod_unipolar(ctx, follower_byte::fall_time));
+    float level = level_;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        const float o = std::sqrt(std::fabs(x[i]));
+        level = (level - o) * (level <= o ? rise : fall) + o;
+    }
+    keep_finite(level);
+    level_ = level;
+    const float p = synth_mod_param(ctx, follower_byte::noise_floor);
+    const float floor = p < 127.0f ? p * 0.0078046876f : 0.999f;
+    const float above = level - floor > 0.0f ? level - floor : 0.0f;
+    return synth_mod_result(ctx, clamp01(above / (1.0f - floor) * follower_gain(ctx)));
+}
+
+float synth_dsp_mod_timbre_follower::process(synth_dsp_mod_ctx_t* ctx)
+{
+    const uint8_t source = ctx->params[follower_byte::input];
+    if (source >= audio_source_count)
+        return synth_mod_result(ctx, 0.0f);
+    const float* x = synth_mod_audio_source(ctx, source);
+
+    // The four-stage low-pass sits at the filter pitch; what it removes is
+    // the bright part.
+    const float sensitivity = synth_mod_param(ctx, timbre_byte::sensitivity);
+    const float pitch = sensitivity < 127.0f ? 120.65f - 0.59531254f * sensitivity : 44.449997f;
+    const int semitone = int(pitch);
+    const float f = pitch_increment_coarse[semitone] * pitch_increment_fine[int((pitch - float(semitone)) * 256.0f) & 0xFF];
+    const float v = 1.5f * f;
+    constexpr float half_pi = 1.5707963f;
+    auto tangent = [](float a) { return a + 0.31755f * a * a * a + 0.2033f * a * a * a * a * a; };
+    const float a = v * half_pi;
+    const float b = v < 0.5f ? 1.0f / (1.0f + tangent(a)) : (v < 1.0f ? 1.0f - 1.0f / (1.0f + tangent(half_pi - a)) : 0.0f);
+    const float c = 1.0f - b;
+
+    const float gate = synth_mod_unipolar(ctx, follower_byte::noise_floor);
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        const float in = std::fabs(x[i]) < gate ? 0.0f : x[i];
+        float y = in < -3.0f ? -1.0f : (in > 3.0f ? 1.0f : (in * in + 27.0f) * in / (9.0f * in * in + 27.0f));
+        if (!(y == y))
+            y = 0.0f;
+        float out[4];
+        float stage_in = y;
+        for (int s = 0; s < 4; ++s)
+        {
+            const float d = (stage_in - stage_[s]) * c;
+            out[s] = stage_[s] + d;
+            stage_[s] = out[s] + d;
+            stage_in = out[s];
+        }
+        const float z = y - 4.0f * out[0] + 6.0f * out[1] - 4.0f * out[2] + out[3];
+        const float in2 = in * in;
+        input_energy_ = (input_energy_ - in2) * 0.99856144f + in2;
+        highpass_energy_ = (highpass_energy_ - z * z) * 0.99856144f + z * z;
+    }
+    for (float& s : stage_)
+        keep_finite(s);
+    keep_finite(input_energy_);
+    keep_finite(highpass_energy_);
+
+    const float brightness = highpass_energy_ * 1000.0f / (input_energy_ + 1.0f);
+    const int time_byte = level_ <= brightness ? follower_byte::rise_time : follower_byte::fall_time;
+    const float coefficient = synth_lerp(glide_coefficient, 127.0f * synth_mod_unipolar(ctx, time_byte));
+    level_ = (level_ - brightness) * coefficient + brightness;
+    keep_finite(level_);
+    return synth_mod_result(ctx, clamp01(level_ * follower_gain(ctx)));
+}
+
+float synth_dsp_mod_drum_trigger::process(synth_dsp_mod_ctx_t* ctx)
+{
+    const uint8_t* p = ctx->params;
+    const uint8_t source = p[drum_byte::input];
+    if (source >= audio_source_count)
+        return synth_mod_result(ctx, 0.0f);
+    const float* x = synth_mod_audio_source(ctx, source);
+    const float attack = drum_coefficient(ctx, drum_byte::attack);
+    const float release = drum_coefficient(ctx, drum_byte::release);
+
+    auto filter = [](synth_mod_band_filter_t& f, float in, float& lp) {
+        const float hp = (in - f.kg * f.s1 - f.s2) * f.h;
+        const float bp = f.s1 + f.g * hp;
+        lp = f.s2 + f.g * bp;
+        f.s1 = bp + f.g * hp;
+        f.s2 = lp + f.g * bp;
+        return hp;
+    };
+    float sum = 0.0f;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        float low, mid;
+        filter(low_, x[i], low);
+        const float high = filter(split_, x[i], mid);
+        const float band[3] = {low, mid, high};
+        float total = 0.0f;
+        for (int k = 0; k < 3; ++k)
+        {
+            synth_mod_onset_band_t& d = bands_[k];
+            const float now = band[k] * band[k];
+            // A local maximum one sample back, or a rise past the peak.
+            if (d.old >= d.older && d.old >= now)
+                d.peak = d.old;
+            else if (d.older < d.old && d.old < now && now > d.peak)
+                d.peak = now;
+            d.follower = (d.follower - d.peak) * (d.follower < d.peak ? attack : release) + d.peak;
+            d.older = d.old;
+            d.old = now;
+            total += d.follower;
+        }
+        sum += std::sqrt(total);
+    }
+    // A non-finite input must not leave the filters poisoned for good.
+    if (!std::isfinite(sum))
+    {
+        low_.s1 = low_.s2 = split_.s1 = split_.s2 = 0.0f;
+        for (synth_mod_onset_band_t& d : bands_)
+            d = {};
+        sum = 0.0f;
+    }
+
+    const float g = synth_mod_param(ctx, drum_byte::gain);
+    const float gain = g < 127.0f ? g / 1536.0f : 1.0f / 12.0f;
+    const float q = clamp01(gain * sum - synth_mod_unipolar(ctx, drum_byte::threshold));
+    const bool rising = q > previous_;
+    previous_ = q;
+    if (rising)
+    {
+        synth_mod_trigger_output(ctx, p[drum_byte::trigger_out]);
+        return synth_mod_result(ctx, 0.0f);
+    }
+    return synth_mod_result(ctx, q);
+}
