@@ -14,6 +14,7 @@
 #include "engine/module.h"
 #include "patch/catalogue.h"
 #include "patch/edit.h"
+#include "mod_costs.h"
 #include "patch_fixtures.h"
 
 #if defined(__SSE__)
@@ -41,10 +42,17 @@ metapatch_t heavy_patch()
         set(&p, metapatch_section_osc, i, 3, uint8_t(60 + 4 * i));
     }
     set(&p, metapatch_section_general, metapatch_block_reverb, 1, 90);
+    // The sixteen costliest modulator kinds (see the modulator table); the
+    // audio followers listen to the Main bus, the LFOs get distinct rates.
+    const uint8_t modulators[16] = {12, 11, 27, 10, 35, 2, 21, 9, 34, 1, 36, 13, 4, 45, 3, 17};
     for (uint8_t m = 0; m < 16; ++m)
     {
-        set(&p, metapatch_section_mod, m, 0, uint8_t(1 + m % 6)); // LFOs and envelopes
-        set(&p, metapatch_section_mod, m, 1, uint8_t(20 + 5 * m));
+        const uint8_t kind = modulators[m];
+        set(&p, metapatch_section_mod, m, 0, kind);
+        if (kind >= 10 && kind <= 12)
+            set(&p, metapatch_section_mod, m, 1, 3); // Main bus
+        else if (kind <= 4)
+            set(&p, metapatch_section_mod, m, 1, uint8_t(20 + 5 * m));
     }
     // Fill every mapping: modulators onto oscillator and mix parameters.
     for (uint8_t m = 0; m < 32; ++m)
@@ -172,6 +180,7 @@ void kind_costs()
 #endif
     oscillator_costs();
     voice_kind_costs();
+    mod_costs::print();
 }
 
 } // namespace

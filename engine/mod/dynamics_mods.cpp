@@ -295,9 +295,8 @@ float synth_dsp_mod_cellular_automaton::process(synth_dsp_mod_ctx_t* ctx)
             if (cells_[observed[k]] != before[k])
                 synth_mod_trigger_output(ctx, p[automaton_byte::cell_out[k]]);
     }
-    double sum = 0.0;
+    uint32_t bits = 0; // cell 0 the least significant
     for (int i = 0; i < cell_count; ++i)
-        if (cells_[i])
-            sum += std::ldexp(1.0, i);
-    return synth_mod_result(ctx, float(sum / 4294967296.0));
+        bits |= uint32_t(cells_[i]) << i;
+    return synth_mod_result(ctx, float(double(bits) / 4294967296.0));
 }
