@@ -30,3 +30,25 @@ void PPEAlertWindow::inputAttemptWhenModal()
 {
     exitModalState(0);
 }
+
+std::unique_ptr<PPEAlertWindow> ppeCreateNumberDialog(juce::Component* editor, const juce::String& title,
+                                                      const juce::String& field, const juce::String& label,
+                                                      const juce::String& value, int maxDigits)
+{
+    auto window = std::make_unique<PPEAlertWindow>(title, juce::String(), juce::MessageBoxIconType::NoIcon, editor);
+    window->setLookAndFeel(editor != nullptr ? &editor->getLookAndFeel() : nullptr);
+    window->setOpaque(false);
+    window->addTextEditor(field, value, label);
+    window->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    auto* text = window->getTextEditor(field);
+    text->setInputRestrictions(maxDigits, "0123456789");
+    juce::Component::SafePointer<juce::TextEditor> focus(text);
+    juce::MessageManager::callAsync(
+        [focus]
+        {
+            if (focus != nullptr && focus->isShowing())
+                focus->grabKeyboardFocus();
+        });
+    return window;
+}

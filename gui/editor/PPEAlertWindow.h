@@ -22,3 +22,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PPEAlertWindow)
 };
+
+// A dialog asking for one number: a field of digits (at most `maxDigits`),
+// OK (1, Return) and Cancel (0, Escape), the editor's look; the field takes
+// the keyboard focus once the dialog shows.
+std::unique_ptr<PPEAlertWindow> ppeCreateNumberDialog(juce::Component* editor, const juce::String& title,
+                                                      const juce::String& field, const juce::String& label,
+                                                      const juce::String& value, int maxDigits);

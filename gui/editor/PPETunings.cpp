@@ -83,23 +83,7 @@ void ppeStoreTuningName(char (&field)[tuning_slot_name_size], const juce::String
 
 std::unique_ptr<PPEAlertWindow> ppeCreateReferenceFrequencyDialog(juce::Component* editor)
 {
-    auto window = std::make_unique<PPEAlertWindow>("12edo with reference tone", juce::String(),
-                                                   juce::MessageBoxIconType::NoIcon, editor);
-    window->setLookAndFeel(editor != nullptr ? &editor->getLookAndFeel() : nullptr);
-    window->setOpaque(false);
-    window->addTextEditor("hz", juce::String::formatted("%d", 440), "Frequency for A4 (Hz)");
-    window->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    auto* field = window->getTextEditor("hz");
-    field->setInputRestrictions(5, "0123456789");
-    juce::Component::SafePointer<juce::TextEditor> focus(field);
-    juce::MessageManager::callAsync(
-        [focus]
-        {
-            if (focus != nullptr && focus->isShowing())
-                focus->grabKeyboardFocus();
-        });
-    return window;
+    return ppeCreateNumberDialog(editor, "12edo with reference tone", "hz", "Frequency for A4 (Hz)", "440", 5);
 }
 
 std::optional<PPEReferenceTuning> ppeReferenceTuningFor(const juce::String& text)

@@ -13,6 +13,9 @@
 #include <cstring>
 #include <xmmintrin.h>
 
+const char* const ppeMonitorPointNames[11] = {"OSC1", "OSC2", "OSC3", "FX1", "FX2", "FX3", "FX4", "FX5",
+                                               "Main (Pre-FX)", "Aux (Pre-FX)", "Reverb"};
+
 namespace
 {
 
@@ -20,8 +23,7 @@ constexpr int changesDelayMs = 30, patchRefreshDelayMs = 50, bankRefreshDelayMs 
 constexpr int bankRows = 200;
 constexpr uint8_t alternateMatrixAccents[9] = {6, 4, 7, 6, 1, 8, 3, 2, 5};
 
-const char* const monitorPointNames[11] = {"OSC1", "OSC2", "OSC3", "FX1", "FX2", "FX3", "FX4", "FX5",
-                                            "Main (Pre-FX)", "Aux (Pre-FX)", "Reverb"};
+const auto& monitorPointNames = ppeMonitorPointNames;
 const char* const polyModeNames[3] = {"Mono", "Poly", "MPE"};
 
 // Icons of the toolbar (the general icon font, UTF-8).
@@ -309,6 +311,7 @@ void PelkoProcessorEditor::buildToolbar()
         settingsButton.repaint();
         openSettings();
     };
+    wireToolbarActions();
 }
 
 PelkoProcessorEditor::~PelkoProcessorEditor()
@@ -1082,9 +1085,29 @@ void PelkoProcessorEditor::showModalAboveOverlay(juce::FileChooser* chooser, int
 
 void PelkoProcessorEditor::showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button)
 {
+    showToolbarPopupMenu(std::move(menu), button, {});
+}
+
+void PelkoProcessorEditor::showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button,
+                                                std::function<void(int)> onResult)
+{
+    juce::Component::SafePointer<PelkoProcessorEditor> self(this);
+    juce::Component::SafePointer<juce::Component> target(&button);
     ppeShowMenu(button, std::move(menu),
                 juce::PopupMenu::Options().withTargetComponent(&button).withParentComponent(nullptr),
-                [](int) {});
+                [self, target, onResult = std::move(onResult)](int id)
+                {
+                    if (self == nullptr)
+                        return;
+                    if (auto* b = dynamic_cast<PPEToolbarButton*>(target.getComponent()))
+                    {
+                        b->isHovered = false;
+                        b->repaint();
+                    }
+                    self->clearStatus();
+                    if (onResult)
+                        onResult(id);
+                });
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,9 @@
 #include <functional>
 #include <memory>
 
+// Names of the engine's monitor points 0..10 (11 is none).
+extern const char* const ppeMonitorPointNames[11];
+
 // What only the editor offers to its own parts.
 class PPEShared
 {
@@ -126,6 +129,36 @@ public:
     void showImportFailure(const juce::String& message) override;
     void onTuningsButtonClicked();
 
+    // Whole-patch operations: the clipboard holds a patch as Base64 text of its
+    // serial form; save and reset touch the current patch's bank slot.
+    void copyPatchToClipboard();
+    bool pastePatchFromClipboard(); // false: the clipboard held no patch, nothing changed
+    void savePatchToBank();
+    void resetCurrentPatch();
+    void randomizePatch();
+
+    // Toolbar actions. Each menu is built by one function and answered by
+    // another, so the menus can be shown for real or answered by a test.
+    void onModeButtonClicked();
+    void onMappingsButtonClicked();
+    void onTempoButtonClicked();
+    void onMonitorButtonClicked();
+    void onPolyphonyButtonClicked();
+    void onVolumeKnobChanged(uint8_t value, bool startsGesture);
+    juce::PopupMenu buildMappingsMenu();
+    void onMappingsMenuResult(int id);
+    juce::PopupMenu buildTempoMenu();
+    void onTempoMenuResult(int id);
+    juce::PopupMenu buildMonitorMenu();
+    void onMonitorMenuResult(int id);
+    juce::PopupMenu buildPolyphonyMenu();
+    void onPolyphonyMenuResult(int id);
+    void addPolyphonyItem(juce::PopupMenu& menu, int voices);
+    void showTempoDialog();
+    std::unique_ptr<PPEAlertWindow> createTempoDialog();
+    // The tempo dialog's OK: false (and the alert) for a tempo below 1.
+    bool applyTempoText(const juce::String& text);
+
     // Layout and refresh
     void layoutEditor();
     void refreshToolbarState();
@@ -150,6 +183,7 @@ public:
                                std::function<void(const juce::FileChooser&)>&& callback);
     void showDialogBackdrop();
     void showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button);
+    void showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button, std::function<void(int)> onResult);
 
     // Renderer and standalone settings
     void applyRendererSetting();
@@ -254,6 +288,7 @@ private:
     };
 
     void buildToolbar();
+    void wireToolbarActions();
     void buildStatusBar();
     void refreshBankSelection(bool scroll);
     void setButtonEnabled(PPEToolbarButton& button, bool enabled);

@@ -1,48 +1,9 @@
 // The editor window on a real processor: sizes and layout, the toolbar, the
 // edit path with its change masks and undo steps, change listening, the
 // monitor point, module copy and paste, and patch-file drops.
-#include "gui/editor/PelkoProcessorEditor.h"
-
-#include <gtest/gtest.h>
+#include "editor_test_support.h"
 
 #include <cstring>
-
-namespace
-{
-
-struct EditorFixture : testing::Test
-{
-    // The editor makes its look and feel JUCE's default while it lives and
-    // clears it when it closes; the other tests keep the one they started with.
-    juce::LookAndFeel* testDefault = &juce::LookAndFeel::getDefaultLookAndFeel();
-    std::unique_ptr<PelkoProcessor> processor = std::make_unique<PelkoProcessor>();
-    std::unique_ptr<PelkoProcessorEditor> editor;
-
-    EditorFixture()
-    {
-        if (auto* settings = processor->settingsStore.getUserSettings())
-        {
-            settings->setValue("UseSoftwareRenderer", true);
-            settings->setValue("FeedbackSpeed", 2);
-        }
-        editor = std::make_unique<PelkoProcessorEditor>(*processor);
-    }
-    ~EditorFixture() override
-    {
-        editor.reset();
-        processor.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel(testDefault);
-    }
-
-    std::string pending() const { return std::string(editor->getPendingChangeMask(), 64); }
-};
-
-metapatch_edit_t setEdit(uint8_t section, uint8_t slot, uint8_t parameter, uint8_t value)
-{
-    return ppeSetEdit({section, slot, parameter}, value);
-}
-
-} // namespace
 
 TEST_F(EditorFixture, OpensAtThePluginSizeWithItsToolbar)
 {
