@@ -22,6 +22,11 @@ void ppeCompactifyPatch(metapatch_t* patch, uint8_t* changeMask);
 // Frees every mapping whose source or sidechain is a macro.
 void ppeUnmapMatrix(metapatch_t* patch, uint8_t* changeMask);
 
+// Replaces the patch's sound (not its name) with a playable random one built
+// from one of two layouts, drawing from synth_random in a fixed order; marks
+// every area of the change mask as changed.
+void ppeRandomizePatch(metapatch_t* patch, uint8_t* changeMask);
+
 // Value sources the commands use.
 constexpr uint8_t ppeMacroFirstSource = 28; // "Timbre"; the 14 macros are 28..41
 constexpr uint8_t ppeMacroLastSource = 41;

@@ -205,6 +205,7 @@ bool PelkoProcessorEditor::perform(const InvocationInfo& info)
     case autofillMatrixCommand: runPatchCommand(ppeAutofillMatrix, true); return true;
     case compactifyPatchCommand: runPatchCommand(ppeCompactifyPatch, false); return true;
     case unmapMatrixCommand: runPatchCommand(ppeUnmapMatrix, true); return true;
+    case randomizePatchCommand: runPatchCommand(ppeRandomizePatch, true); return true;
     case resetPatchCommand:
     {
         metapatch_t empty{};

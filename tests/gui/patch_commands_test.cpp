@@ -1,11 +1,14 @@
-// Matrix autofill, compactify and unmap on real patches.
+// Matrix autofill, compactify, unmap and the randomiser on real patches.
 #include "gui/editor/PPEPatchCommands.h"
+#include "engine/random.h"
+#include "patch/load.h"
 #include "patch/bank.h"
 #include "patch/catalogue.h"
 #include "patch_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -175,4 +178,154 @@ TEST(Housekeeping, UnmapFreesOnlyMacroMappings)
     EXPECT_EQ(mapping(p, 1)[0], 0);
     EXPECT_EQ(mapping(p, 2)[0], 0);
     EXPECT_EQ(mapping(p, 2)[9], 36); // its other bytes stay
+}
+
+namespace
+{
+
+// Every byte a kind reads is one its value type can hold.
+void expectBytesWithinTheirTypes(const metapatch_t& p, uint32_t seed)
+{
+    for (uint8_t section = 0; section < 5; ++section)
+        for (uint8_t slot = 0; slot < metapatch_section_slot_counts[section]; ++slot)
+        {
+            const auto* bytes = metapatch_slot_bytes(p.body, section, slot);
+            if (section == maps && bytes[0] == 0)
+                continue;
+            const auto* module = metapatch_module_of_slot(p.body, section, slot);
+            if (section == osc || section == fx || section == mods)
+            {
+                EXPECT_TRUE(bytes[0] == 0 || module != nullptr) << "seed " << seed;
+                if (module == nullptr)
+                    continue;
+            }
+            ASSERT_NE(module, nullptr);
+            for (uint64_t i = 0; i < module->param_count; ++i)
+            {
+                const auto& param = module->params[i];
+                const auto* t = param.type;
+                if (t == nullptr)
+                    continue;
+                const uint8_t v = bytes[param.index];
+                const bool ok = v <= 127
+                                && (t->kind == metapatch_type_kind_choices ? v < t->choice_count
+                                    : t->kind == metapatch_type_kind_range ? v >= t->min && v <= t->max
+                                                                           : true);
+                EXPECT_TRUE(ok) << "seed " << seed << " " << module->id << "." << param.id << " = " << int(v);
+            }
+        }
+}
+
+int macroMappingAmount(const metapatch_t& p, uint8_t macro)
+{
+    for (int i = 0; i < 32; ++i)
+        if (mapping(p, i)[0] == macro)
+            return mapping(p, i)[3];
+    return -1;
+}
+
+} // namespace
+
+TEST(Randomize, EverySeedGivesAPlayablePatchOfOneOfTheTwoLayouts)
+{
+    const uint8_t svf = kindNumber(fx, "filter_svf"), ladder = kindNumber(fx, "filter_ladder");
+    const uint8_t bow = kindNumber(osc, "bow"), wind = kindNumber(osc, "wind"), strike = kindNumber(osc, "strike");
+    const uint8_t modal = kindNumber(fx, "modal_resonator"), string = kindNumber(fx, "string_resonator"),
+                  snare = kindNumber(fx, "snare_drum");
+    const uint8_t mixMain = 2, macros = 6, macros2 = 7;
+    const uint8_t noise = paramIndex(0, mixMain, "noise"), noiseSource = paramIndex(0, mixMain, "noise_source");
+    const uint8_t morph = paramIndex(0, macros, "morph");
+    int twoOscillatorPatches = 0, exciterPatches = 0;
+    float highestLoad = 0;
+
+    for (uint32_t seed = 1; seed <= 400; ++seed)
+    {
+        synth_random_seed(seed);
+        metapatch_t p{};
+        metapatch_init_empty(&p);
+        std::strcpy(p.name, "Kept name");
+        uint8_t mask[metapatch_change_mask_size];
+        std::memset(mask, ' ', sizeof mask);
+        ppeRandomizePatch(&p, mask);
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+
+        EXPECT_STREQ(p.name, "Kept name");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(mask), sizeof mask), std::string(64, '!'));
+        expectBytesWithinTheirTypes(p, seed);
+        const float load = metapatch_estimate_load(&p);
+        EXPECT_TRUE(std::isfinite(load));
+        highestLoad = std::max(highestLoad, load);
+
+        const auto* general = metapatch_slot_bytes(p.body, 0, 0);
+        EXPECT_LT(general[1], 9);
+        const uint8_t osc0 = metapatch_slot_bytes(p.body, osc, 0)[0], osc1 = metapatch_slot_bytes(p.body, osc, 1)[0];
+        const uint8_t fx0 = metapatch_slot_bytes(p.body, fx, 0)[0];
+        const auto* mix = metapatch_slot_bytes(p.body, 0, mixMain);
+        if (osc1 != 0)
+        {
+            ++twoOscillatorPatches;
+            EXPECT_EQ(metapatch_slot_bytes(p.body, osc, 2)[0], 0);
+            for (uint8_t kind : {osc0, osc1})
+                EXPECT_TRUE(kind >= 5 && kind <= 52 && kind != 25) << int(kind);
+            EXPECT_TRUE(fx0 == svf || fx0 == ladder) << int(fx0);
+            const uint8_t cutoff = paramIndex(fx, fx0, "cutoff");
+            int filterSweeps = 0;
+            for (const auto& [source, added] : mappingsOf(p))
+                if (source == metapatch_source_mod1 && added.section == fx && added.slot == 0
+                    && added.parameter == cutoff)
+                {
+                    ++filterSweeps;
+                    EXPECT_GE(added.amount, 68);
+                    EXPECT_LE(added.amount, 126);
+                }
+            EXPECT_EQ(filterSweeps, 1);
+            EXPECT_EQ(mix[noiseSource], 0);
+        }
+        else
+        {
+            ++exciterPatches;
+            EXPECT_TRUE(osc0 == bow || osc0 == wind || osc0 == strike) << int(osc0);
+            EXPECT_TRUE(fx0 == modal || fx0 == string || fx0 == snare) << int(fx0);
+            EXPECT_EQ(mix[noiseSource], 2);
+            EXPECT_GE(mix[noise], 32);
+            EXPECT_LE(mix[noise], 126);
+        }
+
+        for (uint8_t quiet : {uint8_t(34), uint8_t(37)})
+            EXPECT_TRUE(macroMappingAmount(p, quiet) <= 0) << int(quiet);
+        EXPECT_EQ(macroMappingAmount(p, 38), 96);
+        EXPECT_EQ(metapatch_slot_bytes(p.body, 0, macros)[morph], 0);
+        for (uint8_t k = 0; k < 14; ++k)
+        {
+            bool used = false;
+            for (int i = 0; i < 32; ++i)
+                used = used || (mapping(p, i)[0] != 0 && (mapping(p, i)[0] == 28 + k || mapping(p, i)[9] == 28 + k));
+            if (used)
+            {
+                EXPECT_LE(metapatch_slot_bytes(p.body, 0, macros2)[k], 126) << "macro " << k + 1;
+            }
+        }
+    }
+    // Three draws in four give two oscillators.
+    EXPECT_GT(twoOscillatorPatches, 240);
+    EXPECT_GT(exciterPatches, 60);
+    // Effects stop at 85 %; the modulators and mappings added after them may
+    // take the estimate a little further, never far.
+    EXPECT_LT(highestLoad, 130.0f);
+}
+
+TEST(Randomize, TheSameSeedGivesTheSamePatchAndANewSeedAnother)
+{
+    auto run = [](uint64_t seed)
+    {
+        synth_random_seed(seed);
+        metapatch_t p{};
+        metapatch_init_empty(&p);
+        uint8_t mask[metapatch_change_mask_size];
+        ppeRandomizePatch(&p, mask);
+        return p;
+    };
+    const auto a = run(7), b = run(7), c = run(8);
+    EXPECT_EQ(std::memcmp(a.body, b.body, sizeof a.body), 0);
+    EXPECT_NE(std::memcmp(a.body, c.body, sizeof a.body), 0);
 }
