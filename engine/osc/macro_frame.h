@@ -7,7 +7,9 @@
 // generators, the lookup forms and the family's shared tables.
 #pragma once
 
+#include "engine/const_math.h"
 #include "engine/module.h"
+#include "engine/monotone_cubic.h"
 #include "engine/osc/osc_frame.h"
 
 #include <cstdint>
@@ -45,6 +47,30 @@ struct vemla_table_row_t
     int index;
     int value;
 };
+// A 257-entry table through sample rows only: the smooth monotone fit
+// through every row, rounded.
+template <typename T>
+struct vemla_fitted_table_t
+{
+    T v[257]{};
+};
+
+template <typename T, int N>
+constexpr vemla_fitted_table_t<T> vemla_fit_rows(const vemla_table_row_t (&rows)[N])
+{
+    double xs[N]{}, ys[N]{};
+    for (int k = 0; k < N; ++k)
+    {
+        xs[k] = rows[k].index;
+        ys[k] = rows[k].value;
+    }
+    const synth_const_math::monotone_cubic_t<N> fit(xs, ys);
+    vemla_fitted_table_t<T> t;
+    for (int i = 0; i <= 256; ++i)
+        t.v[i] = T(synth_const_math::round(fit(double(i))));
+    return t;
+}
+
 extern const vemla_table_row_t vemla_fold_rows[10];
 extern const vemla_table_row_t vemla_sine_fold_rows[8];
 extern const vemla_table_row_t vemla_decay_rows[7];
@@ -119,6 +145,41 @@ struct vemla_increment_ramp_t
     vemla_increment_ramp_t(float previous, float target) : ramp(synth_osc_ramp_t::across_block(previous, target)) {}
     uint32_t next() { return vemla_increment_of(ramp.next()); }
 };
+
+// The ramp of this block toward the context's note; `previous` becomes the
+// block's target.
+inline vemla_increment_ramp_t vemla_block_ramp(const synth_dsp_osc_ctx_t* ctx, float& previous)
+{
+    const float target = synth_osc_target_increment(ctx);
+    const vemla_increment_ramp_t r(previous, target);
+    previous = target;
+    return r;
+}
+
+// The note's increment held for the whole block.
+inline uint32_t vemla_block_increment(const synth_dsp_osc_ctx_t* ctx)
+{
+    return vemla_increment_of(synth_osc_target_increment(ctx));
+}
+
+// Sample k (0..47) of an integer control moving from `from` toward `to`
+// across the block (682 / 32768 is about 1/48).
+inline int32_t vemla_int_ramp(int32_t from, int32_t to, int k)
+{
+    return from + int32_t((int64_t(k + 1) * (int64_t(to) - from) * 682) >> 15);
+}
+
+// A semitone byte (64 = 0) as a smoothed offset in semitones.
+inline float vemla_offset_control(const synth_dsp_osc_ctx_t* ctx, int index, float& smoothed)
+{
+    return vemla_smooth(smoothed, synth_osc_param(ctx, index) - 64.0f);
+}
+
+// Writes a 16-bit sample as the voice's float.
+inline void vemla_put(const synth_dsp_osc_ctx_t* ctx, int k, int32_t sample)
+{
+    ctx->output[k] = vemla_to_float(sample);
+}
 
 // Increment of a pitch in 1/128 semitone, from the table of the top octave
 // shifted down by whole octaves. Pitches above 16383 play 16383.

@@ -156,22 +156,6 @@ constexpr table_t<int16_t, 257> make_sine_fold()
     return t;
 }
 
-constexpr table_t<uint16_t, 257> make_decay()
-{
-    constexpr int n = 7;
-    double xs[n]{}, ys[n]{};
-    for (int k = 0; k < n; ++k)
-    {
-        xs[k] = vemla_decay_rows[k].index;
-        ys[k] = vemla_decay_rows[k].value;
-    }
-    const cm::monotone_cubic_t<n> fit(xs, ys);
-    table_t<uint16_t, 257> t;
-    for (int i = 0; i <= 256; ++i)
-        t.v[i] = uint16_t(cm::round(fit(double(i))));
-    return t;
-}
-
 constexpr auto k_increments = make_increments();
 constexpr auto k_delays = make_delays();
 constexpr auto k_sine = make_sine();
@@ -179,7 +163,7 @@ constexpr auto k_tanh = make_tanh();
 constexpr auto k_soft_curve = make_soft_curve();
 constexpr auto k_fold = make_fold();
 constexpr auto k_sine_fold = make_sine_fold();
-constexpr auto k_decay = make_decay();
+constexpr auto k_decay = vemla_fit_rows<uint16_t>(vemla_decay_rows);
 
 } // namespace
 

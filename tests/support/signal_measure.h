@@ -44,6 +44,55 @@ inline double amplitude(const std::vector<float>& y, size_t skip, double frequen
     return 2.0 * std::sqrt(c * c + s * s) / n;
 }
 
+// Amplitude of the sinusoid at `frequency` in y[skip..end) under a
+// Blackman-Harris window: strong neighbours a few window bins away (the
+// fundamental beside a weak harmonic) leak nothing measurable into it.
+inline double windowed_amplitude(const std::vector<float>& y, size_t skip, double frequency,
+                                 double sample_rate = 48000.0)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const size_t n = y.size() - skip;
+    double c = 0.0, s = 0.0, sum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double x = 2.0 * pi * double(i) / double(n);
+        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        const double a = 2.0 * pi * frequency * double(i) / sample_rate;
+        c += w * double(y[skip + i]) * std::cos(a);
+        s += w * double(y[skip + i]) * std::sin(a);
+        sum += w;
+    }
+    return 2.0 * std::sqrt(c * c + s * s) / sum;
+}
+
+// The frequency of the component near `guess`, from how far its phase moves
+// between two Blackman-Harris windows of `length` samples, the second `gap`
+// samples after the first (which starts at `skip`). Exact to a small fraction
+// of a cent when the component stands clear of its neighbours by some 4
+// window bins; `guess` must lie within sample_rate / (2 gap) of the truth.
+inline double component_frequency(const std::vector<float>& y, double guess, size_t skip, size_t length, size_t gap,
+                                  double sample_rate = 48000.0)
+{
+    constexpr double pi = 3.14159265358979323846;
+    auto correlate = [&](size_t from, double& re, double& im) {
+        re = im = 0.0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const double x = 2.0 * pi * double(i) / double(length);
+            const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+            const double a = 2.0 * pi * guess * double(from + i) / sample_rate;
+            re += w * double(y[from + i]) * std::cos(a);
+            im -= w * double(y[from + i]) * std::sin(a);
+        }
+    };
+    double r1, i1, r2, i2;
+    correlate(skip, r1, i1);
+    correlate(skip + gap, r2, i2);
+    // Phase of the second relative to the first.
+    const double d = std::atan2(i2 * r1 - r2 * i1, r2 * r1 + i2 * i1);
+    return guess + d * sample_rate / (2.0 * pi * double(gap));
+}
+
 inline double db(double ratio)
 {
     return 20.0 * std::log10(ratio);

@@ -1,0 +1,333 @@
+#include "engine/osc/macro_digital.h"
+
+#include "engine/const_math.h"
+#include "engine/random.h"
+
+namespace {
+
+namespace cm = synth_const_math;
+
+struct buzz_wave_t
+{
+    int16_t v[257]{};
+};
+
+// Harmonics 1..N of equal amplitude peaking at entry 64, in closed form
+// (sin((N + 1/2) x) / (2 sin(x / 2)) - 1/2 with x = 2 pi (i - 64) / 256),
+// scaled so that the peak, N, is 32767. One wave per constant expression,
+// to stay within the compilers' evaluation limits.
+constexpr buzz_wave_t make_buzz_wave(int c)
+{
+    buzz_wave_t t;
+    const long long n = vemla_buzz_harmonics[c];
+    for (int i = 0; i <= 256; ++i)
+    {
+        const long long k = i - 64;
+        double sum = double(n);
+        if (k != 0)
+            sum = cm::sin_turns((2 * n + 1) * k, 512) / (2.0 * cm::sin_turns(k, 512)) - 0.5;
+        t.v[i] = int16_t(cm::round(32767.0 * sum / double(n)));
+    }
+    return t;
+}
+
+constexpr buzz_wave_t k_buzz_0 = make_buzz_wave(0), k_buzz_1 = make_buzz_wave(1), k_buzz_2 = make_buzz_wave(2),
+                      k_buzz_3 = make_buzz_wave(3), k_buzz_4 = make_buzz_wave(4), k_buzz_5 = make_buzz_wave(5),
+                      k_buzz_6 = make_buzz_wave(6), k_buzz_7 = make_buzz_wave(7), k_buzz_8 = make_buzz_wave(8),
+                      k_buzz_9 = make_buzz_wave(9), k_buzz_10 = make_buzz_wave(10), k_buzz_11 = make_buzz_wave(11),
+                      k_buzz_12 = make_buzz_wave(12), k_buzz_13 = make_buzz_wave(13), k_buzz_14 = make_buzz_wave(14);
+
+// A choice byte that must name one of `count` entries; anything else is 0.
+uint8_t choice(const synth_dsp_osc_ctx_t* ctx, int index, uint8_t count)
+{
+    const uint8_t b = ctx->params[index];
+    return b < count ? b : 0;
+}
+
+inline int32_t sine(uint32_t phase)
+{
+    return vemla_phase_lookup(vemla_sine_table, phase);
+}
+
+} // namespace
+
+const int16_t vemla_buzz_waves[vemla_buzz_wave_count][257] = {
+#define VEMLA_ROW(W) {VEMLA_T256(W.v, 0), W.v[256]}
+#define VEMLA_T4(S, i) S[i], S[(i) + 1], S[(i) + 2], S[(i) + 3]
+#define VEMLA_T16(S, i) VEMLA_T4(S, i), VEMLA_T4(S, (i) + 4), VEMLA_T4(S, (i) + 8), VEMLA_T4(S, (i) + 12)
+#define VEMLA_T64(S, i) VEMLA_T16(S, i), VEMLA_T16(S, (i) + 16), VEMLA_T16(S, (i) + 32), VEMLA_T16(S, (i) + 48)
+#define VEMLA_T256(S, i) VEMLA_T64(S, i), VEMLA_T64(S, (i) + 64), VEMLA_T64(S, (i) + 128), VEMLA_T64(S, (i) + 192)
+    VEMLA_ROW(k_buzz_0),  VEMLA_ROW(k_buzz_1),  VEMLA_ROW(k_buzz_2),  VEMLA_ROW(k_buzz_3),  VEMLA_ROW(k_buzz_4),
+    VEMLA_ROW(k_buzz_5),  VEMLA_ROW(k_buzz_6),  VEMLA_ROW(k_buzz_7),  VEMLA_ROW(k_buzz_8),  VEMLA_ROW(k_buzz_9),
+    VEMLA_ROW(k_buzz_10), VEMLA_ROW(k_buzz_11), VEMLA_ROW(k_buzz_12), VEMLA_ROW(k_buzz_13), VEMLA_ROW(k_buzz_14),
+#undef VEMLA_ROW
+#undef VEMLA_T4
+#undef VEMLA_T16
+#undef VEMLA_T64
+#undef VEMLA_T256
+};
+
+const uint32_t vemla_zpdf_reset_phases[4] = {0, 0x80000000u, 0x40000000u, 0x80000000u};
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_buzz::process(synth_dsp_osc_ctx_t* ctx)
+{
+    const int32_t q = vemla_q15(vemla_control(ctx, byte_waveform, waveform_s));
+    const float detune = vemla_control(ctx, byte_detune, detune_s);
+    const int32_t p = vemla_pitch(ctx);
+    const int32_t up = p + int32_t(detune * 128.0f); // up to a semitone above
+    const int32_t p2 = up > 128 ? up : 128;
+    // Fewer harmonics for high notes and low waveform values, so that the
+    // top harmonic stays below the Nyquist frequency (or folds above 20 kHz).
+    const int32_t b = p + ((32767 - q) >> 1);
+    const int32_t c = (b >> 10) < 14 ? (b >> 10) : 14;
+    const int32_t c2 = (c < 13 ? c : 13) + 1;
+    const uint32_t fade = uint32_t(b << 6) & 0xFFFFu;
+    const uint32_t inc = vemla_pitch_to_increment(p < 16383 ? p : 16383);
+    const uint32_t inc2 = vemla_pitch_to_increment(p2 < 16383 ? p2 : 16383);
+    auto value = [&](uint32_t x) {
+        const int32_t a = vemla_phase_lookup(vemla_buzz_waves[c], x);
+        const int32_t z = vemla_phase_lookup(vemla_buzz_waves[c2], x);
+        return a + int32_t((int64_t(z - a) * fade) >> 16);
+    };
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        phase += inc;
+        detuned_phase += inc2;
+        vemla_put(ctx, k, (value(phase) >> 1) + (value(detuned_phase) >> 1));
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_sawcomb::process(synth_dsp_osc_ctx_t* ctx)
+{
+    const float h = vemla_offset_control(ctx, byte_tuning, tuning_s);
+    const int32_t c = vemla_q15(vemla_control(ctx, byte_feedback, feedback_s));
+    gain = vemla_control_lookup_coarse(vemla_soft_curve_table, c);
+    // The comb's pitch glides towards note + tuning by 1/16 per block, and
+    // arrives: the last steps round away from the comb's pitch, so it does
+    // not stop up to 15/128 semitone short of the target.
+    const float n = vemla_clamped_note(ctx);
+    const int32_t glide = int32_t(int16_t(int32_t((h + n) * 128.0f))) - delay_pitch;
+    delay_pitch += glide >= 0 ? (glide + 15) >> 4 : glide >> 4;
+    const uint32_t d = vemla_pitch_to_delay(delay_pitch);
+    const uint32_t whole = d >> 16;
+    const int32_t frac = int32_t((d >> 1) & 0x7FFF);
+
+    vemla_increment_ramp_t ramp = vemla_block_ramp(ctx, previous_increment);
+    constexpr uint32_t mask = line_length - 1;
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        const int32_t s = vemla_simple_saw_step(phase, next_sample, ramp.next());
+        int32_t m = line[(write - whole) & mask];
+        m += ((line[(write - whole - 1) & mask] - m) * frac) >> 15;
+        line[write] = int16_t(vemla_clamp16((s >> 1) + ((m * gain) >> 15)));
+        vemla_put(ctx, k, vemla_clamp16((2 * m + s) >> 1));
+        write = (write + 1) & mask;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+synth_dsp_osc_vemla_sawswarm::synth_dsp_osc_vemla_sawswarm()
+{
+    for (uint32_t& p : phases)
+        p = synth_random();
+}
+
+void synth_dsp_osc_vemla_sawswarm::process(synth_dsp_osc_ctx_t* ctx)
+{
+    static constexpr double spread[saws] = {0.099,       0.07261225,  0.05030612,  0.032081626,
+                                            0.017938772, 0.007877549, 0.0018979568};
+    const float d = vemla_control(ctx, byte_detune, detune_s);
+    const double amount = double(d) * d * d + 0.0015;
+    const double base = double(synth_osc_target_increment(ctx)) * 4294967296.0;
+    uint32_t incs[saws];
+    for (int i = 0; i < saws; ++i)
+        incs[i] = uint32_t(base * (1.0 + amount * spread[i]));
+
+    // The high-pass sits 64 semitones below the note at filter 0, at the
+    // note a third of the way up, 64 semitones above at 127.
+    const int32_t f = int16_t(vemla_q15(vemla_control(ctx, byte_filter, filter_s)));
+    const int32_t offset = f < 10922 ? (24 * (f - 10922)) >> 5 : (12 * (f - 10922)) >> 5;
+    const int32_t x = vemla_control_lookup(vemla_cutoff_table, vemla_pitch(ctx) + offset);
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        int32_t sum = 0;
+        for (int i = 0; i < saws; ++i)
+            sum += vemla_simple_saw_step(phases[i], prepared[i], incs[i]) >> 3;
+        lp = vemla_clamp16(lp + int32_t((int64_t(bp) * x) >> 15));
+        const int32_t hp = sum - int32_t((int64_t(bp) * 0xFFFE) >> 15) - lp;
+        bp = vemla_clamp16(bp + int32_t((int64_t(hp) * x) >> 15));
+        // The high-pass can ring past 16 bits on a sharp edge; it is held
+        // there rather than wrapped to the other extreme.
+        ctx->output[k] = float(vemla_clamp16(hp)) * 5.340739e-05f;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_fm::process(synth_dsp_osc_ctx_t* ctx)
+{
+    const int32_t o = vemla_q15(vemla_control(ctx, byte_modulation_index, index_s));
+    const int32_t u = vemla_q15(vemla_control(ctx, byte_harmonicity_ratio, ratio_s)) >> 1;
+    const int32_t p = vemla_pitch(ctx);
+    const int32_t d = p + u - 6656; // the modulator, 52 semitones below to 76 above
+    const topology_t topology = topology_t(choice(ctx, byte_topology, topology_count));
+    operators_t& op = topologies[topology];
+
+    if (topology == chaotic)
+    {
+        const uint32_t inc = vemla_pitch_to_increment(p < 16383 ? p : 16383);
+        const uint32_t rate = vemla_pitch_to_increment(d < 16383 ? d : 16383) >> 9;
+        for (int k = 0; k < synth_block_size; ++k)
+        {
+            const int32_t i = vemla_int_ramp(op.previous_index, o, k);
+            op.carrier += inc;
+            const int32_t m = sine(op.modulator);
+            op.output = sine(op.carrier + uint32_t(int64_t(m) * i * 2));
+            // The output speeds the modulator up or slows it down.
+            op.modulator += rate * uint32_t((op.output >> 9) + 129);
+            vemla_put(ctx, k, op.output);
+        }
+    }
+    else
+    {
+        const uint32_t inc = vemla_pitch_to_increment(p);
+        // An octave below the ratio's pitch, so the ratio spans 64 semitones either side.
+        const uint32_t mod_inc = vemla_pitch_to_increment(d < 128 ? 128 : (d > 16383 ? 16383 : d)) >> 1;
+        if (topology == classic)
+        {
+            for (int k = 0; k < synth_block_size; ++k)
+            {
+                const int32_t i = vemla_int_ramp(op.previous_index, o, k);
+                op.modulator += mod_inc;
+                const int32_t m = sine(op.modulator);
+                op.carrier += inc;
+                op.output = sine(op.carrier + uint32_t(int64_t(4) * i * m));
+                vemla_put(ctx, k, op.output);
+            }
+        }
+        else
+        {
+            // Less feedback for higher notes and ratios.
+            const float n = vemla_clamped_note(ctx);
+            int32_t amount = 32767 - 4 * int32_t(float(u - 6656) + n);
+            amount = amount < 0 ? 0 : (amount > 32767 ? 32767 : amount);
+            for (int k = 0; k < synth_block_size; ++k)
+            {
+                const int32_t i = vemla_int_ramp(op.previous_index, o, k);
+                op.carrier += inc;
+                op.modulator += mod_inc;
+                const int32_t m = sine(op.modulator + (uint32_t(op.output) << 14));
+                const int32_t e = (amount * i) >> 14;
+                op.output = sine(op.carrier + uint32_t(int64_t(e >> 1) * m * 2));
+                vemla_put(ctx, k, op.output);
+            }
+        }
+    }
+    op.previous_index = o;
+}
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_harm::process(synth_dsp_osc_ctx_t* ctx)
+{
+    const int32_t b = vemla_q15(vemla_control(ctx, byte_bandwidth, bandwidth_s));
+    const int32_t q = b < 0x4000 ? b >> 6 : (b >> 6) ^ 0x1FF;
+    const int32_t width = (q * q / 1024) * (q * q / 1024) + 4;
+    const int32_t second = ((b * b) >> 8) & ~0x7F; // a second, lower band grows with the bandwidth
+    const int32_t e = (vemla_q15(vemla_control(ctx, byte_frequency, frequency_s)) * 12) >> 7;
+    const uint32_t inc = vemla_block_increment(ctx);
+
+    int32_t g[harmonics];
+    int64_t total = 0;
+    for (int i = 0; i < harmonics; ++i)
+    {
+        const int32_t a = 256 * i - e, z = 256 * i - (e >> 1) - 1536;
+        g[i] = 0x400000 / (a * a / width + 128) + second / (z * z / width + 128);
+        total += g[i];
+    }
+    const int64_t scale = total > 0 ? 0x7FFFFFFF / total : 0;
+    int32_t target[harmonics];
+    for (int i = 0; i < harmonics; ++i)
+    {
+        // No harmonic passes a quarter of the sample rate.
+        const uint32_t limit = (0x40000000u / uint32_t(i + 1)) | 0xFFFFu;
+        target[i] = inc > limit ? 0 : int32_t((scale * g[i]) >> 16);
+    }
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        phase += inc;
+        int32_t sum = 0;
+        for (int i = 0; i < harmonics; ++i)
+        {
+            sum += (amplitudes[i] * sine(uint32_t(i + 1) * phase)) >> 15;
+            amplitudes[i] += (target[i] - amplitudes[i]) >> 8;
+        }
+        vemla_put(ctx, k, vemla_clamp16(sum));
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
+{
+    const float c = vemla_control(ctx, byte_cutoff, cutoff_s);
+    const int32_t v = vemla_q15(vemla_control(ctx, byte_waveform, waveform_s));
+    const uint8_t raw_mode = ctx->params[byte_mode];
+    const uint8_t mode = raw_mode >= 1 && raw_mode <= 3 ? raw_mode : 0;
+    const int32_t p = vemla_pitch(ctx);
+    const float n = vemla_clamped_note(ctx);
+    const uint32_t inc = vemla_pitch_to_increment(p < 16383 ? p : 16383);
+    // The resonance sits from 8 semitones below the note to 56 above.
+    const int32_t r = int16_t(int32_t((n - 8.0f + 64.0f * c) * 128.0f));
+    const uint32_t target = vemla_pitch_to_increment(r < 128 ? 128 : (r > 16383 ? 16383 : r));
+    const uint32_t step = resonance_increment < target ? (target - resonance_increment) / 48u
+                                                       : 0u - ((resonance_increment - target) / 48u) - 1u;
+    const uint32_t second_restart = (mode == 0 || mode == 2) ? 0x40000000u : 0x80000000u;
+    const int32_t x = 4 * (v <= 0x3FFF ? v : 0x7FFF - v);
+
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        phase += inc;
+        resonance_increment += step;
+        if (phase < inc)
+            resonance = vemla_zpdf_reset_phases[mode];
+        else
+            resonance += resonance_increment;
+        const int32_t u = sine(resonance);
+
+        if (uint32_t(phase << 1) < uint32_t(inc << 1)) // crossed 0 or half a cycle
+        {
+            negative ^= 1;
+            second = second_restart;
+        }
+        else
+        {
+            second += resonance_increment;
+        }
+        int32_t rv = int32_t((int64_t(sine(second)) * (0xFFFF - ((phase >> 15) & 0xFFFF))) >> 16);
+        if (negative)
+            rv = -rv;
+        integrator = vemla_clamp16(integrator + int32_t((int64_t(rv) * ((resonance_increment >> 14) & 0xFFFF)) >> 16));
+
+        const uint32_t window = v < 0x4000 ? 0xFFFFu - (phase >> 16)
+                                           : ((phase >> 15) ^ (phase >= 0x80000000u ? 0xFFFFFFFFu : 0u)) & 0xFFFFu;
+        int32_t vv, w;
+        if (mode >= 2)
+        {
+            vv = int32_t((int64_t(u) * window) >> 16);
+            w = rv;
+        }
+        else
+        {
+            // The raised resonance under the window, back to signed.
+            vv = int16_t(uint16_t(((uint64_t(uint32_t(u + 0x8000)) * window) >> 16) ^ 0x8000u));
+            w = mode == 0 ? integrator : (rv + integrator) >> 1;
+        }
+        vemla_put(ctx, k, int32_t((int64_t(x ^ 0xFFFF) * vv + int64_t(w) * x) >> 16));
+    }
+}

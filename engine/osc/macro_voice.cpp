@@ -1,0 +1,233 @@
+#include "engine/osc/macro_voice.h"
+
+#include "engine/const_math.h"
+#include "engine/fx/fx_common.h"
+#include "engine/osc/osc_basic.h"
+#include "engine/random.h"
+
+namespace {
+
+namespace cm = synth_const_math;
+
+constexpr int vowl_peaks[16] = {0, 5, 6, 7, 8, 10, 12, 15, 17, 21, 25, 30, 36, 44, 53, 63};
+constexpr int vowl_halves[16] = {0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 6, 8, 9, 11, 13, 16};
+
+struct levels_t
+{
+    int8_t v[16][16]{};
+};
+
+constexpr levels_t make_sine_levels()
+{
+    levels_t t;
+    for (int s = 0; s < 16; ++s)
+        for (int a = 0; a < 16; ++a)
+            t.v[s][a] = int8_t(cm::round(vowl_peaks[a] * cm::sin_turns(s, 16)));
+    return t;
+}
+
+constexpr levels_t make_square_levels()
+{
+    levels_t t;
+    for (int s = 0; s < 16; ++s)
+        for (int a = 0; a < 16; ++a)
+            t.v[s][a] = int8_t(s < 8 ? vowl_halves[a] : -vowl_halves[a]);
+    return t;
+}
+
+constexpr levels_t k_sine_levels = make_sine_levels();
+constexpr levels_t k_square_levels = make_square_levels();
+
+// A consonant row on a trigger: the consonant byte's row, or a random one
+// when it is 0.
+int random_row()
+{
+    return int(((synth_random() >> 16) + 1) & 7);
+}
+
+// Linear interpolation in sine_table_1024 at the fractional part of x >= 0.
+inline float sine_turns(float x)
+{
+    return synth_dsp_osc_sine_at(x - float(int(x)));
+}
+
+} // namespace
+
+#define VEMLA_ROW16(T, s)                                                                                              \
+    {T.v[s][0], T.v[s][1], T.v[s][2],  T.v[s][3],  T.v[s][4],  T.v[s][5],  T.v[s][6],  T.v[s][7],                      \
+     T.v[s][8], T.v[s][9], T.v[s][10], T.v[s][11], T.v[s][12], T.v[s][13], T.v[s][14], T.v[s][15]}
+#define VEMLA_TABLE16(T)                                                                                               \
+    {VEMLA_ROW16(T, 0),  VEMLA_ROW16(T, 1),  VEMLA_ROW16(T, 2),  VEMLA_ROW16(T, 3), VEMLA_ROW16(T, 4),  VEMLA_ROW16(T, 5), \
+     VEMLA_ROW16(T, 6),  VEMLA_ROW16(T, 7),  VEMLA_ROW16(T, 8),  VEMLA_ROW16(T, 9), VEMLA_ROW16(T, 10), VEMLA_ROW16(T, 11), \
+     VEMLA_ROW16(T, 12), VEMLA_ROW16(T, 13), VEMLA_ROW16(T, 14), VEMLA_ROW16(T, 15)}
+const int8_t vemla_vowl_sine_levels[16][16] = VEMLA_TABLE16(k_sine_levels);
+const int8_t vemla_vowl_square_levels[16][16] = VEMLA_TABLE16(k_square_levels);
+#undef VEMLA_ROW16
+#undef VEMLA_TABLE16
+
+const uint8_t vemla_vowl_consonants[8][6] = {{6, 54, 121, 9, 9, 0},   {18, 50, 51, 12, 10, 5}, {11, 24, 70, 13, 8, 0},
+                                             {15, 69, 74, 14, 12, 7}, {16, 37, 111, 14, 8, 1}, {18, 51, 62, 14, 12, 6},
+                                             {6, 26, 81, 5, 5, 5},    {6, 73, 99, 7, 10, 14}};
+const uint8_t vemla_vowl_vowels[9][6] = {{27, 40, 89, 15, 13, 1}, {18, 51, 62, 13, 12, 6}, {15, 69, 93, 14, 12, 7},
+                                         {10, 84, 110, 13, 10, 8}, {23, 44, 87, 15, 12, 1}, {13, 29, 80, 13, 8, 0},
+                                         {6, 46, 81, 12, 3, 0},    {9, 51, 95, 15, 3, 0},   {6, 73, 99, 7, 3, 14}};
+
+// ---------------------------------------------------------------------------
+
+synth_dsp_osc_vemla_vowl::synth_dsp_osc_vemla_vowl()
+{
+    countdown = longest_consonant;
+    speak_consonant(random_row());
+}
+
+void synth_dsp_osc_vemla_vowl::speak_consonant(int r)
+{
+    const uint8_t* c = vemla_vowl_consonants[r];
+    for (int j = 0; j < 3; ++j)
+    {
+        increments[j] = uint32_t(c[j]) * uint32_t(age_scale) * 4096u;
+        levels[j] = c[3 + j];
+    }
+    // The last two rows are noisy: their glottal pulse jitters.
+    noise = r >= 6 ? 4095 : 0;
+}
+
+void synth_dsp_osc_vemla_vowl::process(synth_dsp_osc_ctx_t* ctx)
+{
+    const uint32_t v = uint32_t(vemla_q15(vemla_control(ctx, byte_vowel, vowel_s)));
+    row = int32_t(v >> 12);
+    blend = int32_t(v & 0xFFF);
+    age_scale = (vemla_q15(vemla_control(ctx, byte_age, age_s)) >> 6) + 200;
+
+    if (vemla_triggered(ctx, ctx->params[byte_trigger]))
+    {
+        const float c = synth_unipolar(synth_osc_param(ctx, byte_consonant));
+        const float l = synth_unipolar(synth_osc_param(ctx, byte_consonant_length));
+        countdown = int32_t(l * float(longest_consonant));
+        speak_consonant(c > 0.0f ? int(c * 7.0f) : random_row());
+    }
+    if (countdown == 0)
+    {
+        const uint8_t* a = vemla_vowl_vowels[row];
+        const uint8_t* z = vemla_vowl_vowels[row + 1];
+        for (int j = 0; j < 3; ++j)
+        {
+            increments[j] = uint32_t(a[j] * (4096 - blend) + z[j] * blend) * uint32_t(age_scale);
+            levels[j] = uint8_t((a[3 + j] * (4096 - blend) + z[3 + j] * blend) >> 12);
+        }
+        noise = 0;
+    }
+    else
+    {
+        --countdown;
+    }
+
+    const uint32_t g = vemla_block_increment(ctx);
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        glottal += g;
+        for (int j = 0; j < 3; ++j)
+            phases[j] += 2 * increments[j];
+        const int32_t s = vemla_vowl_sine_levels[phases[0] >> 28][levels[0]] +
+                          vemla_vowl_sine_levels[phases[1] >> 28][levels[1]] +
+                          vemla_vowl_square_levels[phases[2] >> 28][levels[2]];
+        const int32_t jitter = int32_t(synth_random()) >> 16;
+        int32_t value = 0;
+        if (int64_t(noise) * jitter + int64_t(glottal) < int64_t(g))
+        {
+            // A glottal pulse (displaced by noise in the noisy consonants)
+            // restarts the formants.
+            phases[0] = phases[1] = phases[2] = 0;
+        }
+        else
+        {
+            value = (255 - int32_t(glottal >> 24)) * s;
+        }
+        // The loudest vowels pass 16 bits here; the curve holds them at its end.
+        vemla_put(ctx, k, vemla_shaper_lookup(vemla_soft_curve_table, value));
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_vfof::process(synth_dsp_osc_ctx_t* ctx)
+{
+    int16_t lookup[10];
+    synth_dsp_formant_lookup(lookup, vemla_control(ctx, byte_vowel, vowel_s), vemla_control(ctx, byte_age, age_s));
+    for (int i = 0; i < formants; ++i)
+        coefficients[i] = lookup[5 + i];
+    const uint32_t inc = vemla_block_increment(ctx);
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        const int32_t x = vemla_simple_saw_step(phase, prepared, inc);
+        int32_t sum = 0;
+        for (int i = 0; i < formants; ++i)
+        {
+            const int64_t f = coefficients[i];
+            lp[i] = vemla_clamp16(lp[i] + int32_t((bp[i] * f) >> 15));
+            bp[i] = vemla_clamp16(bp[i] + int32_t(((int64_t(x) - lp[i] - (bp[i] >> 6)) * f) >> 15));
+            sum += bp[i];
+        }
+        vemla_put(ctx, k, vemla_clamp16(sum));
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_vosm::process(synth_dsp_osc_ctx_t* ctx)
+{
+    // Quick to rise, slow to fall, per block; applied in the voice's law
+    // (the square of the level), ramped across the block.
+    const float level = ctx->level > 0.0f ? (ctx->level < 1.0f ? ctx->level : 1.0f) : 0.0f;
+    level_s = (level_s - level) * (level_s > level ? level_fall : level_rise) + level;
+    const float gain = level_s * level_s;
+    synth_osc_ramp_t gain_ramp = synth_osc_ramp_t::across_block(previous_gain, gain);
+    previous_gain = gain;
+
+    // The formants are notes of their own, independent of the played one.
+    synth_osc_ramp_t formant_ramp[2];
+    for (int j = 0; j < 2; ++j)
+    {
+        float note = synth_osc_param(ctx, j == 0 ? byte_formant2 : byte_formant3);
+        note = note < 1.0f ? 1.0f : note;
+        const float target = synth_osc_increment(note);
+        formant_s[j] = (formant_s[j] - target) * formant_lag + target;
+        formant_ramp[j] = synth_osc_ramp_t::across_block(previous_formant[j], formant_s[j]);
+        previous_formant[j] = formant_s[j];
+    }
+    const float shape = vemla_control(ctx, byte_carrier_shape, shape_s);
+    synth_osc_ramp_t shape_ramp = synth_osc_ramp_t::across_block(previous_shape, shape);
+    previous_shape = shape;
+    const float target = synth_osc_target_increment(ctx);
+    synth_osc_ramp_t ramp = synth_osc_ramp_t::across_block(previous_increment, target);
+    previous_increment = target;
+
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        const float inc = ramp.next();
+        const float f[2] = {formant_ramp[0].next(), formant_ramp[1].next()};
+        carrier += inc;
+        if (carrier >= 1.0f)
+        {
+            // Hard sync at the position within the sample where the carrier wrapped.
+            carrier -= 1.0f;
+            const float since = carrier / inc;
+            for (int j = 0; j < 2; ++j)
+                formant_phase[j] = since * f[j];
+        }
+        else
+        {
+            for (int j = 0; j < 2; ++j)
+            {
+                formant_phase[j] += f[j];
+                if (formant_phase[j] > 1.0f)
+                    formant_phase[j] -= 1.0f;
+            }
+        }
+        const float window = (1.0f + sine_turns(carrier * 0.5f + 0.25f)) * 0.25f;
+        const float v = 0.75f - 0.25f * shape_ramp.next();
+        const float y = sine_turns(v);
+        const float out = window * (sine_turns(v + formant_phase[0]) + sine_turns(v + formant_phase[1]) - 2.0f * y) + y;
+        ctx->output[k] = out * gain_ramp.next();
+    }
+}

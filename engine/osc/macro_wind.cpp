@@ -1,0 +1,284 @@
+#include "engine/osc/macro_wind.h"
+
+#include "engine/const_math.h"
+#include "engine/random.h"
+
+#include <cstddef>
+
+const uint16_t vemla_loss_table[128] = {
+    30,   32,   34,   36,   38,   40,   43,   45,   48,   51,   54,   57,   60,   64,   68,   72,   76,   81,   86,   91,
+    96,   102,  108,  114,  121,  129,  136,  144,  153,  162,  172,  182,  193,  204,  216,  229,  243,  258,  273,  289,
+    306,  325,  344,  364,  386,  409,  433,  459,  487,  516,  546,  579,  613,  650,  688,  729,  773,  819,  867,  919,
+    974,  1032, 1093, 1158, 1227, 1300, 1377, 1459, 1546, 1638, 1735, 1839, 1948, 2064, 2187, 2317, 2454, 2600, 2755, 2867,
+    2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867,
+    2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867,
+    2867, 2867, 2867, 2867, 2867, 2867, 2867, 2867};
+
+namespace {
+
+namespace cm = synth_const_math;
+
+struct table_t
+{
+    int16_t v[257]{};
+};
+
+constexpr table_t make_jet()
+{
+    table_t t;
+    for (int i = 0; i <= 256; ++i)
+    {
+        const double x = i / 128.0;
+        const double j = 32767.0 * (x * x * x - x);
+        t.v[i] = int16_t(j > 32767.0 ? 32767 : (j < -32767.0 ? -32767 : int(j)));
+    }
+    return t;
+}
+
+// The bow's friction: full grip (the top of the range) while the bow and the
+// string nearly move together, falling off as they slip.
+constexpr table_t make_bow()
+{
+    table_t t;
+    for (int i = 0; i <= 256; ++i)
+    {
+        const double b = i / 64.0 + 0.75;
+        const double v = 32767.0 / (b * b * b * b);
+        t.v[i] = int16_t(v >= 32767.0 ? 32767 : int(cm::round(v)));
+    }
+    return t;
+}
+
+constexpr table_t k_jet = make_jet();
+constexpr table_t k_bow = make_bow();
+
+// 16.16 samples.
+constexpr uint32_t samples(uint32_t n)
+{
+    return n << 16;
+}
+
+// A value held to a signed 8-bit line sample.
+inline int8_t to8(int64_t v)
+{
+    return int8_t(v < -128 ? -128 : (v > 127 ? 127 : v));
+}
+
+inline int32_t clamp16(int64_t x)
+{
+    return x < -32767 ? -32767 : (x > 32767 ? 32767 : int32_t(x));
+}
+
+// 1 - (1 - level)^4: the breath rises quickly with the level.
+inline float breath_curve(float level)
+{
+    const float l = level > 0.0f ? (level < 1.0f ? level : 1.0f) : 0.0f;
+    const float r = 1.0f - l;
+    return 1.0f - r * r * r * r;
+}
+
+} // namespace
+
+const int16_t (&vemla_jet_table)[257] = k_jet.v;
+const int16_t (&vemla_bow_table)[257] = k_bow.v;
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
+{
+    const int32_t pressure = vemla_q15(vemla_control(ctx, byte_pressure, pressure_s));
+    const int32_t geometry = vemla_q15(vemla_control(ctx, byte_geometry, geometry_s));
+    const int32_t p = vemla_pitch(ctx);
+    // The bore and, a share of it set by the geometry, the jet.
+    uint32_t e = 2 * vemla_pitch_to_delay(p) - samples(2);
+    uint32_t f = (e >> 8) * uint32_t(48 + (geometry >> 10));
+    e -= f;
+    if (e > samples(4095) || f > samples(1023))
+    {
+        // Too long for the lines: an octave (or more) up.
+        while (e > samples(8190) + 1 || f > samples(2046) + 1)
+        {
+            e >>= 1;
+            f >>= 1;
+        }
+        e >>= 1;
+        f >>= 1;
+    }
+    const int64_t breath = 2 * int64_t(17039.0f * breath_curve(ctx->level));
+    const int64_t k = vemla_loss_table[p >> 7];
+    const int64_t noise = 2100 - (pressure >> 4);
+    const uint32_t ew = e >> 16, ef = e & 0xFFFF, fw = f >> 16, ff = f & 0xFFFF;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        const uint32_t w = uint32_t(write) + uint32_t(i);
+        const int64_t x = ((65535 - ef) * int64_t(bore[(w - ew) & 4095]) + ef * int64_t(bore[(w - ew - 1) & 4095])) >> 16;
+        int64_t j = (((65535 - ff) * int64_t(jet[(w - fw) & 1023]) + ff * int64_t(jet[(w - fw - 1) & 1023])) >> 7) & ~int64_t(0x1FF);
+        j = j < 0 ? 0 : j;
+        const int64_t nz = (noise * (int32_t(synth_random()) >> 16)) >> 12;
+        const int64_t m = (loss * (4096 - k) - k * 512 * x) >> 12;
+        blocker = int32_t(m + ((int64_t(blocker) * 4055) >> 12) - loss);
+        const int64_t q = blocker >> 1;
+        // The lines hold 8 bits; a loud breath saturates them instead of
+        // wrapping round to the other sign.
+        jet[w & 1023] = to8((breath + ((nz * breath) >> 15) - q) >> 9);
+        bore[w & 4095] = to8((q + vemla_jet_table[j >> 8 < 255 ? j >> 8 : 255]) >> 9);
+        vemla_put(ctx, i, clamp16(64 * x));
+        loss = int32_t(m);
+    }
+    write = uint16_t(write + synth_block_size);
+}
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_blow::process(synth_dsp_osc_ctx_t* ctx)
+{
+    const int32_t pressure = vemla_q15(vemla_control(ctx, byte_pressure, pressure_s));
+    const int32_t geometry = vemla_q15(vemla_control(ctx, byte_geometry, geometry_s));
+    const int32_t p = vemla_pitch(ctx);
+    const float level = ctx->level > 0.0f ? (ctx->level < 1.0f ? ctx->level : 1.0f) : 0.0f;
+    const int64_t breath = int64_t(26214.0f * breath_curve(level));
+    const int64_t noise = 28000 - (pressure >> 1);
+    uint32_t delay = (vemla_pitch_to_delay(p) >> 1) - samples(1);
+    while (delay > samples(2047))
+        delay >>= 1;
+    // The geometry moves the output filter 64 semitones either side of the note.
+    int32_t at = (p + (geometry >> 1) - 8192) >> 7;
+    at = at < 0 ? 0 : (at > 127 ? 127 : at);
+    const int64_t k = vemla_loss_table[at];
+    const uint32_t dw = delay >> 16, df = delay & 0xFFFF;
+    // Continuous at a quarter of the level.
+    const float gain = level < 0.25f ? 7.629627e-6f : 4.0711693e-5f * level - 2.5482955e-6f;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        const int64_t r = int32_t(synth_random()) >> 16;
+        const int64_t x = ((65535 - df) * int64_t(bore[(write - dw) & 2047]) + df * int64_t(bore[(write - dw - 1) & 2047])) >> 17;
+        const int64_t b = breath + ((breath * ((noise * r) >> 15)) >> 15);
+        const int64_t d = (((previous + x) * -3891) >> 12) - b;
+        int64_t s = (d * -1229) >> 12;
+        if (s < -55704)
+            s = -55705;
+        const int64_t reed = s < 9829 ? s + 22938 : 32767;
+        const int32_t v = clamp16(b + ((reed * d) >> 15));
+        bore[write & 2047] = int16_t(v);
+        write = (write + 1) & 2047;
+        out = int32_t((k * v + int64_t(out) * (4096 - k)) >> 12);
+        ctx->output[i] = float(out) * gain;
+        previous = int32_t(x);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
+{
+    const int64_t slope = 172 - (vemla_q15(vemla_control(ctx, byte_friction, friction_s)) >> 8);
+    const uint32_t position = uint32_t(vemla_q15(vemla_control(ctx, byte_position, position_s)) >> 9) + 6;
+    const float level = ctx->level > 0.0f ? (ctx->level < 1.0f ? ctx->level : 1.0f) : 0.0f;
+    const int64_t speed = int64_t(5242.0f * level);
+    const int32_t p = vemla_pitch(ctx);
+    uint32_t e = vemla_pitch_to_delay(p) - samples(2);
+    uint32_t g = position * (e >> 8);
+    while (g > samples(1023) || e - g > samples(4095))
+    {
+        // Too long for the lines: an octave (or more) up.
+        e >>= 1;
+        g >>= 1;
+    }
+    const uint32_t n = e - g;
+    const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        const int64_t br =
+            (gf * int64_t(bridge[(write - gw - 1) & 1023]) + (65535 - gf) * int64_t(bridge[(write - gw) & 1023])) >> 16;
+        const int64_t nk =
+            ((nf * int64_t(neck[(write - nw - 1) & 4095]) + (65535 - nf) * int64_t(neck[(write - nw) & 4095])) >> 16) << 8;
+        reflection = int32_t((reflection * int64_t(18022) + br * 3586048) >> 15);
+        const int64_t delta = speed + nk + reflection;
+        int64_t slip = (delta * slope) >> 5;
+        slip = slip < 0 ? -slip : slip;
+        const int64_t q = (delta * vemla_bow_table[(slip < 0x1FFFF ? slip : 0x1FFFF) >> 9]) >> 15;
+        neck[write & 4095] = to8((q - reflection) >> 8);
+        bridge[write & 1023] = to8((q - nk) >> 8);
+        write = (write + 1) & 4095;
+        const int64_t y = ((int64_t(y1) * 6948) >> 12) + ((int64_t(y2) * -2959) >> 12) + ((br * 1677568) >> 15);
+        ctx->output[i] = float(clamp16(y - y2)) * vemla_output_scale * level;
+        y2 = y1;
+        y1 = clamp16(y);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void synth_dsp_osc_vemla_pluk::process(synth_dsp_osc_ctx_t* ctx)
+{
+    const float damping = vemla_control(ctx, byte_damping, damping_s);
+    const int32_t position = vemla_q15(vemla_control(ctx, byte_position, position_s));
+    const int32_t p = vemla_pitch(ctx);
+    const uint32_t inc = vemla_pitch_to_increment(p < 16383 ? p : 16383);
+    const uint32_t f = inc & ~1u;
+    const int32_t d = int32_t(32767.0f * (1.0f - (damping < 1.0f ? damping : 1.0f)));
+
+    const float strength = vemla_triggered(ctx, ctx->params[byte_trigger]) ? ctx->level : 0.0f;
+    if (strength > 0.0f)
+    {
+        amplitude = strength < 1.0f ? strength : 1.0f;
+        string_t& s = string[turn];
+        last = turn;
+        turn = (turn + 1) % strings;
+        // Higher notes use a shorter stretch of the buffer.
+        s.shift = 0;
+        if (f >= 8388610u)
+            for (s.shift = 1; (f >> (s.shift - 1)) > 16777217u; ++s.shift)
+            {
+            }
+        s.length = 1024u >> s.shift;
+        s.mask = s.length - 1;
+        s.head = 0;
+        s.plucked_increment = 2 * f;
+        s.countdown = int32_t((uint32_t(((3 * position) >> 1) + 8192) * s.length) >> 16);
+    }
+    // Bends follow the last plucked string, up to twice its pluck pitch.
+    string[last].increment = string[last].plucked_increment < f ? string[last].plucked_increment : f;
+
+    const int32_t loss = d < 0x4000 ? int32_t(((16384 - d) * int64_t(4096 - int32_t(inc / 16384) > 256 ? 4096 - int32_t(inc / 16384) : 256)) >> 14) : 0;
+    const uint32_t averaging = uint32_t(0x20000 - 31 * (d >> 3));
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        int32_t sum = 0;
+        for (string_t& s : string)
+        {
+            if (s.length == 0)
+                continue; // never plucked
+            if (s.countdown > 0)
+            {
+                // The pluck: noise pressed into the string from the pluck point down.
+                --s.countdown;
+                const int32_t r = int32_t(synth_random()) >> 16;
+                const int32_t v = int32_t(float((s.buffer[s.countdown] + 3 * r) >> 2) * amplitude);
+                s.buffer[s.countdown] = int16_t(clamp16(v));
+                sum += s.buffer[s.countdown];
+                continue;
+            }
+            s.phase += s.increment;
+            const uint32_t to = ((s.phase >> (s.shift + 22)) + 2) & s.mask;
+            while (s.head != to)
+            {
+                const int32_t a = s.buffer[s.head], b = s.buffer[(s.head + 1) & s.mask];
+                if (d < 0x4000 || averaging >= (synth_random() & 0xFFFF))
+                {
+                    int32_t v = (a + b) / 2;
+                    if (loss != 0)
+                        v = int32_t((int64_t(v) * (0x8000 - loss)) / 32768);
+                    s.buffer[s.head] = int16_t(v);
+                }
+                if (s.head == 0)
+                    s.buffer[s.length] = s.buffer[0];
+                s.head = (s.head + 1) & s.mask;
+            }
+            const uint32_t q = s.phase >> s.shift;
+            const uint32_t i = q >> 22;
+            sum += s.buffer[i] + int32_t((int64_t((q >> 6) & 0xFFFF) * (s.buffer[i + 1] - s.buffer[i])) >> 16);
+        }
+        vemla_put(ctx, k, clamp16(sum));
+    }
+}

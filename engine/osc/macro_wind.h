@@ -1,0 +1,102 @@
+// Macro oscillators that model winds and strings with small waveguides in
+// integer arithmetic, their delay lines inside the object: flute, single
+// reed, bowed string and plucked strings. The level is the breath, the bow
+// speed or the pluck strength, so they shape their own amplitude.
+#pragma once
+
+#include "engine/module.h"
+#include "engine/osc/macro_frame.h"
+
+#include <cstdint>
+
+#ifndef SYNTH_VEMLA_OWN_LEVEL
+#define SYNTH_VEMLA_OWN_LEVEL                                                                                          \
+    void attach_memory(void*) override {}                                                                              \
+    bool shapes_own_amplitude() override { return true; }
+#endif
+
+class synth_dsp_osc_vemla_flut final : public synth_dsp_osc
+{
+public:
+    static constexpr int byte_pressure = 4;
+    static constexpr int byte_geometry = 5;
+
+    SYNTH_VEMLA_OWN_LEVEL
+    void process(synth_dsp_osc_ctx_t* ctx) override;
+
+private:
+    int8_t bore[4096] = {};
+    int8_t jet[1024] = {};
+    uint16_t write = 0;
+    int32_t loss = 0;    // the bore's loss filter
+    int32_t blocker = 0; // its DC blocker
+    float pressure_s = 0.0f, geometry_s = 0.0f;
+};
+SYNTH_DSP_FITS(synth_dsp_osc_vemla_flut, synth_osc_slot_memory);
+
+class synth_dsp_osc_vemla_blow final : public synth_dsp_osc
+{
+public:
+    static constexpr int byte_pressure = 4;
+    static constexpr int byte_geometry = 5;
+
+    SYNTH_VEMLA_OWN_LEVEL
+    void process(synth_dsp_osc_ctx_t* ctx) override;
+
+private:
+    int16_t bore[2048] = {};
+    uint32_t write = 0;
+    int32_t out = 0;
+    int32_t previous = 0; // the previous bore read
+    float pressure_s = 0.0f, geometry_s = 0.0f;
+};
+SYNTH_DSP_FITS(synth_dsp_osc_vemla_blow, synth_osc_slot_memory);
+
+class synth_dsp_osc_vemla_bowd final : public synth_dsp_osc
+{
+public:
+    static constexpr int byte_friction = 4;
+    static constexpr int byte_position = 5;
+
+    SYNTH_VEMLA_OWN_LEVEL
+    void process(synth_dsp_osc_ctx_t* ctx) override;
+
+private:
+    int8_t bridge[1024] = {};
+    int8_t neck[4096] = {};
+    uint32_t write = 0;
+    int32_t reflection = 0; // the bridge filter
+    int32_t y1 = 0, y2 = 0; // the body filter
+    float friction_s = 0.0f, position_s = 0.0f;
+};
+SYNTH_DSP_FITS(synth_dsp_osc_vemla_bowd, synth_osc_slot_memory);
+
+class synth_dsp_osc_vemla_pluk final : public synth_dsp_osc
+{
+public:
+    static constexpr int byte_damping = 4;
+    static constexpr int byte_position = 5;
+    static constexpr int byte_trigger = 6;
+    static constexpr int strings = 3;
+
+    SYNTH_VEMLA_OWN_LEVEL
+    void process(synth_dsp_osc_ctx_t* ctx) override;
+
+private:
+    struct string_t
+    {
+        int16_t buffer[1025] = {};
+        uint32_t phase = 0, increment = 0, plucked_increment = 0;
+        uint32_t length = 0, mask = 0, shift = 0, head = 0;
+        int32_t countdown = 0;
+    };
+    string_t string[strings]{};
+    uint32_t last = 0, turn = 0; // the string plucked last, the one plucked next
+    float amplitude = 0.0f;
+    float damping_s = 0.0f, position_s = 0.0f;
+};
+SYNTH_DSP_FITS(synth_dsp_osc_vemla_pluk, synth_osc_slot_memory);
+
+extern const uint16_t vemla_loss_table[128];
+extern const int16_t (&vemla_jet_table)[257]; // 32767 (x^3 - x), x = i / 128, held to +-32767
+extern const int16_t (&vemla_bow_table)[257]; // 32767 (i / 64 + 0.75)^-4, held to the top

@@ -1,0 +1,57 @@
+// The oscillator rig as the macro kinds' tests drive it: model bytes from
+// byte 4 on, and the context's level and onset left as a test sets them (the
+// onset for one block), so a test can strike, breathe or retrigger at will.
+#pragma once
+
+#include "osc_rig.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+struct MacroRig : OscRig
+{
+    MacroRig(uint8_t kind, float note = 60.0f, std::initializer_list<uint8_t> model = {})
+        : OscRig(kind, note, pitch_bytes_and(model))
+    {
+        ctx.level = 1.0f;
+        ctx.gate = 1;
+    }
+
+    // Pitch source "Controller", semitone and fine centred, then the model.
+    static std::vector<uint8_t> pitch_bytes_and(std::initializer_list<uint8_t> model)
+    {
+        std::vector<uint8_t> bytes{1, 64, 64};
+        bytes.insert(bytes.end(), model);
+        return bytes;
+    }
+
+    void block(std::vector<float>& into)
+    {
+        osc->process(&ctx);
+        ctx.onset = 0;
+        into.insert(into.end(), out, out + synth_block_size);
+    }
+
+    std::vector<float> render(int blocks)
+    {
+        std::vector<float> y;
+        y.reserve(size_t(blocks) * synth_block_size);
+        for (int b = 0; b < blocks; ++b)
+            block(y);
+        return y;
+    }
+};
+
+// Hz of a MIDI note in standard tuning.
+inline double osc_note_hz(double note)
+{
+    return 440.0 * std::exp2((note - 69.0) / 12.0);
+}
+
+// `blocks` blocks of a fresh object of `kind` at `note`.
+inline std::vector<float> render_osc(uint8_t kind, float note, std::initializer_list<uint8_t> model, int blocks = 600)
+{
+    MacroRig r(kind, note, model);
+    return r.osc ? r.render(blocks) : std::vector<float>();
+}
