@@ -2,6 +2,7 @@
 // clipboard, save to bank, reset, the input mode, the polyphony, tempo,
 // monitor and MIDI mappings menus, and the master volume knob.
 #include "gui/editor/PelkoProcessorEditor.h"
+#include "gui/editor/PPEPatchCommands.h"
 
 #include "patch/bank.h"
 #include "patch/serial.h"
@@ -127,7 +128,7 @@ void PelkoProcessorEditor::resetCurrentPatch()
 
 void PelkoProcessorEditor::randomizePatch()
 {
-    // The randomiser is not part of this build yet; the button stays harmless.
+    runPatchCommand(ppeRandomizePatch, true);
 }
 
 // ---------------------------------------------------------------------------
