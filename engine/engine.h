@@ -219,6 +219,12 @@ struct synth_engine_t
     uint64_t block_counter;
 };
 
+// The voice slots in play: the configured count, at most synth_voice_count.
+inline uint64_t synth_slots_in_use(const synth_engine_t* e)
+{
+    return e->slot_count < synth_voice_count ? e->slot_count : synth_voice_count;
+}
+
 // Sets a value-initialised engine to its start state: lends every voice its
 // work memory and points the note records into the key arrays. `mapping`
 // must outlive the engine.

@@ -11,11 +11,6 @@ constexpr size_t tuning_data_offset = 22;
 constexpr size_t tuning_name_offset = 6;
 constexpr size_t tuning_name_size = 16;
 
-uint64_t slots_in_use(const synth_engine_t* e)
-{
-    return e->slot_count < synth_voice_count ? e->slot_count : synth_voice_count;
-}
-
 bool is_mpe(const synth_engine_t* e)
 {
     return e->poly_mode == synth_poly_mode_mpe;
@@ -34,7 +29,7 @@ uint32_t slots_with_key(const synth_engine_t* e, uint8_t key)
     if (e->poly_mode == synth_poly_mode_mono)
         return e->slots[0].key_held[key] || e->slot_key[0] == key ? 1u : 0u;
     uint32_t set = 0;
-    for (uint64_t s = 0; s < slots_in_use(e); ++s)
+    for (uint64_t s = 0; s < synth_slots_in_use(e); ++s)
         if (e->slot_key[s] == key)
             set |= 1u << s;
     return set;
@@ -85,7 +80,7 @@ void poly_pressure(synth_engine_t* e, uint8_t channel, uint8_t key, uint8_t pres
             return;
         const int32_t target = m.mpePressure;
         uint32_t slots = 0;
-        for (uint64_t s = 0; s < slots_in_use(e); ++s)
+        for (uint64_t s = 0; s < synth_slots_in_use(e); ++s)
             if (e->slot_key[s] == key)
                 slots |= 1u << s;
         if (target == 1)
@@ -323,7 +318,7 @@ uint32_t synth_midi_addressed_slots(const synth_engine_t* e, uint8_t channel)
     if (e->poly_mode == synth_poly_mode_mono)
         return 1u;
     uint32_t set = 0;
-    for (uint64_t s = 0; s < slots_in_use(e); ++s)
+    for (uint64_t s = 0; s < synth_slots_in_use(e); ++s)
         if (e->poly_mode != synth_poly_mode_mpe || e->slot_channel[s] == channel)
             set |= 1u << s;
     return set;

@@ -6,11 +6,6 @@ namespace {
 
 constexpr uint32_t stale_expression_ms = 1000;
 
-uint64_t slots_in_use(const synth_engine_t* e)
-{
-    return e->slot_count < synth_voice_count ? e->slot_count : synth_voice_count;
-}
-
 bool mono(const synth_engine_t* e)
 {
     return e->poly_mode == synth_poly_mode_mono;
@@ -32,7 +27,7 @@ int choose_slot(const synth_engine_t* e)
 {
     if (mono(e))
         return 0;
-    const int n = int(slots_in_use(e));
+    const int n = int(synth_slots_in_use(e));
     for (int s = 0; s < n; ++s)
         if (e->slot_key[s] == synth_no_key && !e->voice_active[s] && !e->voice_audible[s])
             return s;
@@ -133,7 +128,7 @@ bool synth_voice_slot_release_key(synth_voice_slot_t* slot, uint8_t key, bool fo
 
 void synth_midi_note_on(synth_engine_t* e, uint8_t key, uint8_t velocity, uint8_t channel, uint32_t now)
 {
-    if (slots_in_use(e) == 0)
+    if (synth_slots_in_use(e) == 0)
         return;
     key &= 0x7F;
     velocity &= 0x7F;
@@ -243,7 +238,7 @@ void synth_midi_note_on(synth_engine_t* e, uint8_t key, uint8_t velocity, uint8_
 
 void synth_midi_note_off(synth_engine_t* e, uint8_t key, uint8_t channel)
 {
-    if (slots_in_use(e) == 0)
+    if (synth_slots_in_use(e) == 0)
         return;
     key &= 0x7F;
     if (mono(e))
@@ -252,7 +247,7 @@ void synth_midi_note_off(synth_engine_t* e, uint8_t key, uint8_t channel)
         synth_voice_slot_release_key(&e->slots[0], key, false);
         return;
     }
-    const int n = int(slots_in_use(e));
+    const int n = int(synth_slots_in_use(e));
     for (int s = 0; s < n; ++s)
     {
         e->notes[s].held = e->hold;
@@ -279,7 +274,7 @@ void synth_midi_hold_pedal(synth_engine_t* e, bool on, uint8_t channel)
     if (ignored_in_mpe(e, channel))
         return;
     e->hold = on ? 1 : 0;
-    const int n = mono(e) ? 1 : int(slots_in_use(e));
+    const int n = mono(e) ? 1 : int(synth_slots_in_use(e));
     for (int s = 0; s < n; ++s)
     {
         e->notes[s].held = e->hold;

@@ -1,5 +1,6 @@
 #include "engine/cores/string.h"
 
+#include "engine/dsp_common.h"
 #include "engine/module.h"
 #include "engine/random.h"
 
@@ -78,7 +79,7 @@ void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, flo
 
     const float d = structure <= 0.02857f ? 0.0f : 0.94594496f * structure - 0.027026994f;
 
-    state->damping = (state->damping - damping) * 0.8709245f + damping;
+    state->damping = synth_one_pole(state->damping, damping, synth_smoothing_block_50ms);
     const float delay = std::clamp(period, min_delay, max_delay);
     float rate = delay * f;
     if (rate >= 0.9999f)

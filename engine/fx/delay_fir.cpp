@@ -1,6 +1,8 @@
 // The shared delay line and the oversampling FIR filters.
 #include "engine/fx/delay_fir.h"
 
+#include "engine/dsp_common.h"
+
 #include <cstring>
 
 // ---- Delay line -------------------------------------------------------------
@@ -46,7 +48,7 @@ void synth_dsp_delay_line_process(synth_dsp_delay_line_t* line, const float* in,
     for (int k = 0; k < synth_block_size; ++k)
     {
         delay = (delay - target_delay) * synth_dsp_delay_time_glide + target_delay;
-        gain = (gain - target_feedback) * 0.99856144f + target_feedback;
+        gain = synth_one_pole(gain, target_feedback, synth_smoothing_sample_100ms);
         const float s = synth_dsp_ring_read(ring, synth_dsp_delay_line_length, float(w), delay);
         state = (state - s) * a + s;
         const float x = in[k];

@@ -4,15 +4,17 @@
 // formant lookup of the formant filter and the formant oscillator.
 #pragma once
 
+#include "engine/dsp_common.h"
 #include "engine/fx/fx_kinds.h"
 #include "engine/module.h"
 
 #include <cstdint>
 
-// One-pole glides s = (s - target) x c + target.
-constexpr float synth_dsp_fx_glide_sample = 0.99856144f; // per sample: sends, dry/wet (-60 dB in 100 ms)
-constexpr float synth_dsp_fx_glide_block = 0.8709245f;   // per block: continuous controls (-60 dB in 50 ms)
-constexpr float synth_dsp_fx_glide_pitch = 0.2510759f;   // per block: a tracked pitch or frequency (5 ms)
+// The effects' glides (synth_dsp_glide): per sample for sends and dry/wet,
+// per block for continuous controls and for a tracked pitch or frequency.
+constexpr float synth_dsp_fx_glide_sample = synth_smoothing_sample_100ms;
+constexpr float synth_dsp_fx_glide_block = synth_smoothing_block_50ms;
+constexpr float synth_dsp_fx_glide_pitch = synth_smoothing_block_5ms;
 
 // In floats the step stalls short of the target once it rounds away (about
 // 2e-5 short for the per-sample coefficient); a glide that can no longer move

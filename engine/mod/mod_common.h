@@ -6,6 +6,7 @@
 // triggers never fire and outputs write nothing.
 #pragma once
 
+#include "engine/dsp_common.h"
 #include "engine/mod/mod_kinds.h"
 #include "engine/module.h"
 
@@ -44,7 +45,7 @@ inline float synth_mod_value_param(const synth_dsp_mod_ctx_t* ctx, int index)
 // this block.
 inline bool synth_mod_trigger_input(const synth_dsp_mod_ctx_t* ctx, uint8_t source)
 {
-    return source < synth_trigger_flag_count && ctx->trigger_flags[source] != 0;
+    return synth_trigger_fired(ctx->trigger_flags, source);
 }
 
 // Fires trigger output k (1..4 trigger channels, 5 arpeggiator step, 6 sync
@@ -58,7 +59,7 @@ inline void synth_mod_trigger_output(synth_dsp_mod_ctx_t* ctx, uint8_t k)
 // True when the gate that a gate-input byte selects is open.
 inline bool synth_mod_gate_input(const synth_dsp_mod_ctx_t* ctx, uint8_t source)
 {
-    return source < synth_mod_gate_source_count && ctx->gates[source] != 0;
+    return synth_gate_open(ctx->gates, source, synth_mod_gate_source_count);
 }
 
 // The gate byte of gate output k (1..4), or null for none.

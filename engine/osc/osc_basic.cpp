@@ -65,7 +65,7 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
         const float i = increment.next();
 
         // Per-sample lag: a waveform change glides over some 700 samples.
-        smoothed_waveform = (smoothed_waveform - waveform) * 0.99856144f + waveform;
+        smoothed_waveform = synth_one_pole(smoothed_waveform, waveform, synth_smoothing_sample_100ms);
         const float x = 4.0f * smoothed_waveform;
         const int segment = int(x);
         const float m = x - float(segment);

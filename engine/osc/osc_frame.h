@@ -3,6 +3,7 @@
 // phase increment, the block ramp of that increment, and the trigger rule.
 #pragma once
 
+#include "engine/dsp_common.h"
 #include "engine/module.h"
 #include "engine/osc/osc_kinds.h"
 
@@ -13,8 +14,8 @@ constexpr int synth_osc_byte_pitch_source = 1;
 constexpr int synth_osc_byte_semitone = 2;
 constexpr int synth_osc_byte_fine = 3;
 
-// One-pole lag per block for block-rate parameters (about 50 ms to -60 dB).
-constexpr float synth_osc_block_lag = 0.8709245f;
+// One-pole lag per block for block-rate parameters.
+constexpr float synth_osc_block_lag = synth_smoothing_block_50ms;
 // 1/48 as the ramps use it.
 constexpr float synth_osc_ramp_scale = 0.020833334f;
 // A fresh object glides from this increment to its first note.
@@ -74,5 +75,5 @@ struct synth_osc_ramp_t
 // anything above never fires.
 inline bool synth_osc_trigger_fired(const synth_dsp_osc_ctx_t* ctx, uint8_t trigger_byte)
 {
-    return trigger_byte < synth_trigger_flag_count && ctx->trigger_flags[trigger_byte] != 0;
+    return synth_trigger_fired(ctx->trigger_flags, trigger_byte);
 }

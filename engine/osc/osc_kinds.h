@@ -66,3 +66,14 @@ enum synth_osc_kind_t : uint8_t
 // the replicant comes after them.
 constexpr uint8_t synth_osc_kinds = 52;
 static_assert(synth_osc_kind_replicant == synth_osc_kinds + 1);
+
+// The slot whose kind and model bytes a replicant in `slot` plays: the
+// nearest earlier slot whose kind byte is not a replicant; -1 when there is
+// none (slot 0, or only replicants before it).
+inline int synth_osc_replicant_source(const uint8_t* kinds, int slot)
+{
+    for (int s = slot - 1; s >= 0; --s)
+        if (kinds[s] != synth_osc_kind_replicant)
+            return s;
+    return -1;
+}

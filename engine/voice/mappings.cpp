@@ -1,0 +1,192 @@
+// Mapping stage: claims the modulated value slots and computes their values;
+// after the block, puts the rewritten parameter bytes back.
+#include "engine/voice/voice_block.h"
+
+namespace synth_voice_stage {
+
+namespace {
+
+float curve_value(float a, float c)
+{
+    const float m = synth_clamp(std::fabs(a), 0.0f, 1.0f);
+    const float x = 63.0f * m;
+    float r;
+    if (c < 0.5f)
+    {
+        const float lo = synth_lerp(curve_log, x), lin = synth_lerp(curve_linear, x);
+        r = lo + (lin - lo) * 2.0f * c;
+    }
+    else
+    {
+        const float lin = synth_lerp(curve_linear, x), hi = synth_lerp(curve_exp, x);
+        r = lin + (hi - lin) * (2.0f * c - 1.0f);
+    }
+    return a < 0.0f ? -r : r;
+}
+
+float smooth_mapping(synth_mapping_smoother_t& sm, float curved, float u)
+{
+    bool recompute = false;
+    if (u != sm.amount)
+    {
+        sm.amount = u;
+        sm.target = curved;
+        recompute = true;
+    }
+    else if (curved != sm.target)
+    {
+        sm.target = curved;
+        recompute = true;
+    }
+    if (recompute)
+    {
+        const float index = 127.0f * u;
+        sm.blocks = uint64_t(synth_lerp(glide_blocks, index));
+        sm.step = sm.blocks > 0 ? synth_lerp(glide_inverse, index) * (sm.target - sm.current) : 0.0f;
+    }
+    if (sm.blocks > 0)
+    {
+        sm.current += sm.step;
+        --sm.blocks;
+    }
+    else
+        sm.current = sm.target;
+    return sm.current;
+}
+
+int claim_param_slot(block_t& b, uint8_t* address)
+{
+    synth_mod_value_slots_t& s = b.slots;
+    for (int j = 0; j < synth_value_slot_count; ++j)
+    {
+        if (s.target[j] == address)
+            return j;
+        if (s.target[j] == nullptr && s.module[j] == synth_value_slot_no_module)
+        {
+            s.target[j] = address;
+            s.saved[j] = *address;
+            s.value[j] = float(*address);
+            *address = uint8_t(0x80 | j);
+            return j;
+        }
+    }
+    return -1;
+}
+
+int claim_output_slot(block_t& b, uint8_t module_id, uint8_t output)
+{
+    synth_mod_value_slots_t& s = b.slots;
+    for (int j = 0; j < synth_value_slot_count; ++j)
+    {
+        if (s.module[j] == module_id && s.saved[j] == output)
+            return j;
+        if (s.target[j] == nullptr && s.module[j] == synth_value_slot_no_module)
+        {
+            s.module[j] = module_id;
+            s.saved[j] = output;
+            s.value[j] = 0.0f;
+            return j;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void mapping_stage(block_t& b)
+{
+    synth_mod_value_slots_t& s = b.slots;
+    for (int j = 0; j < synth_value_slot_count; ++j)
+    {
+        s.value[j] = 0.0f;
+        s.target[j] = nullptr;
+        s.saved[j] = 0;
+        s.module[j] = synth_value_slot_no_module;
+    }
+    std::memset(b.cc_mapped, 0, sizeof b.cc_mapped);
+    float* feedback = b.voice->head.mapping_feedback;
+    const float* sources = b.voice->head.sources;
+
+    for (int k = synth_value_slot_count - 1; k >= 0; --k)
+    {
+        if (feedback != nullptr)
+            feedback[k] = 0.0f;
+        const int base = int(metapatch_section_offsets[metapatch_section_mappings]) + k * metapatch_mapping_size;
+        const uint8_t* m = b.body + base;
+        const uint8_t source = m[metapatch_mapping_source], destination = m[metapatch_mapping_destination_module];
+        if (source < 1 || source >= synth_value_source_count || destination >= metapatch_module_id_count)
+            continue;
+        const metapatch_module_coords_t c = metapatch_module_coords_of_id[destination];
+        const metapatch_module_t* kind = metapatch_module_of_slot(b.body, c.section, c.slot);
+        if (kind == nullptr)
+            continue;
+        const uint8_t p = m[metapatch_mapping_destination_param];
+        if (p >= kind->modulatable_count)
+            continue;
+        const uint8_t t = kind->modulatable[p];
+        int slot;
+        bool output = false;
+        if (t < metapatch_output_base)
+        {
+            if (t >= kind->param_count)
+                continue;
+            slot = claim_param_slot(b, metapatch_slot_bytes(b.body, c.section, c.slot) + t);
+        }
+        else
+        {
+            const uint8_t k_out = uint8_t(t - metapatch_output_base);
+            if (k_out >= kind->output_count)
+                continue;
+            slot = claim_output_slot(b, destination, k_out);
+            output = true;
+            if (slot >= 0 && destination == matrix_module_id && k_out < 4)
+                b.cc_mapped[k_out] = true;
+        }
+        if (slot < 0)
+            continue;
+
+        // Range: equal bounds act as a threshold at that value.
+        const float v = sources[source];
+        const float mn = b.P(base + metapatch_mapping_min), mx = b.P(base + metapatch_mapping_max);
+        const float lo = std::min(mn, mx) / 127.0f, hi = std::max(mn, mx) / 127.0f;
+        const float magnitude = std::fabs(v);
+        float a = hi > lo ? synth_clamp((magnitude - lo) / (hi - lo), 0.0f, 1.0f) : (magnitude >= lo ? 1.0f : 0.0f);
+        if (mx < mn)
+            a = 1.0f - a;
+        if (v < 0.0f)
+            a = -a;
+
+        const float curved = curve_value(a, synth_unipolar(b.P(base + metapatch_mapping_curve)));
+        const float q = smooth_mapping(b.st->mapping[k], curved, synth_unipolar(b.P(base + metapatch_mapping_smoothing)));
+        float amount = synth_bipolar(b.P(base + metapatch_mapping_amount));
+        const uint8_t sidechain = m[metapatch_mapping_sidechain];
+        if (sidechain >= 1 && sidechain < synth_value_source_count)
+            amount = synth_clamp(synth_bipolar(b.P(base + metapatch_mapping_sidechain_amount)) * sources[sidechain] + amount,
+                           -1.0f, 1.0f);
+        float r = amount * q * synth_unipolar(b.P(base + metapatch_mapping_scale));
+        if (!std::isfinite(r))
+            r = 0.0f;
+        if (feedback != nullptr)
+            feedback[k] = r;
+        s.value[slot] = output ? s.value[slot] + r : synth_clamp(s.value[slot] + 127.0f * r, 0.0f, 127.0f);
+    }
+}
+
+void restore_body(block_t& b)
+{
+    synth_voice_feedback_t& head = b.voice->head;
+    for (int j = 0; j < synth_value_slot_count; ++j)
+    {
+        uint8_t* target = b.slots.target[j];
+        if (target == nullptr)
+        {
+            head.modulated_offset[j] = -1;
+            continue;
+        }
+        head.modulated_offset[j] = int16_t(target - b.body);
+        head.modulated_value[j] = uint8_t(synth_clamp(b.slots.value[j], 0.0f, 127.0f));
+        *target = b.slots.saved[j];
+    }
+}
+
+} // namespace synth_voice_stage

@@ -1,0 +1,127 @@
+// Oscillator stage: the oscillator slots and the audio input into the buses.
+#include "engine/voice/voice_block.h"
+
+namespace synth_voice_stage {
+
+void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
+{
+    synth_voice_t& v = *b.voice;
+    synth_voice_render_state_t& st = *b.st;
+    const float patch_expression = synth_output_modulation(&b.slots, patch_module_id, 0);
+    const bool patch_mapped = patch_expression > synth_unmapped_value;
+    const float P = patch_mapped ? patch_expression : 0.0f;
+    const float D = patch_mapped ? 0.0f : 1.0f;
+    float E[synth_osc_slots];
+    for (int m = 0; m < synth_osc_slots; ++m)
+    {
+        const float e = synth_output_modulation(&b.slots, uint8_t(8 + m), 0);
+        E[m] = e > synth_unmapped_value ? e : D;
+    }
+    b.expressions[0] = 0.0f;
+    b.expressions[1] = P;
+    for (int m = 0; m < synth_osc_slots; ++m)
+        b.expressions[2 + m] = E[m];
+
+    std::memset(b.main, 0, sizeof b.main);
+    std::memset(b.aux, 0, sizeof b.aux);
+    std::memset(b.monitor, 0, sizeof b.monitor);
+
+    for (int m = 0; m < synth_osc_slots; ++m)
+    {
+        set_activity(b, m, 0.0f);
+        set_activity(b, 11 + m, 0.0f);
+        const uint8_t* bytes = metapatch_slot_bytes(b.body, metapatch_section_osc, uint8_t(m));
+        const uint8_t k = bytes[0];
+        v.osc_kind_seen[m] = k;
+        if (k == 0 || k > synth_osc_kind_replicant)
+        {
+            destroy(v.osc[m]);
+            v.osc_kind[m] = 0;
+            continue;
+        }
+        const uint8_t* params = bytes;
+        const uint8_t* own = nullptr;
+        uint8_t resolved = k;
+        if (k == synth_osc_kind_replicant)
+        {
+            if (m == 0)
+                continue; // nothing to replicate: the slot keeps its object untouched
+            const int source = synth_osc_replicant_source(v.osc_kind_seen, m);
+            if (source >= 0)
+            {
+                resolved = v.osc_kind_seen[source];
+                params = metapatch_slot_bytes(b.body, metapatch_section_osc, uint8_t(source));
+                own = bytes;
+            }
+        }
+        if (!slot_module(v.osc[m], v.osc_kind[m], resolved, synth_dsp_osc_create, v.osc_memory[m], v.osc_work[m]))
+            continue;
+
+        const float level = synth_clamp(E[m] + P, 0.0f, 1.0f);
+        ctx.params = params;
+        ctx.own_params = own;
+        ctx.module_id = uint8_t(8 + m);
+        ctx.level = level;
+        ctx.gate = level > 0.0f;
+        ctx.onset = ctx.gate && !st.osc_previous_gate[m];
+        st.osc_previous_gate[m] = ctx.gate;
+        v.osc[m]->process(&ctx);
+
+        const float g = v.osc[m]->shapes_own_amplitude() ? 1.0f : level;
+        if (b.monitor_point == uint32_t(m))
+            mix_into(b.monitor, b.osc_out, st.osc_monitor_gain[m], g, fast_powers);
+        const float main_target = synth_clamp(std::pow(b.U(mix_main_base + m) * g, 2.0f), 0.0f, 1.0f);
+        const float aux_target = synth_clamp(std::pow(b.U(mix_aux_base + m) * g, 2.0f), 0.0f, 1.0f);
+        mix_into(b.main, b.osc_out, st.osc_main_gain[m], main_target, fast_powers);
+        mix_into(b.aux, b.osc_out, st.osc_aux_gain[m], aux_target, fast_powers);
+        if (b.activity_state != nullptr)
+        {
+            const float d = follow(b, m, b.osc_out);
+            set_activity(b, m, main_target * d);
+            set_activity(b, 11 + m, aux_target * d);
+        }
+    }
+
+    // The audio input, or white noise in its place, into each bus.
+    bool noise_made = false;
+    auto input_into = [&](float* bus, int base, float& gain) {
+        const float t = synth_clamp(std::pow(b.U(base + 3), 2.0f), 0.0f, 1.0f);
+        if (silent_ramp(gain, t))
+            return;
+        const uint8_t choice = b.body[base + 7];
+        const float* x;
+        if (choice == 1)
+            x = b.input_left;
+        else if (choice == 2)
+            x = b.input_right;
+        else if (choice == 3)
+        {
+            for (int i = 0; i < synth_block_size; ++i)
+                b.scratch[0][i] = (b.input_left[i] + b.input_right[i]) * 0.5f;
+            x = b.scratch[0];
+        }
+        else
+        {
+            if (!noise_made)
+                for (int i = 0; i < synth_block_size; ++i)
+                    b.osc_out[i] = synth_random_bipolar(synth_random());
+            noise_made = true;
+            x = b.osc_out;
+        }
+        mix_into(bus, x, gain, t, fast_powers);
+    };
+    input_into(b.main, mix_main_base, st.input_main_gain);
+    input_into(b.aux, mix_aux_base, st.input_aux_gain);
+
+    if (b.monitor_point == synth_monitor_main_pre_fx)
+        std::memcpy(b.monitor, b.main, sizeof b.monitor);
+    else if (b.monitor_point == synth_monitor_aux_pre_fx)
+        std::memcpy(b.monitor, b.aux, sizeof b.monitor);
+    if (b.activity_state != nullptr)
+    {
+        set_activity(b, 3, follow(b, 3, b.main));
+        set_activity(b, 14, follow(b, 14, b.aux));
+    }
+}
+
+} // namespace synth_voice_stage

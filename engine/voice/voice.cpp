@@ -1,0 +1,157 @@
+#include "engine/voice.h"
+
+#include "engine/voice/voice_block.h"
+
+using namespace synth_voice_stage;
+
+void synth_voice_init(synth_voice_t* voice)
+{
+    synth_voice_render_state_t& st = voice->render;
+    envelope_core_init(&st.velocity_envelope, 3, 0.0f, 2);
+    std::memset(voice->reverb_work, 0, synth_reverb_work_memory);
+    synth_dsp_reverb_init(&st.reverb, reinterpret_cast<float*>(voice->reverb_work));
+    st.current_key = st.previous_key = st.penultimate_key = 64;
+}
+
+void synth_voice_release_modules(synth_voice_t* voice)
+{
+    for (int i = 0; i < synth_osc_slots; ++i)
+    {
+        destroy(voice->osc[i]);
+        voice->osc_kind[i] = 0;
+    }
+    for (int i = 0; i < synth_fx_slots; ++i)
+    {
+        destroy(voice->fx[i]);
+        voice->fx_kind[i] = 0;
+    }
+    for (int i = 0; i < synth_mod_slots; ++i)
+    {
+        destroy(voice->mod[i]);
+        voice->mod_kind[i] = 0;
+    }
+}
+
+void synth_voice_reset(synth_voice_t* voice)
+{
+    synth_voice_release_modules(voice);
+    std::memset(&voice->head, 0, sizeof voice->head);
+    std::memset(&voice->render, 0, sizeof voice->render);
+    synth_voice_init(voice);
+}
+
+void synth_voice_rebuild_modules(synth_voice_t* v, const uint8_t* body)
+{
+    synth_voice_release_modules(v);
+    uint8_t kinds[synth_osc_slots];
+    for (int m = 0; m < synth_osc_slots; ++m)
+        kinds[m] = metapatch_slot_bytes(body, metapatch_section_osc, uint8_t(m))[0];
+    for (int m = 0; m < synth_osc_slots; ++m)
+    {
+        uint8_t k = kinds[m];
+        if (k == synth_osc_kind_replicant)
+        {
+            const int source = synth_osc_replicant_source(kinds, m);
+            k = source >= 0 ? kinds[source] : 0;
+        }
+        if (k != 0 && k <= synth_osc_kinds)
+            slot_module(v->osc[m], v->osc_kind[m], k, synth_dsp_osc_create, v->osc_memory[m], v->osc_work[m]);
+    }
+    for (int q = 0; q < synth_fx_slots; ++q)
+    {
+        const uint8_t k = metapatch_slot_bytes(body, metapatch_section_fx, uint8_t(q))[0];
+        if (k != 0 && k <= synth_fx_kinds)
+            slot_module(v->fx[q], v->fx_kind[q], k, synth_dsp_fx_create, v->fx_memory[q], v->fx_work[q]);
+    }
+    for (int i = 0; i < synth_mod_slots; ++i)
+    {
+        const uint8_t k = metapatch_slot_bytes(body, metapatch_section_mod, uint8_t(i))[0];
+        if (k != 0 && k <= synth_mod_kinds)
+            slot_module(v->mod[i], v->mod_kind[i], k, synth_dsp_mod_create, v->mod_memory[i], v->mod_work[i]);
+    }
+}
+
+bool synth_voice_render(synth_voice_t* voice, const synth_voice_note_t* note, const float* inLeft,
+                        const float* inRight, float* outLeft, float* outRight, uint8_t* body, float volume,
+                        uint8_t patchReset, uint32_t time, const KeyTuningTable* tuning, float* activityState,
+                        uint32_t monitorPoint)
+{
+    block_t b;
+    b.voice = voice;
+    b.st = &voice->render;
+    b.note = note;
+    b.body = body;
+    b.time = time;
+    b.tuning = tuning;
+    b.activity_state = activityState;
+    b.activity = activityState != nullptr ? voice->head.activity_feedback : nullptr;
+    b.monitor_point = monitorPoint;
+    b.input_left = inLeft != nullptr ? inLeft : silence_block;
+    b.input_right = inRight != nullptr ? inRight : silence_block;
+    float* sources = voice->head.sources;
+    synth_voice_render_state_t& st = voice->render;
+
+    mapping_stage(b);
+    sources[source_constant] = 1.0f;
+    sources[source_random] = synth_random_unipolar(synth_random());
+
+    synth_dsp_osc_ctx_t osc {};
+    osc.output = b.osc_out;
+    osc.scratch_a = b.scratch[0];
+    osc.scratch_b = b.scratch[1];
+    osc.scratch_c = b.scratch[2];
+    osc.scratch_d = b.scratch[3];
+    osc.input_left = b.input_left;
+    osc.input_right = b.input_right;
+    osc.silence = silence_block;
+    osc.sources = sources;
+    osc.trigger_flags = st.trigger_flags;
+    osc.pitch_sources = st.pitch_sources;
+    osc.mod_values = &b.slots;
+    osc.bend = note->bend;
+    oscillator_stage(b, osc);
+
+    synth_dsp_fx_ctx_t fx {};
+    fx.main = b.main;
+    fx.aux = b.aux;
+    fx.scratch_a = b.scratch[0];
+    fx.scratch_b = b.scratch[1];
+    fx.scratch_c = b.scratch[2];
+    fx.scratch_d = b.scratch[3];
+    fx.silence = silence_block;
+    fx.input_left = b.input_left;
+    fx.input_right = b.input_right;
+    fx.sources = sources;
+    fx.trigger_flags = st.trigger_flags;
+    fx.gates = voice->head.gates;
+    fx.pitch_sources = st.pitch_sources;
+    fx.expressions = b.expressions;
+    fx.mod_values = &b.slots;
+    fx.pitch_reference = 0.375f;
+    fx.tick = st.tick;
+    effect_stage(b, fx);
+
+    const bool faded = output_stage(b, outLeft, outRight, volume, patchReset != 0);
+    finish_head(b);
+    control_stage(b);
+
+    synth_dsp_mod_ctx_t mod {};
+    mod.silence = silence_block;
+    mod.input_left = b.input_left;
+    mod.input_right = b.input_right;
+    mod.main = b.main;
+    mod.aux = b.aux;
+    mod.sources = sources;
+    mod.trigger_flags = st.trigger_flags;
+    mod.gates = voice->head.gates;
+    mod.pitch_sources = st.pitch_sources;
+    mod.mod_values = &b.slots;
+    source_stage(b, mod);
+
+    restore_body(b);
+    for (int i = 0; i < synth_trigger_flag_count; ++i)
+        if (st.trigger_flags[i])
+            voice->head.trigger_times[i] = time;
+    voice->head.time = time;
+    return faded;
+}
