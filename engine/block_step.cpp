@@ -130,26 +130,8 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
     const float* in_left = c.input_left != nullptr ? c.input_left : silence;
     const float* in_right = c.input_right != nullptr ? c.input_right : silence;
 
-    // Polyphony and mode changes release every key.
-    const uint64_t polyphony = std::clamp<uint64_t>(e->polyphony, 1, synth_voice_count);
-    if (polyphony != e->slot_count)
-    {
-        e->slot_count = polyphony;
-        e->second_reset = 1;
-        e->patch_reset = 1;
-        e->hold = 0;
-        synth_engine_clear_key_state(e, true);
-        std::memset(e->channels, 0, sizeof e->channels);
-    }
-    if (e->poly_mode > synth_poly_mode_mpe)
-        e->poly_mode = synth_poly_mode_mono;
-    if (e->poly_mode != e->last_poly_mode)
-    {
-        e->last_poly_mode = e->poly_mode;
-        e->patch_reset = 1;
-        synth_engine_clear_key_state(e, false);
-        std::memset(e->channels, 0, sizeof e->channels);
-    }
+    synth_engine_apply_voice_settings(e);
+    const uint64_t polyphony = e->slot_count;
 
     double ticks = 0.0;
     uint8_t clock_changed = 0;
@@ -230,9 +212,10 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
         }
         std::memset(e->activity_feedback, 0, sizeof e->activity_feedback);
         std::memset(e->mapping_feedback, 0, sizeof e->mapping_feedback);
-        std::memset(e->voice_active, 0, sizeof e->voice_active);
         std::memset(e->voice_audible, 0, sizeof e->voice_audible);
-        e->voice_active[0] = 1;
+        // Voices whose keys arrived during the fade play the new patch.
+        for (int j = 0; j < synth_voice_count; ++j)
+            e->voice_active[j] = j == 0 || (uint64_t(j) < polyphony && e->notes[j].key_count > 0);
     }
 
     e->block_time = stamp;

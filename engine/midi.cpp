@@ -53,6 +53,11 @@ void set_expression(synth_engine_t* e, uint32_t slots, float value, uint32_t tim
 void report(synth_engine_t* e, synth_poly_mode_t mode)
 {
     e->last_reported_mode = mode;
+    if (mode < synth_poly_mode_none)
+    {
+        e->poly_mode = mode;
+        synth_engine_apply_voice_settings(e);
+    }
     if (e->onPolyModeReport)
         e->onPolyModeReport(mode);
 }

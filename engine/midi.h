@@ -35,3 +35,10 @@ uint32_t synth_midi_addressed_slots(const synth_engine_t* engine, uint8_t channe
 // slot's keys (all slots when `complete`, else those the pedal does not
 // hold), the slot keys, channels and times, and the displayed voice.
 void synth_engine_clear_key_state(synth_engine_t* engine, bool complete);
+
+// Applies a changed polyphony or input mode at once: every key of every slot
+// is released (pedal-held ones too), the pedal and the channel records are
+// cleared, and the voices fade over (a polyphony change rebuilds them). The
+// engine block step calls it first; a mode report calls it, so that notes
+// after the change in the same block keep their keys.
+void synth_engine_apply_voice_settings(synth_engine_t* engine);

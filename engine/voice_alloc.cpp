@@ -1,5 +1,6 @@
 #include "engine/midi.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -90,6 +91,19 @@ void free_slot(synth_engine_t* e, int s)
 {
     e->slot_key[s] = synth_no_key;
     e->slot_channel[s] = synth_no_channel;
+}
+
+// After keys left a slot: a slot that still holds keys keeps its sounding key
+// as its slot key, so the note-off of that key finds it (a pedal release may
+// free the stolen key of a slot whose new key is still down); an empty slot
+// is free.
+void settle_slot(synth_engine_t* e, int s)
+{
+    const synth_voice_note_t& n = e->notes[s];
+    if (n.key_count == 0)
+        free_slot(e, s);
+    else
+        e->slot_key[s] = e->slots[s].key_held[n.key] ? n.key : n.keys[n.key_count - 1];
 }
 
 } // namespace
@@ -244,7 +258,8 @@ void synth_midi_note_off(synth_engine_t* e, uint8_t key, uint8_t channel)
     if (mono(e))
     {
         e->notes[0].held = e->hold;
-        synth_voice_slot_release_key(&e->slots[0], key, false);
+        if (synth_voice_slot_release_key(&e->slots[0], key, false))
+            settle_slot(e, 0);
         return;
     }
     const int n = int(synth_slots_in_use(e));
@@ -256,7 +271,7 @@ void synth_midi_note_off(synth_engine_t* e, uint8_t key, uint8_t channel)
         if (e->poly_mode == synth_poly_mode_mpe && e->slot_channel[s] != channel)
             continue;
         if (synth_voice_slot_release_key(&e->slots[s], key, false))
-            free_slot(e, s);
+            settle_slot(e, s);
     }
     int shown = -1;
     for (int s = 0; s < n; ++s)
@@ -279,7 +294,7 @@ void synth_midi_hold_pedal(synth_engine_t* e, bool on, uint8_t channel)
     {
         e->notes[s].held = e->hold;
         if (!on && release_pedal_keys(e->slots[s]))
-            free_slot(e, s);
+            settle_slot(e, s);
     }
 }
 
@@ -295,7 +310,7 @@ void synth_midi_reset_controllers(synth_engine_t* e, uint8_t channel)
         std::memset(n.ctrl, 0, sizeof n.ctrl);
         n.bend = 0.0f;
         if (release_pedal_keys(e->slots[s]))
-            free_slot(e, s);
+            settle_slot(e, s);
     }
 }
 
@@ -305,7 +320,10 @@ void synth_midi_all_notes_off(synth_engine_t* e, uint8_t channel)
         return;
     for (int s = 0; s < panic_slot_count(e); ++s)
         if (!e->notes[s].held)
+        {
             clear_keys(e->slots[s]);
+            free_slot(e, s); // no later note-off could reach its key
+        }
 }
 
 void synth_midi_all_sound_off(synth_engine_t* e, uint8_t channel)
@@ -316,6 +334,7 @@ void synth_midi_all_sound_off(synth_engine_t* e, uint8_t channel)
     {
         e->notes[s].held = 0;
         clear_keys(e->slots[s]);
+        free_slot(e, s);
     }
     e->hold = 0;
 }
@@ -333,4 +352,28 @@ void synth_engine_clear_key_state(synth_engine_t* e, bool complete)
     std::memset(e->slot_channel, synth_no_channel, sizeof e->slot_channel);
     std::memset(e->slot_time, 0xFF, sizeof e->slot_time);
     e->displayed_voice = 0;
+}
+
+void synth_engine_apply_voice_settings(synth_engine_t* e)
+{
+    const uint64_t polyphony = std::clamp<uint64_t>(e->polyphony, 1, synth_voice_count);
+    if (e->poly_mode > synth_poly_mode_mpe)
+        e->poly_mode = synth_poly_mode_mono;
+    const bool polyphony_changed = polyphony != e->slot_count;
+    const bool mode_changed = e->poly_mode != e->last_poly_mode;
+    if (!polyphony_changed && !mode_changed)
+        return;
+    // Keys held under the old layout could never be released under the new
+    // one (a pedal-held key of a slot the new mode does not address), so
+    // every key goes, pedal-held ones included.
+    if (polyphony_changed)
+    {
+        e->slot_count = polyphony;
+        e->second_reset = 1;
+    }
+    e->last_poly_mode = e->poly_mode;
+    e->patch_reset = 1;
+    e->hold = 0;
+    synth_engine_clear_key_state(e, true);
+    std::memset(e->channels, 0, sizeof e->channels);
 }

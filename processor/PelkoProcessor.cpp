@@ -113,26 +113,29 @@ struct PelkoProcessor::AudioCopy
     KeyTuningTable standard = tuning_identity_table();
 };
 
-// State changes that MIDI asked for on the audio thread, applied to `state`
-// at the next block that gets the lock.
+// State changes that MIDI asked for on the audio thread while the state lock
+// was busy, as records in arrival order: each is applied, in order, by the
+// next block that gets the lock. A program change is {kind, index}, a bulk
+// dump {kind, slot, 16 name bytes, 384 data bytes}, a single-note change
+// {kind, slot, key, semitone, fraction high, fraction low}. 64 KiB hold 163
+// bulk dumps or 32,768 program changes: more than any host block carries
+// while the lock is held for the few microseconds the message thread keeps
+// it. Records beyond it are dropped (and counted). Records made before a
+// state load are discarded with the load's generation.
 struct PelkoProcessor::MidiRequests
 {
-    int program = -1;
-    struct Dump
+    enum Kind : uint8_t
     {
-        uint8_t slot;
-        char name[tuning_slot_name_size + 1];
-        KeyTuningTable table;
+        program = 1,
+        dump = 2,
+        noteChange = 3,
     };
-    Dump dumps[4] {};
-    int dumpCount = 0;
-    struct NoteChange
-    {
-        uint8_t slot, key, semitone;
-        int16_t fraction;
-    };
-    NoteChange notes[256] {};
-    int noteCount = 0;
+    static constexpr size_t dumpSize = 2 + tuning_slot_name_size + 3 * tuning_key_count;
+    static constexpr size_t capacity = 64 * 1024;
+    uint8_t bytes[capacity] {};
+    size_t used = 0;
+    uint32_t generation = 0;
+    uint64_t dropped = 0;
 };
 
 PelkoProcessor::PelkoProcessor()
@@ -255,31 +258,43 @@ PelkoProcessor::~PelkoProcessor()
     engine->onPolyModeReport = nullptr;
 }
 
+namespace {
+
+// MIDI Tuning Standard data: three 7-bit bytes per key, 7F 7F 7F for "no change".
+void applyTuningTriples(KeyTuningTable& table, const uint8_t* data)
+{
+    for (int k = 0; k < tuning_key_count; ++k)
+    {
+        const uint8_t s = data[3 * k] & 0x7F;
+        const int f = ((data[3 * k + 1] & 0x7F) << 7) | (data[3 * k + 2] & 0x7F);
+        if (s == 127 && f == 16383)
+            continue;
+        table.semitone[k] = s;
+        table.fraction[k] = int16_t(f);
+    }
+}
+
+} // namespace
+
 void PelkoProcessor::installEngineCallbacks()
 {
     engine->onProgramChange = [this](uint64_t program) {
         if (program < uint64_t(program_count))
-            requests->program = int(program);
+        {
+            const uint8_t record[] = {MidiRequests::program, uint8_t(program)};
+            requestStateChange(record, sizeof record);
+        }
     };
     engine->onTuningBulkDump = [this](uint64_t slot, const char* name, const uint8_t* data) {
-        if (slot >= uint64_t(tuning_slot_count) || requests->dumpCount >= 4)
+        if (slot >= uint64_t(tuning_slot_count))
             return;
-        MidiRequests::Dump& d = requests->dumps[requests->dumpCount++];
-        d.slot = uint8_t(slot);
-        d.table = audio->tunings[slot].table;
-        for (int k = 0; k < tuning_key_count; ++k)
-        {
-            const uint8_t s = data[3 * k] & 0x7F;
-            const int f = ((data[3 * k + 1] & 0x7F) << 7) | (data[3 * k + 2] & 0x7F);
-            if (s == 127 && f == 16383)
-                continue; // "no change" for this key
-            d.table.semitone[k] = s;
-            d.table.fraction[k] = int16_t(f);
-        }
-        std::memset(d.name, 0, sizeof d.name);
+        uint8_t record[MidiRequests::dumpSize] = {MidiRequests::dump, uint8_t(slot)};
+        // The name is the dump's name bytes up to a NUL: all 16 when it fills the field.
         for (size_t i = 0; i < tuning_slot_name_size && name[i] != '\0'; ++i)
-            d.name[i] = name[i];
-        audio->tunings[slot].table = d.table; // heard at once
+            record[2 + i] = uint8_t(name[i]);
+        std::memcpy(record + 2 + tuning_slot_name_size, data, 3 * tuning_key_count);
+        applyTuningTriples(audio->tunings[slot].table, data); // heard at once
+        requestStateChange(record, sizeof record);
     };
     engine->onTuningNoteChange = [this](uint64_t slot, const uint8_t* data, uint64_t length) {
         if (slot < uint64_t(tuning_slot_count))
@@ -291,15 +306,124 @@ void PelkoProcessor::installEngineCallbacks()
                     continue;
                 audio->tunings[slot].table.semitone[key] = semitone;
                 audio->tunings[slot].table.fraction[key] = int16_t(fraction);
-                if (requests->noteCount < 256)
-                    requests->notes[requests->noteCount++] = {uint8_t(slot), key, semitone, int16_t(fraction)};
+                const uint8_t record[] = {MidiRequests::noteChange, uint8_t(slot), key, semitone,
+                                          uint8_t(fraction >> 7), uint8_t(fraction & 0x7F)};
+                requestStateChange(record, sizeof record);
             }
         audioBroadcasts |= broadcast_tunings;
     };
     engine->onPolyModeReport = [this](synth_poly_mode_t mode) {
         reportedPolyMode = uint8_t(mode);
+        if (mode >= synth_poly_mode_none)
+        {
+            // Back to the saved mode, at once, like a reported one (the
+            // engine applied those itself).
+            engine->poly_mode = std::min<uint8_t>(audio->polyMode, synth_poly_mode_mpe);
+            synth_engine_apply_voice_settings(engine.get());
+        }
         audioBroadcasts |= broadcast_voice_mode;
     };
+}
+
+// Audio thread: applies a MIDI request now when the state is free (after any
+// requests still waiting, so the order holds), else queues it.
+void PelkoProcessor::requestStateChange(const uint8_t* record, size_t size)
+{
+    const juce::SpinLock::ScopedTryLockType lock(stateLock);
+    if (lock.isLocked())
+    {
+        applyQueuedRequests();
+        applyRequest(record);
+        return;
+    }
+    MidiRequests& r = *requests;
+    const uint32_t generation = stateGeneration.load();
+    if (r.used > 0 && r.generation != generation)
+        r.used = 0; // made before a state load that has happened since
+    if (r.used == 0)
+        r.generation = generation;
+    if (r.used + size > MidiRequests::capacity)
+    {
+        ++r.dropped;
+        return;
+    }
+    std::memcpy(r.bytes + r.used, record, size);
+    r.used += size;
+}
+
+// With the state lock held, on the audio thread.
+void PelkoProcessor::applyQueuedRequests()
+{
+    MidiRequests& r = *requests;
+    if (r.generation == stateGeneration.load())
+        for (size_t at = 0; at < r.used;)
+        {
+            const uint8_t kind = r.bytes[at];
+            applyRequest(r.bytes + at);
+            at += kind == MidiRequests::program ? 2 : kind == MidiRequests::dump ? MidiRequests::dumpSize : 6;
+        }
+    r.used = 0;
+}
+
+// One request, with the state lock held, on the audio thread: a program
+// change or a bulk dump is one undo step each.
+void PelkoProcessor::applyRequest(const uint8_t* record)
+{
+    switch (record[0])
+    {
+    case MidiRequests::program:
+        applyProgram(record[1]);
+        break;
+    case MidiRequests::dump:
+    {
+        TuningSlot& slot = state.tunings[record[1]];
+        undoRing.push(state);
+        applyTuningTriples(slot.table, record + 2 + tuning_slot_name_size);
+        std::memcpy(slot.name, record + 2, tuning_slot_name_size);
+        audio->tunings[record[1]] = slot;
+        audioBroadcasts |= broadcast_tunings;
+        break;
+    }
+    case MidiRequests::noteChange:
+    {
+        TuningSlot& slot = state.tunings[record[1]];
+        slot.table.semitone[record[2]] = record[3];
+        slot.table.fraction[record[2]] = int16_t((record[4] << 7) | record[5]);
+        audio->tunings[record[1]].table = slot.table;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PelkoProcessor::applyProgram(uint64_t index)
+{
+    undoRing.push(state);
+    state.currentPatch = state.bank[index];
+    state.bankIndex = index;
+    std::memcpy(audio->body, state.currentPatch.body, metapatch_body_size);
+    engine->patch_reset = 1;
+    audioBroadcasts |= broadcast_patch;
+}
+
+// A program the host selected on the audio thread while the state was busy:
+// dropped when a state load came after it or its one-second mute still runs.
+// With the state lock held.
+int PelkoProcessor::takeHostProgramRequest()
+{
+    const int64_t request = hostProgramRequest.exchange(-1);
+    if (request < 0)
+        return -1;
+    const int index = int(request & 0xFF);
+    if (uint32_t(request >> 8) != stateGeneration.load() || programMuted() || uint64_t(index) == state.bankIndex)
+        return -1;
+    return index;
+}
+
+bool PelkoProcessor::programMuted() const
+{
+    return stateLoadedOnce && juce::Time::getMillisecondCounter() - lastStateLoadTime.load() <= 999u;
 }
 
 // Audio thread: apply what MIDI asked for and copy what the engine plays.
@@ -308,36 +432,10 @@ void PelkoProcessor::takeStateSnapshot()
     const juce::SpinLock::ScopedTryLockType lock(stateLock);
     if (!lock.isLocked())
         return;
-    MidiRequests& r = *requests;
-    const int hostProgram = hostProgramRequest.exchange(-1);
-    if (r.program < 0 && hostProgram >= 0 && uint64_t(hostProgram) != state.bankIndex)
-        r.program = hostProgram;
-    if (r.program >= 0)
-    {
-        undoRing.push(state);
-        state.currentPatch = state.bank[r.program];
-        state.bankIndex = uint64_t(r.program);
-        engine->patch_reset = 1;
-        r.program = -1;
-        audioBroadcasts |= broadcast_patch;
-    }
-    for (int i = 0; i < r.dumpCount; ++i)
-    {
-        const MidiRequests::Dump& d = r.dumps[i];
-        undoRing.push(state);
-        state.tunings[d.slot].table = d.table;
-        std::memcpy(state.tunings[d.slot].name, d.name, tuning_slot_name_size);
-        state.tunings[d.slot].name[tuning_slot_name_size - 1] = '\0';
-    }
-    for (int i = 0; i < r.noteCount; ++i)
-    {
-        const MidiRequests::NoteChange& n = r.notes[i];
-        state.tunings[n.slot].table.semitone[n.key] = n.semitone;
-        state.tunings[n.slot].table.fraction[n.key] = n.fraction;
-    }
-    if (r.dumpCount > 0)
-        audioBroadcasts |= broadcast_tunings;
-    r.dumpCount = r.noteCount = 0;
+    applyQueuedRequests();
+    const int hostProgram = takeHostProgramRequest();
+    if (hostProgram >= 0)
+        applyProgram(uint64_t(hostProgram));
 
     applyHostParameterWrites();
 
@@ -513,12 +611,9 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
     currentTempo = int(tempoNow);
     hostPositionReported = positionValid ? 1 : 0;
 
-    // 5-6. The on-screen keyboard, then events left over from the last block.
-    keyboardState.processNextMidiBuffer(midi, 0, n, true);
-    for (const juce::MidiMessageMetadata m : pendingMidi)
-        handToEngine(m.getMessage(), engineClockMs);
-
-    // 7-8. What the engine plays in this host block.
+    // 7-8. What the engine plays in this host block. A changed mode or
+    // polyphony applies before any of the block's events, so notes that
+    // follow the change keep their keys.
     takeStateSnapshot();
     if (pendingProgramFade.exchange(false))
         engine->patch_reset = 1;
@@ -529,6 +624,12 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
     engine->clock_word = tempoWord;
     engine->volume = a.masterVolume / 255.0f;
     engine->polyphony = std::clamp<uint8_t>(a.polyphony, 1, synth_voice_count);
+    synth_engine_apply_voice_settings(engine.get());
+
+    // 5-6. The on-screen keyboard, then events left over from the last block.
+    keyboardState.processNextMidiBuffer(midi, 0, n, true);
+    for (const juce::MidiMessageMetadata m : pendingMidi)
+        handToEngine(m.getMessage(), engineClockMs);
 
     // 9. Input, converted in chunks no longer than prepared for.
     Resamplers& r = *resampler;
@@ -738,13 +839,15 @@ void PelkoProcessor::setCurrentProgram(int index)
 {
     if (index < 0 || index >= program_count)
         return;
-    if (stateLoadedOnce && juce::Time::getMillisecondCounter() - lastStateLoadTime.load() <= 999u)
+    if (programMuted())
         return; // a host restoring its project selects a program right after the state
     {
         const StateHold hold(stateLock, !onAudioThread());
         if (!hold.held)
         {
-            hostProgramRequest = index; // the next block loads it, unless it is current
+            // The next block loads it, unless it is current by then or a
+            // state load came in between.
+            hostProgramRequest = int64_t(stateGeneration.load()) << 8 | index;
             return;
         }
         if (uint64_t(index) == state.bankIndex)
@@ -786,8 +889,8 @@ void PelkoProcessor::getStateInformation(juce::MemoryBlock& destData)
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
         applyHostParameterWrites();
-        const int program = hostProgramRequest.exchange(-1);
-        if (program >= 0 && uint64_t(program) != state.bankIndex)
+        const int program = takeHostProgramRequest();
+        if (program >= 0)
         {
             // A program the host selected while the state was busy is part of what it saves.
             undoRing.push(state);
@@ -810,6 +913,7 @@ void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
         state = *loaded;
+        ++stateGeneration; // program requests made before the load are void
         pendingProgramFade = true;
     }
     lastStateLoadTime = juce::Time::getMillisecondCounter();

@@ -96,7 +96,9 @@ public:
 
     // Display values written by the audio thread.
     std::atomic<int64_t> activeTuningIndex {8};
-    std::atomic<const char*> activeTuningName {nullptr}; // null for the standard tuning
+    // The name field of the tuning in use (16 bytes, read with
+    // tuning_slot_name_length: a full name has no NUL); null for the standard tuning.
+    std::atomic<const char*> activeTuningName {nullptr};
     std::atomic<uint8_t> clockSource {0};
     std::atomic<int> currentTempo {120};          // whole BPM of the last host block
     std::atomic<uint8_t> hostPositionReported {0}; // the host gave a play position in the last block
@@ -121,6 +123,12 @@ private:
     void timerCallback() override;
     bool onAudioThread() const;
     void takeStateSnapshot();
+    void requestStateChange(const uint8_t* record, size_t size);
+    void applyQueuedRequests();
+    void applyRequest(const uint8_t* record);
+    void applyProgram(uint64_t index);
+    int takeHostProgramRequest();
+    bool programMuted() const;
     void resolveActiveTuning();
     void resetAllKeys();
     void runEngineBlock(int hostSample, int hostBlockSize, juce::MidiBuffer& midi, int& handedCount, int& handOverBound);
@@ -150,10 +158,13 @@ private:
     std::atomic<uint32_t> lastStateLoadTime {0};
     int64_t lastStateSaveTime = 0;
     std::atomic<bool> pendingProgramFade {false};
-    std::atomic<int> hostProgramRequest {-1};
+    // A put-off host program selection: the state generation << 8 | index, or -1.
+    std::atomic<int64_t> hostProgramRequest {-1};
+    // Counts state loads; requests carry the count they were made under.
+    std::atomic<uint32_t> stateGeneration {0};
     std::atomic<juce::Thread::ThreadID> audioThread {nullptr};
     std::atomic<uint32_t> audioBroadcasts {0};
-    bool stateLoadedOnce = false;
+    std::atomic<bool> stateLoadedOnce {false};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PelkoProcessor)

@@ -69,11 +69,12 @@ bool isAllowedNameCharacter(const unsigned char* p, size_t n)
     return false;
 }
 
-juce::String filteredNameText(const char* field, size_t fieldSize)
+juce::String filteredNameText(const char* field, size_t fieldSize, NameField kind = NameField::terminated)
 {
-    // The same bound as the field itself: at most fieldSize - 1 bytes of text.
+    // The same bound as the field itself: at most fieldSize - 1 bytes of
+    // text, or all fieldSize of an unterminated field.
     char clean[64];
-    const size_t n = copyFilteredName(field, fieldSize, clean, std::min(sizeof clean, fieldSize));
+    const size_t n = copyFilteredName(field, fieldSize, clean, std::min(sizeof clean, fieldSize), kind);
     return juce::String::fromUTF8(clean, int(n));
 }
 
@@ -207,7 +208,7 @@ std::unique_ptr<juce::XmlElement> tuningToXml(const TuningSlot& slot, int index)
         bytes[3 * k + 2] = uint8_t(fraction & 0x7F);
     }
     auto e = std::make_unique<juce::XmlElement>("Tuning");
-    e->setAttribute("name", filteredNameText(slot.name, sizeof slot.name));
+    e->setAttribute("name", filteredNameText(slot.name, sizeof slot.name, NameField::unterminated));
     e->setAttribute("index", index);
     e->addTextElement(juce::Base64::toBase64(bytes, sizeof bytes));
     return e;
@@ -217,7 +218,7 @@ void tuningFromXml(const juce::XmlElement& e, TuningSlot& slot)
 {
     const juce::String name = e.getStringAttribute("name");
     const char* utf8 = name.toRawUTF8();
-    copyFilteredName(utf8, std::strlen(utf8), slot.name, sizeof slot.name);
+    copyFilteredName(utf8, std::strlen(utf8), slot.name, sizeof slot.name, NameField::unterminated);
 
     const auto decoded = decodeBase64Text(e, tuningBytes);
     if (!decoded)
@@ -406,7 +407,7 @@ private:
 
 } // namespace
 
-size_t copyFilteredName(const char* utf8, size_t length, char* field, size_t fieldSize)
+size_t copyFilteredName(const char* utf8, size_t length, char* field, size_t fieldSize, NameField kind)
 {
     if (field == nullptr || fieldSize == 0)
         return 0;
@@ -415,7 +416,7 @@ size_t copyFilteredName(const char* utf8, size_t length, char* field, size_t fie
         return 0;
     const auto* in = reinterpret_cast<const unsigned char*>(utf8);
     const size_t limit = std::min(length, stateDocumentMaxNameInput);
-    const size_t room = fieldSize - 1; // the field always keeps a NUL
+    const size_t room = kind == NameField::terminated ? fieldSize - 1 : fieldSize;
     size_t written = 0;
     for (size_t i = 0; i < limit && in[i] != 0;)
     {

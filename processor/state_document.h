@@ -57,12 +57,19 @@ bool patchFromXml(const juce::XmlElement& element, metapatch_t& out, const char*
 bool isEmptyPatch(const metapatch_t& patch);
 
 // Copies a name into a fixed field: keeps only the allowed name characters,
-// at most fieldSize - 1 bytes cut at a character boundary, the rest of the
+// at most fieldSize - 1 bytes cut at a character boundary (fieldSize bytes
+// for a field that needs no terminator, as a tuning name's), the rest of the
 // field NUL. Reads at most `length` bytes of `utf8` (stopping at a NUL, and
 // never more than stateDocumentMaxNameInput); invalid UTF-8 is dropped.
 // Returns the bytes of text written. Also suits program and patch renames.
 constexpr size_t stateDocumentMaxNameInput = 1024;
-size_t copyFilteredName(const char* utf8, size_t length, char* field, size_t fieldSize);
+enum class NameField
+{
+    terminated,   // a NUL always ends the text
+    unterminated, // the text may fill the field
+};
+size_t copyFilteredName(const char* utf8, size_t length, char* field, size_t fieldSize,
+                        NameField kind = NameField::terminated);
 
 // The wall-clock bookkeeping of a save: adds the seconds since the previous
 // save (lastSaveTimeMs, 0 before the first save, so the first save counts

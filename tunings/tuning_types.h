@@ -40,7 +40,9 @@ inline double tuning_key_pitch(const KeyTuningTable& t, int key)
     return double(t.semitone[key]) + double(t.fraction[key]) / tuning_fraction_units;
 }
 
-constexpr size_t tuning_slot_name_size = 16; // UTF-8, NUL inside, so at most 15 bytes of text
+// A tuning name: up to 16 bytes of UTF-8, NUL-padded. A 16-byte name fills
+// the field with no terminator, so every reader is bounded by the field.
+constexpr size_t tuning_slot_name_size = 16;
 constexpr int tuning_slot_count = 8;
 
 struct TuningSlot
@@ -49,3 +51,12 @@ struct TuningSlot
     char name[tuning_slot_name_size];
 };
 static_assert(sizeof(TuningSlot) == 400);
+
+// The length of a tuning name field's text (at most 16).
+inline size_t tuning_slot_name_length(const char* name)
+{
+    size_t n = 0;
+    while (n < tuning_slot_name_size && name[n] != '\0')
+        ++n;
+    return n;
+}

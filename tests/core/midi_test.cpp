@@ -1,9 +1,13 @@
 #include "alloc_counter.h"
 #include "engine_harness.h"
+#include "patch_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 
 TEST(MidiInput, MessageLengths)
 {
@@ -114,9 +118,10 @@ TEST(MidiInput, ProgramChangesAndModeReports)
 
     // In MPE mode: program changes only on channel 1, CC 126 on channel 5 still reports Mono.
     EngineHarness m(synth_poly_mode_mpe);
-    m.send({0x94, 60, 100, 0xC4, 3, 0xB4, 126, 0});
+    m.send({0x94, 60, 100, 0xC4, 3, 0xB4, 123, 0});
     EXPECT_TRUE(m.programs.empty());
     EXPECT_EQ(m.note(0).key_count, 1); // all notes off ignored on a member channel
+    m.send({0xB4, 126, 0});
     EXPECT_EQ(m.modes, (std::vector<synth_poly_mode_t> {synth_poly_mode_mono}));
 }
 
@@ -297,6 +302,193 @@ TEST(VoiceAllocation, LatchedArpeggioDropsARepeatedKey)
     h.send({0x90, 60, 100, 0x90, 64, 100, 0x80, 64, 0, 0x90, 64, 100});
     const synth_voice_note_t& n = h.note(0);
     EXPECT_EQ(std::vector<uint8_t>(n.arp_keys, n.arp_keys + n.arp_count), (std::vector<uint8_t> {60}));
+}
+
+namespace {
+
+// Every key and the pedal are up: no slot may keep a key that no note-off can
+// reach any more.
+void expect_no_keys(const EngineHarness& h, const std::string& what)
+{
+    for (int s = 0; s < synth_voice_count; ++s)
+    {
+        EXPECT_TRUE(h.stack(s).empty()) << what << " slot " << s;
+        EXPECT_EQ(h.slot_key(s), synth_no_key) << what << " slot " << s;
+    }
+}
+
+} // namespace
+
+TEST(VoiceAllocation, StolenSlotUnderThePedalIsReleasedByItsNoteOff)
+{
+    // Polyphony 2: the third key steals the slot whose key the pedal holds.
+    struct Case
+    {
+        synth_poly_mode_t mode;
+        std::vector<uint8_t> pedal_up;
+    };
+    const Case cases[] = {{synth_poly_mode_poly, {0xB0, 64, 0}},
+                          {synth_poly_mode_poly, {0xB0, 121, 0}},
+                          {synth_poly_mode_mpe, {0xB0, 64, 0}},
+                          {synth_poly_mode_mpe, {0xB0, 121, 0}}};
+    for (const Case& c : cases)
+    {
+        const std::string what = "mode " + std::to_string(int(c.mode)) + " cc " + std::to_string(c.pedal_up[1]);
+        EngineHarness h(c.mode, 2);
+        h.send({0xB0, 64, 127, 0x90, 60, 100});
+        h.run_ms(1);
+        h.send({0x90, 62, 100, 0x80, 60, 0, 0x80, 62, 0});
+        h.run_ms(1);
+        h.send({0x90, 64, 100}); // steals the slot holding 60
+        h.send(c.pedal_up);
+        EXPECT_EQ(h.stack(0), (std::vector<uint8_t> {64})) << what;
+        EXPECT_EQ(h.slot_key(0), 64) << what; // the key still down keeps its slot
+        h.send({0x80, 64, 0});
+        if (c.pedal_up[1] == 121)
+            h.send({0xB0, 64, 0}); // 121 leaves the pedal down: its key waits for the pedal
+        expect_no_keys(h, what);
+    }
+
+    // A stolen key released while the pedal is down, then the pedal lifted,
+    // leaves the key that took the slot playable and releasable.
+    EngineHarness one(synth_poly_mode_poly, 1);
+    one.send({0xB0, 64, 127, 0x90, 60, 100});
+    one.run_ms(1);
+    one.send({0x90, 62, 100, 0x80, 60, 0, 0xB0, 64, 0});
+    EXPECT_EQ(one.slot_key(0), 62);
+    one.send({0x80, 62, 0});
+    expect_no_keys(one, "polyphony 1");
+}
+
+TEST(VoiceAllocation, ModeChangeClearsPedalHeldKeysCompletely)
+{
+    EngineHarness h(synth_poly_mode_poly, 16);
+    float l[synth_block_size], r[synth_block_size];
+    h.render_block(l, r);
+    h.send({0xB0, 64, 127, 0x90, 60, 100, 0x90, 64, 100, 0x80, 60, 0, 0x80, 64, 0});
+    h.render_block(l, r);
+    h.send({0xB0, 126, 0}); // Mono
+    h.render_block(l, r);
+    h.send({0xB0, 64, 0});
+    for (uint8_t k = 0; k < 128; ++k)
+        h.send({0x80, k, 0});
+    h.send({0xB0, 123, 0, 0xB0, 120, 0});
+    h.render_block(l, r);
+    h.send({0xB0, 127, 0}); // Poly
+    h.render_block(l, r);
+    for (uint8_t k = 70; k <= 73; ++k)
+        h.send({0x90, k, 100});
+    h.render_block(l, r);
+    for (uint8_t k = 70; k <= 73; ++k)
+        h.send({0x80, k, 0});
+    h.render_block(l, r);
+    expect_no_keys(h, "after the mode changes");
+    EXPECT_EQ(h.engine->hold, 0);
+}
+
+TEST(VoiceAllocation, NotesInTheBlockOfAModeChangeSound)
+{
+    // A chord right behind a mode report, before the block that applies it.
+    for (int keys : {1, 4, 16})
+    {
+        EngineHarness h(synth_poly_mode_mono);
+        test_patches::set(&h.patch, metapatch_section_osc, 0, 0, 27); // sine
+        test_patches::set(&h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1);
+        h.render(20);
+        h.send({0xB0, 127, 0}); // Poly
+        for (int k = 0; k < keys; ++k)
+            h.send({0x90, uint8_t(48 + k), 100});
+        const auto [l, r] = h.render(300);
+        int holding = 0;
+        for (int s = 0; s < synth_voice_count; ++s)
+        {
+            holding += h.stack(s).size() == 1;
+            if (!h.stack(s).empty())
+            {
+                EXPECT_TRUE(h.engine->voice_active[s]) << keys << " keys, slot " << s;
+            }
+        }
+        EXPECT_EQ(holding, keys);
+        double sum = 0.0;
+        for (size_t i = 200 * 48; i < l.size(); ++i)
+            sum += double(l[i]) * l[i];
+        EXPECT_GT(std::sqrt(sum / double(l.size() - 200 * 48)), 0.05) << keys << " keys";
+    }
+}
+
+TEST(VoiceAllocation, RandomPedalStreamsLeaveNoKeyAndNoSound)
+{
+    // One engine lives through every stream, so anything a stream leaves
+    // behind also disturbs the next one.
+    std::mt19937 rng(2024);
+    EngineHarness h(synth_poly_mode_poly, 4);
+    test_patches::set(&h.patch, metapatch_section_osc, 0, 0, 27); // sine
+    test_patches::set(&h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1);
+    float l[synth_block_size], r[synth_block_size];
+    const uint8_t channels[] = {0, 1, 2};
+    for (int stream = 0; stream < 3000; ++stream)
+    {
+        bool down[3][128] = {};
+        const int events = 10 + int(rng() % 40);
+        for (int i = 0; i < events; ++i)
+        {
+            const uint8_t ch = channels[rng() % 3];
+            const uint8_t key = uint8_t(55 + rng() % 12);
+            switch (rng() % 16)
+            {
+            case 0: case 1: case 2: case 3: case 4:
+                h.send({uint8_t(0x90 | ch), key, 100});
+                down[ch][key] = true;
+                break;
+            case 5: case 6: case 7: case 8: case 9:
+                h.send({uint8_t(0x80 | ch), key, 0});
+                down[ch][key] = false;
+                break;
+            case 10: case 11:
+                h.send({0xB0, 64, uint8_t(rng() % 2 ? 127 : 0)});
+                break;
+            case 12:
+                h.send({0xB0, uint8_t(120 + (rng() % 2) * 3 + (rng() % 2)), 0}); // 120, 121, 123, 124
+                break;
+            case 13:
+                h.send({0xB0, uint8_t(126 + rng() % 2), 0});
+                break;
+            case 14:
+                h.send({0xB0, 101, 0, 0xB0, 100, 6, 0xB0, 6, uint8_t(rng() % 2 ? 15 : 0)}); // MPE on or off
+                break;
+            default:
+                h.engine->polyphony = 1 + rng() % 16; // as the processor sets it, from the next block
+                break;
+            }
+            for (uint32_t b = rng() % 3; b > 0; --b)
+                h.render_block(l, r);
+        }
+        h.send({0xB0, 64, 0});
+        for (uint8_t ch : channels)
+            for (int k = 0; k < 128; ++k)
+                if (down[ch][k])
+                    h.send({uint8_t(0x80 | ch), uint8_t(k), 0});
+        const std::string what = "stream " + std::to_string(stream);
+        expect_no_keys(h, what);
+        if (HasFailure())
+            return;
+        if (stream % 10 != 0)
+            continue;
+        // Every tenth stream: the tails end, and every voice goes quiet.
+        float peak = 0.0f;
+        for (int b = 0; b < 600; ++b)
+        {
+            h.render_block(l, r);
+            if (b >= 500)
+                for (int i = 0; i < synth_block_size; ++i)
+                    peak = std::max(peak, std::max(std::fabs(l[i]), std::fabs(r[i])));
+        }
+        EXPECT_EQ(peak, 0.0f) << what;
+        for (int s = 0; s < synth_voice_count; ++s)
+            EXPECT_EQ(h.engine->voice_active[s], 0) << what << " slot " << s;
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST(MidiInput, LongStretchAllocatesNothing)

@@ -129,7 +129,7 @@ TEST(TuningPresetTest, MenuOrderNamesAndReferenceKey)
             groups.push_back(p.group);
         const KeyTuningTable t = tuning_compute_table(tuning_preset_descriptor(p));
         expect_entries(t, {{69, 69, 0}});
-        EXPECT_LE(std::strlen(p.name), 15u) << p.label;
+        EXPECT_LE(std::strlen(p.name), tuning_slot_name_size) << p.label;
         // Every table rises from key to key.
         for (int k = 1; k < tuning_key_count; ++k)
         {

@@ -24,12 +24,12 @@ void check(bool condition)
         std::abort();
 }
 
-void checkNameField(const char* field, size_t size)
+void checkNameField(const char* field, size_t size, NameField kind = NameField::terminated)
 {
-    check(field[size - 1] == 0);
+    check(kind == NameField::unterminated || field[size - 1] == 0);
     char filtered[64];
-    const size_t n = copyFilteredName(field, size, filtered, size);
-    check(n == std::strlen(field) && std::memcmp(filtered, field, size) == 0);
+    const size_t n = copyFilteredName(field, size, filtered, size, kind);
+    check(n == strnlen(field, size) && std::memcmp(filtered, field, size) == 0);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const metapatch_t& p : state->bank)
         checkNameField(p.name, metapatch_name_size);
     for (const TuningSlot& t : state->tunings)
-        checkNameField(t.name, tuning_slot_name_size);
+        checkNameField(t.name, tuning_slot_name_size, NameField::unterminated);
 
     juce::MemoryBlock saved;
     writeStateDocument(*state, saved);

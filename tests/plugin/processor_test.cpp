@@ -9,6 +9,10 @@
 #include <cmath>
 #include <memory>
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <tuple>
 #include <random>
 #include <thread>
 #include <vector>
@@ -388,4 +392,186 @@ TEST_F(Processor, ProgramSelectedOnTheAudioThreadNeverWaits)
     EXPECT_EQ(processor->getCurrentProgram(), 0);
     play(96, 48);
     EXPECT_EQ(processor->getCurrentProgram(), 9);
+}
+
+namespace {
+
+// Holds the processor's state lock on another thread while it lives, as an
+// editor edit or a host's state call does.
+class StateLockHeldElsewhere
+{
+public:
+    explicit StateLockHeldElsewhere(PelkoProcessor& p)
+        : thread([this, &p] {
+              const juce::SpinLock::ScopedLockType lock(p.stateLock);
+              held = true;
+              while (!release)
+                  std::this_thread::yield();
+          })
+    {
+        while (!held)
+            std::this_thread::yield();
+    }
+    ~StateLockHeldElsewhere()
+    {
+        release = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> held {false}, release {false};
+    std::thread thread;
+};
+
+double rms(const std::vector<float>& x, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        sum += double(x[i]) * x[i];
+    return x.size() > from ? std::sqrt(sum / double(x.size() - from)) : 0.0;
+}
+
+} // namespace
+
+TEST_F(Processor, NotesInTheBlockOfAModeOrPolyphonyChangeSound)
+{
+    prepare(48000.0, 512);
+    play(48000 / 2, 512); // past the start fade
+    // Mono to Poly by CC 127, a chord right behind it in the same block.
+    auto [l, r] = play(48000 / 4, 512, {{100, juce::MidiMessage::controllerEvent(1, 127, 0)},
+                                        {110, juce::MidiMessage::noteOn(1, 48, 1.0f)},
+                                        {120, juce::MidiMessage::noteOn(1, 55, 1.0f)},
+                                        {130, juce::MidiMessage::noteOn(1, 60, 1.0f)}});
+    EXPECT_GT(rms(l, 48000 / 8), 0.01);
+    synth_engine_t& e = processor->engineState();
+    int holding = 0;
+    for (int s = 0; s < synth_voice_count; ++s)
+        holding += e.notes[s].key_count;
+    EXPECT_EQ(holding, 3);
+
+    // A polyphony change made between host blocks comes before the block's notes.
+    play(48000 / 4, 512, {{0, juce::MidiMessage::allNotesOff(1)}});
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        processor->state.polyphony = 4;
+    }
+    std::tie(l, r) = play(48000 / 4, 512, {{0, juce::MidiMessage::noteOn(1, 50, 1.0f)},
+                                           {0, juce::MidiMessage::noteOn(1, 57, 1.0f)}});
+    EXPECT_EQ(e.slot_count, 4u);
+    holding = 0;
+    for (int s = 0; s < synth_voice_count; ++s)
+        holding += e.notes[s].key_count;
+    EXPECT_EQ(holding, 2);
+    EXPECT_GT(rms(l, 48000 / 8), 0.01);
+}
+
+TEST_F(Processor, EveryProgramChangeAndDumpOfABlockIsItsOwnUndoStep)
+{
+    for (bool lockBusy : {false, true})
+    {
+        SCOPED_TRACE(lockBusy ? "state lock busy" : "state lock free");
+        processor = std::make_unique<PelkoProcessor>();
+        prepare(48000.0, 480);
+        play(480, 480);
+        juce::MidiBuffer midi;
+        for (int p = 1; p <= 6; ++p)
+            midi.addEvent(juce::MidiMessage::programChange(1, p), p);
+        const char* const names[6] = {"ABCDEFGHIJKLMNOP", "Slot 1", "Slot 2", "Slot 3", "Slot 4", "Slot 5"};
+        for (int slot = 0; slot < 6; ++slot)
+        {
+            std::vector<uint8_t> dump = {0xF0, 0x7E, 0x7F, 0x08, 0x01, uint8_t(slot)};
+            dump.insert(dump.end(), names[slot], names[slot] + std::strlen(names[slot]));
+            dump.resize(22, 0);
+            for (int k = 0; k < 128; ++k)
+                dump.insert(dump.end(), {uint8_t(k == 69 ? 70 + slot : k), 0, 0});
+            dump.insert(dump.end(), {0, 0xF7});
+            midi.addEvent(juce::MidiMessage(dump.data(), int(dump.size())), 10 + slot);
+        }
+        juce::AudioBuffer<float> audio(2, 480);
+        {
+            std::unique_ptr<StateLockHeldElsewhere> busy;
+            if (lockBusy)
+                busy = std::make_unique<StateLockHeldElsewhere>(*processor);
+            processor->processBlock(audio, midi);
+        }
+        play(960, 480); // the next blocks apply what waited for the lock
+
+        {
+            const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+            EXPECT_EQ(processor->state.bankIndex, 6u);
+            for (int slot = 0; slot < 6; ++slot)
+            {
+                const TuningSlot& t = processor->state.tunings[slot];
+                EXPECT_EQ(t.table.semitone[69], 70 + slot) << slot;
+                EXPECT_EQ(std::string(t.name, tuning_slot_name_length(t.name)), names[slot]) << slot;
+            }
+            EXPECT_EQ(processor->undoRing.position, 12);
+        }
+        // Undo walks back one dump, then one program, at a time.
+        for (int slot = 5; slot >= 0; --slot)
+        {
+            processor->undo();
+            EXPECT_EQ(processor->state.tunings[slot].table.semitone[69], 69) << slot;
+            if (slot > 0)
+            {
+                EXPECT_EQ(processor->state.tunings[slot - 1].table.semitone[69], 70 + slot - 1) << slot;
+            }
+        }
+        for (int p = 5; p >= 0; --p)
+        {
+            processor->undo();
+            EXPECT_EQ(processor->getCurrentProgram(), p);
+        }
+    }
+}
+
+TEST_F(Processor, StateLoadDiscardsProgramRequestsMadeBeforeIt)
+{
+    // A document naming bank slot 7 with an edited current patch.
+    juce::MemoryBlock saved;
+    {
+        auto source = std::make_unique<PelkoProcessor>();
+        {
+            const juce::SpinLock::ScopedLockType lock(source->stateLock);
+            source->state.bankIndex = 7;
+            source->state.currentPatch = source->state.bank[7];
+            std::memcpy(source->state.currentPatch.name, "Edited", 7);
+            source->state.currentPatch.body[metapatch_general_tuning] = 3;
+        }
+        source->getStateInformation(saved);
+    }
+    auto expectLoaded = [this](const char* what) {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        EXPECT_EQ(processor->state.bankIndex, 7u) << what;
+        EXPECT_STREQ(processor->state.currentPatch.name, "Edited") << what;
+        EXPECT_EQ(processor->state.currentPatch.body[metapatch_general_tuning], 3) << what;
+    };
+
+    // A MIDI program change put off by a busy lock, then the load.
+    prepare(48000.0, 48);
+    play(48, 48);
+    {
+        StateLockHeldElsewhere busy(*processor);
+        play(48, 48, {{0, juce::MidiMessage::programChange(1, 5)}});
+    }
+    processor->setStateInformation(saved.getData(), int(saved.getSize()));
+    play(480, 48);
+    expectLoaded("MIDI program change");
+
+    // A host selection on the audio thread put off by a busy lock, then the
+    // load; the request stays void after the load's one-second mute.
+    processor = std::make_unique<PelkoProcessor>();
+    prepare(48000.0, 48);
+    play(48, 48);
+    {
+        StateLockHeldElsewhere busy(*processor);
+        processor->setCurrentProgram(9);
+    }
+    processor->setStateInformation(saved.getData(), int(saved.getSize()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    play(480, 48);
+    expectLoaded("host program selection");
+    juce::MemoryBlock again;
+    processor->getStateInformation(again);
+    expectLoaded("host program selection, saved");
 }

@@ -159,7 +159,7 @@ TEST(StateDocument, EditedStateRoundTrips)
         std::snprintf(t.name, sizeof t.name, "Scale %d\xC2\xB0", slot);
     }
     edited->tunings[5].table.fraction[0] = 16383; // one key off identity, the rest standard
-    std::strcpy(edited->tunings[5].name, "123456789012345");
+    std::memcpy(edited->tunings[5].name, "1234567890123456", tuning_slot_name_size); // fills the field
     edited->midiMapping = {{3, 4, 129}, {{5, 6}, {7, 128}, {129, 0}, {127, 9}}, 10, 11, 24, 5, 96, 4, 0};
     edited->bankIndex = 77;
     edited->globalTuningIndex = 3;
@@ -470,9 +470,9 @@ TEST(StateDocument, TuningsRead)
     ASSERT_TRUE(loaded.accepted);
     const TuningSlot* slots = loaded.state->tunings;
 
-    // Filtered, then cut to 15 bytes at a character boundary.
-    EXPECT_STREQ(slots[1].name, "Just\xC2\xB0Intonatio");
-    EXPECT_EQ(slots[1].name[15], 0);
+    // Filtered, then cut to the field's 16 bytes at a character boundary:
+    // a full field has no terminator.
+    EXPECT_EQ(std::string(slots[1].name, tuning_slot_name_length(slots[1].name)), "Just\xC2\xB0Intonation");
     EXPECT_EQ(slots[1].table.semitone[60], 61);
     EXPECT_EQ(slots[1].table.fraction[60], 100);
     EXPECT_EQ(slots[1].table.semitone[10], 10);
@@ -717,6 +717,14 @@ TEST(NameFilter, KeepsAllowedCharactersWithinTheField)
         EXPECT_EQ(uint8_t(field[c.fieldSize]), 0x55);
     }
     EXPECT_EQ(copyFilteredName(nullptr, 5, nullptr, 0), 0u);
+
+    // A tuning name may fill its 16-byte field, without a terminator.
+    char tuning[tuning_slot_name_size + 1];
+    std::memset(tuning, 0x55, sizeof tuning);
+    EXPECT_EQ(copyFilteredName("ABCDEFGHIJKLMNOPQR", 18, tuning, tuning_slot_name_size, NameField::unterminated), 16u);
+    EXPECT_EQ(std::string(tuning, tuning_slot_name_size), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(uint8_t(tuning[tuning_slot_name_size]), 0x55);
+    EXPECT_EQ(tuning_slot_name_length(tuning), 16u);
 }
 
 TEST(StateDocument, InternalClockAccumulatesWallClockBetweenSaves)

@@ -36,7 +36,12 @@ public:
         engine->onTuningNoteChange = [this](uint64_t p, const uint8_t* data, uint64_t n) {
             note_changes.push_back({p, "", std::vector<uint8_t>(data, data + n)});
         };
-        engine->onPolyModeReport = [this](synth_poly_mode_t m) { modes.push_back(m); };
+        // As the processor does: a reported mode is the mode the engine runs in.
+        engine->onPolyModeReport = [this](synth_poly_mode_t m) {
+            modes.push_back(m);
+            if (m < synth_poly_mode_none)
+                engine->poly_mode = m;
+        };
     }
 
     void send(std::initializer_list<uint8_t> bytes) { send(std::vector<uint8_t>(bytes)); }
