@@ -121,7 +121,56 @@ void limit(synth_engine_t* e, float* left, float* right)
     e->processor_value = envelope;
 }
 
+void rebuild(synth_engine_t* e, const uint8_t* body)
+{
+    const uint64_t polyphony = e->slot_count;
+    std::memcpy(e->playing_body, body, metapatch_body_size);
+    e->processor_value = 0.5f;
+    e->second_reset = 0;
+    e->patch_reset = 0;
+    for (uint64_t j = 0; j < polyphony; ++j)
+    {
+        e->last_audible_time[j] = 0;
+        synth_voice_reset(&e->voices[j]);
+        synth_voice_rebuild_modules(&e->voices[j], e->playing_body);
+    }
+    std::memset(e->activity_feedback, 0, sizeof e->activity_feedback);
+    std::memset(e->mapping_feedback, 0, sizeof e->mapping_feedback);
+    std::memset(e->voice_audible, 0, sizeof e->voice_audible);
+    // Voices whose keys arrived during the fade play the new patch.
+    for (int j = 0; j < synth_voice_count; ++j)
+        e->voice_active[j] = j == 0 || (uint64_t(j) < polyphony && e->notes[j].key_count > 0);
+}
+
+// Renders a voice for one block and drops its output.
+void render_silently(synth_engine_t* e, int j, double ticks, uint8_t clock_changed, const float* in_left,
+                     const float* in_right, float gain, uint32_t stamp, const KeyTuningTable* tuning)
+{
+    synth_voice_note_t note;
+    snapshot_note(e, j, ticks, clock_changed, note);
+    float l[synth_block_size], r[synth_block_size];
+    synth_voice_render(&e->voices[j], &note, in_left, in_right, l, r, e->playing_body, gain, 0, stamp, tuning,
+                       nullptr, e->monitor_point);
+}
+
+const KeyTuningTable* tuning_or_identity(const synth_engine_t* e)
+{
+    static const KeyTuningTable identity = tuning_identity_table();
+    return e->tuning != nullptr ? e->tuning : &identity;
+}
+
 } // namespace
+
+void synth_engine_prepare(synth_engine_t* e, const uint8_t* body)
+{
+    synth_engine_apply_voice_settings(e);
+    rebuild(e, body);
+    static const float silence[synth_block_size] = {};
+    const float gain = render_gain(e->volume);
+    for (uint64_t j = 0; j < e->slot_count; ++j)
+        while (synth_voice_start_mute_pending(&e->voices[j]))
+            render_silently(e, int(j), 0.0, 0, silence, silence, gain, e->block_time, tuning_or_identity(e));
+}
 
 void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float* outLeft, float* outRight)
 {
@@ -143,10 +192,7 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
     std::memset(outLeft, 0, sizeof(float) * synth_block_size);
     std::memset(outRight, 0, sizeof(float) * synth_block_size);
     const float gain = render_gain(e->volume);
-    const KeyTuningTable* tuning = e->tuning;
-    static const KeyTuningTable identity = tuning_identity_table();
-    if (tuning == nullptr)
-        tuning = &identity;
+    const KeyTuningTable* tuning = tuning_or_identity(e);
 
     bool all_faded = true;
     if (!e->second_reset)
@@ -155,7 +201,13 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
         {
             const bool active = e->voice_active[j] != 0;
             if (!active && int(j) != idle)
+            {
+                // A voice rebuilt while playing spends its silent start
+                // blocks now, so a note that takes it later does not wait.
+                if (!e->patch_reset && synth_voice_start_mute_pending(&e->voices[j]))
+                    render_silently(e, int(j), ticks, clock_changed, in_left, in_right, gain, stamp, tuning);
                 continue;
+            }
             synth_voice_note_t note;
             snapshot_note(e, int(j), ticks, clock_changed, note);
             synth_voice_t& v = e->voices[j];
@@ -199,24 +251,7 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
     }
 
     if (e->second_reset || (e->patch_reset && all_faded))
-    {
-        std::memcpy(e->playing_body, c.current_body, metapatch_body_size);
-        e->processor_value = 0.5f;
-        e->second_reset = 0;
-        e->patch_reset = 0;
-        for (uint64_t j = 0; j < polyphony; ++j)
-        {
-            e->last_audible_time[j] = 0;
-            synth_voice_reset(&e->voices[j]);
-            synth_voice_rebuild_modules(&e->voices[j], e->playing_body);
-        }
-        std::memset(e->activity_feedback, 0, sizeof e->activity_feedback);
-        std::memset(e->mapping_feedback, 0, sizeof e->mapping_feedback);
-        std::memset(e->voice_audible, 0, sizeof e->voice_audible);
-        // Voices whose keys arrived during the fade play the new patch.
-        for (int j = 0; j < synth_voice_count; ++j)
-            e->voice_active[j] = j == 0 || (uint64_t(j) < polyphony && e->notes[j].key_count > 0);
-    }
+        rebuild(e, c.current_body);
 
     e->block_time = stamp;
     for (uint64_t j = 0; j < polyphony; ++j)

@@ -18,3 +18,8 @@ struct synth_block_context_t
 
 // Renders one block into outLeft/outRight (48 samples each).
 void synth_engine_block(synth_engine_t* engine, const synth_block_context_t& context, float* outLeft, float* outRight);
+
+// Builds every voice's modules from the body now and renders each voice's
+// silent start blocks, so that no note played later waits for them. Not for
+// the audio thread: it renders 16 blocks of every voice at once.
+void synth_engine_prepare(synth_engine_t* engine, const uint8_t* body);

@@ -4,6 +4,15 @@
 
 #include "engine/engine.h"
 
+// A voice whose state was just reset stays silent for its first blocks while
+// its modules settle.
+constexpr uint32_t synth_voice_start_mute_blocks = 16;
+
+inline bool synth_voice_start_mute_pending(const synth_voice_t* voice)
+{
+    return voice->render.fade_counter < synth_voice_start_mute_blocks;
+}
+
 // Renders one block into outLeft/outRight (every sample written). The body is
 // rewritten for modulated bytes during the call and is bit-identical again
 // when it returns. Returns true when the voice has faded out while a program

@@ -119,9 +119,12 @@ void PPEAudioParameter::refreshFromPatch(uint8_t b)
         current = b;
 }
 
+// The parameter's own default, the byte a fresh patch holds, so that a host's
+// "reset to default" gives the sound of a fresh patch (the value type's
+// default would put "Volume" at 0 and mute the synth).
 float PPEAudioParameter::getDefaultValue() const
 {
-    return valueOfByte(uint8_t(juce::jlimit(0, 127, int(valueType->default_value))));
+    return valueOfByte(uint8_t(juce::jlimit(0, 127, int(descriptor->default_value))));
 }
 
 juce::String PPEAudioParameter::getName(int maximumStringLength) const

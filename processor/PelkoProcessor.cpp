@@ -427,11 +427,11 @@ bool PelkoProcessor::programMuted() const
 }
 
 // Audio thread: apply what MIDI asked for and copy what the engine plays.
-void PelkoProcessor::takeStateSnapshot()
+bool PelkoProcessor::takeStateSnapshot()
 {
     const juce::SpinLock::ScopedTryLockType lock(stateLock);
     if (!lock.isLocked())
-        return;
+        return false;
     applyQueuedRequests();
     const int hostProgram = takeHostProgramRequest();
     if (hostProgram >= 0)
@@ -449,6 +449,7 @@ void PelkoProcessor::takeStateSnapshot()
     a.polyphony = state.polyphony;
     a.masterVolume = state.masterVolume;
     a.forceInternalClock = state.forceInternalClock;
+    return true;
 }
 
 void PelkoProcessor::resolveActiveTuning()
@@ -484,11 +485,21 @@ void PelkoProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamples
     maxBlock = n;
     pendingMidi.clear();
     hostWasPlaying = false;
-    engine->second_reset = 1;
     engine->hold = 0;
     resetAllKeys();
     engineClockMs = 0.0;
     startRampGain = 0.0f;
+
+    // Build the voices from the current patch now, and spend their silent
+    // start blocks here rather than on the first notes played.
+    if (takeStateSnapshot())
+        pendingProgramFade = false; // the voices are built from the current patch
+    const uint8_t reported = reportedPolyMode;
+    engine->poly_mode = reported < 3 ? reported : std::min<uint8_t>(audio->polyMode, synth_poly_mode_mpe);
+    engine->polyphony = std::clamp<uint8_t>(audio->polyphony, 1, synth_voice_count);
+    engine->volume = audio->masterVolume / 255.0f;
+    resolveActiveTuning();
+    synth_engine_prepare(engine.get(), audio->body);
 
     Resamplers& r = *resampler;
     const double rIn = r.toEngine.setRates(sampleRate, synth_sample_rate, size_t(n));

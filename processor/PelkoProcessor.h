@@ -122,7 +122,7 @@ private:
     void installEngineCallbacks();
     void timerCallback() override;
     bool onAudioThread() const;
-    void takeStateSnapshot();
+    bool takeStateSnapshot();
     void requestStateChange(const uint8_t* record, size_t size);
     void applyQueuedRequests();
     void applyRequest(const uint8_t* record);

@@ -94,6 +94,18 @@ inline float synth_dsp_osc_bl_pulse_step(float& phase, float& pending, uint8_t& 
     return d;
 }
 
+// The fraction of a sample that lies past a corner, g = distance / (2 *
+// increment), belongs in 0..0.5 (a corner is at most one increment behind).
+// Rounding can put a phase within an ulp of a wrap on the wrong side of it
+// (the virtual analog oscillator steps a fresh copy of its phase each
+// sample), where the plain quotient is huge and the correction's high powers
+// explode; so it is held to its range (NaN, from a zero increment, gives 0).
+inline float synth_dsp_osc_corner_fraction(float distance, float increment)
+{
+    const float g = distance / (2.0f * increment);
+    return g > 0.0f ? (g < 0.5f ? g : 0.5f) : 0.0f;
+}
+
 // One sample of the band-limited triangle, whose naive value is 2p below
 // p = 0.5 and 2 - 2p from there (0 at the ends, 1 at the peak). `rising`
 // holds whether the previous sample was on the rising half. Returns the
@@ -110,7 +122,7 @@ inline float synth_dsp_osc_bl_triangle_step(float& phase, float& pending, uint8_
     if ((rising != 0) != up)
     {
         rising = up;
-        const float g = c / (2.0f * increment);
+        const float g = synth_dsp_osc_corner_fraction(c, increment);
         const float h = (0.5f - g) * (0.5f - g);
         b += (0.3125f - g + (h - 1.5f) * h) * e;
         f = (g - 0.1875f + g * g * (g * g - 1.5f)) * e;
@@ -121,7 +133,7 @@ inline float synth_dsp_osc_bl_triangle_step(float& phase, float& pending, uint8_
         a -= 1.0f;
         phase = a;
         rising = 1;
-        const float g = a / (2.0f * increment);
+        const float g = synth_dsp_osc_corner_fraction(a, increment);
         const float h = (0.5f - g) * (0.5f - g);
         b += (g - 0.3125f + (1.5f - h) * h) * e;
         f += (0.1875f - g + g * g * (1.5f - g * g)) * e;

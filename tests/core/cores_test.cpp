@@ -643,3 +643,32 @@ TEST(Reverb, ExtremeValuesStayFinite)
             ASSERT_LT(std::fabs(v), 1e6f);
     }
 }
+
+TEST(Reverb, OutOfRangeParametersAreHeldToTheirRange)
+{
+    // A value held beyond its range for many blocks sounds exactly as the
+    // nearest end of the range.
+    struct Case
+    {
+        float time, diffusion, damping;
+        float held_time, held_diffusion, held_damping;
+    };
+    const Case cases[] = {{2.0f, 0.5f, 0.3f, 1.0f, 0.5f, 0.3f},
+                          {-1.0f, 0.5f, 0.3f, 0.0f, 0.5f, 0.3f},
+                          {0.7f, 3.0f, -2.0f, 0.7f, 1.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.time << " " << c.diffusion << " " << c.damping);
+        ReverbRun wild, held;
+        std::mt19937 rng(11);
+        float in[block], a[block], b[block];
+        for (int k = 0; k < 3000; ++k)
+        {
+            loud(rng, in, 1.0f);
+            synth_dsp_reverb_process(&wild.reverb, in, a, c.time, c.diffusion, c.damping);
+            synth_dsp_reverb_process(&held.reverb, in, b, c.held_time, c.held_diffusion, c.held_damping);
+            for (int i = 0; i < block; ++i)
+                ASSERT_EQ(a[i], b[i]) << k;
+        }
+    }
+}

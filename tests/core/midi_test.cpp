@@ -201,6 +201,15 @@ TEST(VoiceAllocation, PolyChoosesIdleThenReleasedThenOldest)
     i.engine->voice_active[2] = i.engine->voice_active[3] = 1; // still sounding
     i.send({0x90, 62, 100});
     EXPECT_EQ(i.slot_key(0), 62);
+
+    // A keyless slot that is no longer active but still audible (a release
+    // tail) is not idle either: the fully idle slot goes first.
+    EngineHarness t(synth_poly_mode_poly, 4);
+    t.engine->voice_audible[0] = t.engine->voice_audible[1] = 1;
+    t.engine->slot_time[0] = t.engine->slot_time[1] = 0;
+    t.send({0x90, 64, 100});
+    EXPECT_EQ(t.slot_key(2), 64);
+    EXPECT_EQ(t.slot_key(0), synth_no_key);
 }
 
 TEST(VoiceAllocation, MonoLastNotePriorityAndFullStack)
@@ -251,6 +260,15 @@ TEST(VoiceAllocation, HoldPedalAndPanicControllers)
     // 123 clears the keys of slots the pedal does not hold.
     h.send({0x90, 62, 100, 0xB0, 123, 0});
     EXPECT_TRUE(h.stack(1).empty());
+    // ...and leaves those of slots the pedal holds, until the pedal lifts.
+    h.send({0xB0, 64, 127, 0x90, 65, 100, 0x90, 67, 100, 0x80, 65, 0, 0xB0, 123, 0});
+    int held = 0;
+    for (int s = 0; s < synth_voice_count; ++s)
+        held += int(h.stack(s).size());
+    EXPECT_EQ(held, 2);
+    h.send({0x80, 67, 0, 0xB0, 64, 0});
+    for (int s = 0; s < synth_voice_count; ++s)
+        EXPECT_TRUE(h.stack(s).empty()) << s;
     // 121 resets controllers but not expression, and releases pedal-held keys.
     h.send({0xB0, 75, 100, 0xB0, 11, 90, 0xB0, 64, 127, 0x90, 63, 100, 0x80, 63, 0, 0xB0, 121, 0});
     EXPECT_EQ(h.note(0).ctrl[1], 0.0f);

@@ -292,6 +292,23 @@ TEST(EnvelopeCore, InitLaysOutItsOwnTable)
     EXPECT_EQ(env.finished, 0);
 }
 
+TEST(EnvelopeCore, SustainAtThePointCountOfAFullTableIsNone)
+{
+    // Eight points fill the table: a sustain index of 8 names no point, and
+    // the envelope runs as one without sustain (never reading past the table).
+    envelope_core_t env, plain;
+    envelope_core_init(&env, envelope_core_max_points, 0.1f, envelope_core_max_points);
+    envelope_core_init(&plain, envelope_core_max_points, 0.1f, 0);
+    EXPECT_EQ(env.sustain_index, 0u);
+    for (int i = 0; i < envelope_core_max_points; ++i)
+        env.points[i] = plain.points[i] = {float(i + 1) / 8.0f, 0.1f, 0.5f};
+    for (int b = 0; b < 400; ++b)
+    {
+        const bool gate = b < 300;
+        ASSERT_EQ(envelope_core(&env, gate, false), envelope_core(&plain, gate, false)) << b;
+    }
+}
+
 TEST(EnvelopeCore, BeforeItsFirstStartItIsAtTheFinalLevel)
 {
     envelope_core_t env;

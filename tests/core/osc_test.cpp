@@ -14,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -650,6 +651,64 @@ TEST(OscBasic, FastPulseWidthChangesStayBounded)
                 r->osc->process(&r->ctx);
                 for (float v : r->out)
                     ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.5f) << int(kind) << " note " << note << ": " << v;
+            }
+        }
+}
+
+TEST(OscBasic, LongModulatedSweepsStayBounded)
+{
+    // Vibrato over random notes, with the width or waveform byte wandering:
+    // phases land anywhere, also within an ulp of a wrap or a corner, where a
+    // badly bounded edge correction blows up.
+    std::mt19937 rng(77);
+    for (uint8_t kind = synth_osc_kind_sine; kind <= synth_osc_kind_va; ++kind)
+        for (int run = 0; run < 6; ++run)
+        {
+            auto r = rig(kind, 24.0f, 0x80 | 7);
+            float base = float(rng() % 100);
+            float shape = float(rng() % 128);
+            float peak = 0.0f;
+            for (int b = 0; b < 40000; ++b)
+            {
+                if (b % 4000 == 0)
+                {
+                    base = float(rng() % 100) + float(rng() % 1000) / 1000.0f;
+                    shape = float(rng() % 128);
+                }
+                const float vibrato = 1.65f * std::sin(float(2.0 * pi * 5.0 * b / 1000.0));
+                for (float& p : r->pitch)
+                    p = base + vibrato;
+                // The width or waveform drifts, sometimes jumping.
+                shape += float(int(rng() % 5) - 2) * 0.25f;
+                if (rng() % 500 == 0)
+                    shape = float(rng() % 128);
+                shape = std::clamp(shape, 0.0f, 127.0f);
+                r->slots.value[7] = shape;
+                r->osc->process(&r->ctx);
+                for (float v : r->out)
+                    peak = std::max(peak, std::isfinite(v) ? std::fabs(v) : 1e30f);
+            }
+            EXPECT_LE(peak, 1.5f) << "kind " << int(kind) << " run " << run;
+        }
+}
+
+TEST(OscBasic, TriangleCornerStaysBoundedWhenAPhaseLandsBesideAWrap)
+{
+    // The virtual analog oscillator steps a fresh copy of its phase each
+    // sample; rounding can leave that copy an ulp short of the wrap the
+    // previous sample already took. The triangle then sees the falling half
+    // right after a wrap: a corner whose fraction must stay within 0..0.5.
+    for (float increment : {0.0f, 1e-5f, 6.8e-4f, 5e-3f, 0.05f, 0.2f})
+        for (float into : {0.0f, 0.25f, 0.5f, 0.999f})
+        {
+            float phase = std::nextafter(1.0f, 0.0f) - increment * into;
+            float pending = 0.0f;
+            uint8_t rising = 1; // the previous sample wrapped
+            for (int k = 0; k < 3; ++k)
+            {
+                const float y = synth_dsp_osc_bl_triangle_step(phase, pending, rising, increment);
+                EXPECT_TRUE(std::isfinite(y) && std::fabs(y) <= 1.5f)
+                    << "increment " << increment << " into " << into << " sample " << k << ": " << y;
             }
         }
 }

@@ -171,6 +171,26 @@ TEST(Resampler, OversizedBlockStaysInsideTheBuffers)
     }
 }
 
+TEST(Resampler, OversizedBlockUsesEveryInputFrameThatFits)
+{
+    // 22,050 -> 48,000 Hz, blocks of 220: the output holds ceil(220 r) = 479
+    // frames, and 220 input frames are the most whose output surely fits. An
+    // oversized block converts exactly those 220, pass after pass, so the
+    // output keeps the rate of whole prepared blocks.
+    const double ratio = 48000.0 / 22050.0;
+    PPEResampler r;
+    r.setRates(22050.0, 48000.0, 220);
+    ASSERT_EQ(r.capacity(), 479u);
+    const auto input = sine(500, 22050.0, 0.5, 10000);
+    for (int pass = 0; pass < 20; ++pass) // past the filter's start-up
+        r.process(input.data(), input.data(), input.size());
+    size_t total = 0;
+    const int passes = 50;
+    for (int pass = 0; pass < passes; ++pass)
+        total += r.process(input.data(), input.data(), input.size());
+    EXPECT_NEAR(double(total), passes * 220 * ratio, 2.0);
+}
+
 TEST(Resampler, RefusedRatioGivesSilence)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();

@@ -220,7 +220,8 @@ TEST(VoiceRender, SilentPatchesAndMonitorTaps)
 
 TEST(VoiceRender, EqualRangeBoundsActAsAThreshold)
 {
-    for (uint8_t bound : {50, 127})
+    // 100: the source exactly at the bound passes it.
+    for (uint8_t bound : {50, 100, 101, 127})
     {
         EngineHarness h;
         uint8_t* map = metapatch_slot_bytes(h.patch.body, metapatch_section_mappings, 5);
@@ -235,4 +236,109 @@ TEST(VoiceRender, EqualRangeBoundsActAsAThreshold)
         EXPECT_TRUE(std::isfinite(feedback[5]));
         EXPECT_EQ(feedback[5], 100 >= bound ? 1.0f : 0.0f) << int(bound);
     }
+}
+
+TEST(VoiceRender, NoNoteWaitsForTheSilentStartBlocks)
+{
+    // A prepared engine has spent every voice's silent start blocks, so a
+    // chord's notes all sound in the block after their note-ons.
+    EngineHarness h;
+    set(&h.patch, metapatch_section_osc, 0, 0, 27); // sine
+    set(&h.patch, metapatch_section_general, metapatch_block_reverb, 0, 1);
+    synth_engine_prepare(h.engine.get(), h.patch.body);
+    auto expect_chord_sounds_at_once = [&h](const char* what) {
+        for (uint8_t k : {48, 52, 55, 59})
+            h.send({0x90, k, 100});
+        h.render(2);
+        int sounding = 0;
+        for (int s = 0; s < synth_voice_count; ++s)
+            if (h.note(s).key_count > 0)
+            {
+                ++sounding;
+                EXPECT_TRUE(h.engine->voice_audible[s]) << what << " slot " << s;
+            }
+        EXPECT_EQ(sounding, 4) << what;
+    };
+    expect_chord_sounds_at_once("after prepare");
+
+    // A program change rebuilds the voices while playing: they spend their
+    // start blocks in the blocks after the rebuild, not when a note comes.
+    h.send({0xB0, 123, 0});
+    h.render(300);
+    h.engine->patch_reset = 1;
+    h.render(20);
+    ASSERT_EQ(h.engine->patch_reset, 0);
+    expect_chord_sounds_at_once("after a rebuild");
+}
+
+TEST(VoiceRender, EachMappingOntoAParameterIsClampedInTurn)
+{
+    // Mappings run from the last to the first: mapping 6 saturates "Pitch
+    // (fine)" at 127, then mapping 5 pulls it down by half the range. Were
+    // the clamp applied only once at the end, the sum would stay at 127.
+    EngineHarness h;
+    const int fine_offset = int(metapatch_slot_bytes(h.patch.body, metapatch_section_general, 0) - h.patch.body) + 3;
+    for (int k : {5, 6})
+    {
+        uint8_t* map = metapatch_slot_bytes(h.patch.body, metapatch_section_mappings, uint8_t(k));
+        map[metapatch_mapping_source] = metapatch_source_ctrl1;
+        map[metapatch_mapping_destination_module] = 0;
+        map[metapatch_mapping_destination_param] = 3;
+        map[metapatch_mapping_amount] = k == 6 ? 127 : 32; // +1, then -0.5
+        map[metapatch_mapping_min] = 0;
+        map[metapatch_mapping_max] = 127;
+    }
+    h.send({0x90, 69, 100, 0xB0, 1, 127});
+    h.render(5);
+    const synth_voice_feedback_t& head = h.engine->voices[0].head;
+    int found = 0;
+    for (int j = 0; j < synth_value_slot_count; ++j)
+        if (head.modulated_offset[j] == fine_offset)
+        {
+            ++found;
+            EXPECT_EQ(head.modulated_value[j], 63); // 127 - 63.5
+        }
+    EXPECT_EQ(found, 1);
+}
+
+TEST(VoiceRender, ArpeggiatorRepeatsTransposeAndSwingAlternates)
+{
+    // Up over 60 and 64, three repeats an octave apart, swing +0.5:
+    // steps of 1.5 and 0.5 quarter notes by turns, the pattern played at +0,
+    // +12, +24 semitones and then again from the start.
+    EngineHarness h(synth_poly_mode_mono); // both keys in one voice
+    set(&h.patch, 0, metapatch_block_arp, 7, 1);  // enabled
+    set(&h.patch, 0, metapatch_block_arp, 1, 6);  // 1/4
+    set(&h.patch, 0, metapatch_block_arp, 0, 0);  // up
+    set(&h.patch, 0, metapatch_block_arp, 4, 3);  // three repeats
+    set(&h.patch, 0, metapatch_block_arp, 5, 76); // +12 semitones each
+    set(&h.patch, 0, metapatch_block_arp, 3, 96); // swing +0.5
+    h.send({0x90, 60, 100, 0x90, 64, 100});
+    std::vector<uint32_t> times;
+    std::vector<int> notes;
+    float l[synth_block_size], r[synth_block_size];
+    uint32_t last = 0xFFFFFFFF;
+    for (int i = 0; i < 8200; ++i)
+    {
+        h.render_block(l, r);
+        const synth_voice_t& v = h.engine->voices[0];
+        const uint32_t t = v.head.trigger_times[24];
+        if (t != last && v.render.trigger_flags[24])
+        {
+            times.push_back(t);
+            notes.push_back(v.render.arp_note);
+        }
+        last = t;
+    }
+    const std::vector<int> pattern = {60, 64, 72, 76, 84, 88};
+    ASSERT_GE(notes.size(), 14u);
+    for (size_t i = 0; i < notes.size(); ++i)
+        EXPECT_EQ(notes[i], pattern[i % pattern.size()]) << "step " << i;
+    // Once the internal clock runs (after the first second): a long step
+    // after each even step, a short one after each odd step.
+    for (size_t i = 1; i < times.size(); ++i)
+        if (times[i - 1] > 1000)
+        {
+            EXPECT_NEAR(double(times[i] - times[i - 1]), (i - 1) % 2 == 0 ? 750.0 : 250.0, 1.0) << "step " << i;
+        }
 }

@@ -210,8 +210,27 @@ TEST_F(Processor, HostParameters)
     EXPECT_EQ(params[19]->getName(8), "Position");
     EXPECT_EQ(params[16]->getName(8), "Timbre");
     EXPECT_EQ(params[7]->getName(8), "Pitch (s");
-    EXPECT_EQ(params[28]->getDefaultValue(), 0.0f);
+    EXPECT_EQ(params[28]->getDefaultValue(), 1.0f); // "Volume" 127, not silence
     EXPECT_NEAR(params[7]->getDefaultValue(), 64.0f / 127.0f, 1e-6);
+
+    // A host's reset to defaults gives every byte a fresh patch holds.
+    metapatch_t fresh {};
+    metapatch_init_defaults(&fresh);
+    prepare(48000.0, 48);
+    play(48, 48); // the parameters mirror the factory patch
+    for (int i = 0; i < 33; ++i)
+        params[i]->setValue(params[i]->getDefaultValue());
+    play(48, 48); // host writes reach the patch at the next block
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        for (int i = 0; i < 33; ++i)
+        {
+            const metapatch_param_coords_t c = hostParameterCoords[i];
+            EXPECT_EQ(metapatch_slot_bytes(processor->state.currentPatch.body, c.section, c.slot)[c.parameter],
+                      metapatch_slot_bytes(fresh.body, c.section, c.slot)[c.parameter])
+                << names[i];
+        }
+    }
 
     juce::AudioProcessorParameter* tuning = params[32];
     tuning->setValue(0.5f);
@@ -574,4 +593,46 @@ TEST_F(Processor, StateLoadDiscardsProgramRequestsMadeBeforeIt)
     juce::MemoryBlock again;
     processor->getStateInformation(again);
     expectLoaded("host program selection, saved");
+}
+
+TEST_F(Processor, FirstChordAfterStartSoundsAtOnce)
+{
+    use_sine_patch();
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        processor->state.polyMode = synth_poly_mode_poly;
+    }
+    prepare(48000.0, 48);
+    play(48 * 300, 48); // the start silence
+    play(48 * 2, 48, {{1, juce::MidiMessage::noteOn(1, 48, 1.0f)},
+                      {1, juce::MidiMessage::noteOn(1, 52, 1.0f)},
+                      {1, juce::MidiMessage::noteOn(1, 55, 1.0f)},
+                      {1, juce::MidiMessage::noteOn(1, 59, 1.0f)}});
+    play(48 * 3, 48);
+    synth_engine_t& e = processor->engineState();
+    for (int s = 0; s < 4; ++s)
+    {
+        ASSERT_EQ(e.notes[s].key_count, 1) << s;
+        EXPECT_TRUE(e.voice_audible[s]) << "slot " << s;
+    }
+}
+
+TEST_F(Processor, RealTimeSingleNoteChangeRetunesEveryListedKey)
+{
+    prepare(48000.0, 48);
+    const uint8_t message[] = {0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x03, 3,       // slot 3, three keys
+                               60,   61,   0,    0,                          // key 60 -> 61
+                               62,   63,   0x10, 0x20,                       // key 62 -> 63 + fraction
+                               127,  1,    0x7F, 0x7E, 0xF7};                // the last key, 127 -> 1
+    play(480, 48, {{10, juce::MidiMessage(message, int(sizeof message))}});
+    const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+    const KeyTuningTable& t = processor->state.tunings[3].table;
+    EXPECT_EQ(t.semitone[60], 61);
+    EXPECT_EQ(t.fraction[60], 0);
+    EXPECT_EQ(t.semitone[62], 63);
+    EXPECT_EQ(t.fraction[62], (0x10 << 7) | 0x20);
+    EXPECT_EQ(t.semitone[127], 1);
+    EXPECT_EQ(t.fraction[127], (0x7F << 7) | 0x7E);
+    EXPECT_EQ(t.semitone[61], 61); // unlisted keys keep their tuning
+    EXPECT_EQ(processor->undoRing.position, 0); // no undo step
 }

@@ -198,3 +198,40 @@ TEST_F(Vst3Hosting, LoadedStateIsVisibleInTheHostParameters)
     for (int i : {0, 11})
         EXPECT_NEAR(second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0f / 127.0f) << i;
 }
+
+#include "alloc_counter.h"
+
+TEST_F(Vst3Hosting, ProcessingAllocatesNothing)
+{
+    // The bundle runs inside this process, so the counting allocator sees
+    // every allocation the wrapper and the processor make during process.
+    auto plugin = create();
+    ASSERT_NE(plugin, nullptr);
+    prepare(*plugin);
+    const int channels = std::max(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> audio(channels, block);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    auto run = [&](int blocks, size_t* allocations) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            audio.clear();
+            midi.clear();
+            midi.addEvent(juce::MidiMessage::noteOn(1, 48 + b % 24, 0.8f), b % block);
+            midi.addEvent(juce::MidiMessage::noteOff(1, 48 + (b + 12) % 24), (b * 7) % block);
+            if (allocations == nullptr)
+            {
+                plugin->processBlock(audio, midi);
+                continue;
+            }
+            alloc_counter::Scope scope;
+            plugin->processBlock(audio, midi);
+            *allocations += scope.count();
+        }
+    };
+    run(20, nullptr); // the host side settles its own buffers
+    size_t allocations = 0;
+    run(200, &allocations);
+    plugin->releaseResources();
+    EXPECT_EQ(allocations, 0u);
+}
