@@ -107,6 +107,12 @@ void PPEAudioParameter::setValue(float newValue)
     const uint8_t b = byteOfValue(newValue);
     if (b == current.load())
         return;
+    if (int(b) == staleEcho.exchange(-1))
+    {
+        reannounce = true; // our own announcement from before a state load, handed back
+        return;
+    }
+
     current = b;
     pending = b;
     if (notifier != nullptr && *notifier)
@@ -117,6 +123,18 @@ void PPEAudioParameter::refreshFromPatch(uint8_t b)
 {
     if (pending.load() < 0)
         current = b;
+}
+
+void PPEAudioParameter::announce(uint8_t b)
+{
+    announced = b;
+    sendValueChangedMessageToListeners(valueOfByte(b));
+}
+
+void PPEAudioParameter::armStaleEcho()
+{
+    const int before = announced.load();
+    staleEcho = before != int(current.load()) ? before : -1;
 }
 
 // The parameter's own default, the byte a fresh patch holds, so that a host's

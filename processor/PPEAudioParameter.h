@@ -41,6 +41,20 @@ public:
     // The processor's copy of the patch byte, when no host write is pending.
     void refreshFromPatch(uint8_t b);
 
+    // Tells the host the byte changed (a program, an undo, a state load).
+    // Hosts take such a notification for an edit and may hand the value back
+    // through their processing call later.
+    void announce(uint8_t b);
+    // At a state load: the value announced before it, should the host hand
+    // it back after the load, is stale and must not overwrite the restored
+    // byte. Cleared by the first host write that differs from the byte, or
+    // by disarmStaleEcho().
+    void armStaleEcho();
+    void disarmStaleEcho() { staleEcho = -1; }
+    // True once after a stale value was refused: the host still shows it,
+    // so the byte is to be announced again (on the message thread).
+    bool takeReannounce() { return reannounce.exchange(false); }
+
     const metapatch_param_coords_t coords;
 
 private:
@@ -55,4 +69,7 @@ private:
     bool discrete = false, boolean = false;
     std::atomic<uint8_t> current {0};
     std::atomic<int> pending {-1};
+    std::atomic<int> announced {-1};
+    std::atomic<int> staleEcho {-1};
+    std::atomic<bool> reannounce {false};
 };

@@ -24,6 +24,9 @@ enum : uint32_t
 constexpr int broadcast_interval_ms = 20;
 constexpr double start_silence_ms = 250.0;
 constexpr double start_fade_ms = 500.0;
+// How long after a state load a host may hand back parameter values it was
+// told before the load (Ardour does about a second later).
+constexpr uint32_t stale_echo_window_ms = 5000;
 
 // Settings file: "PelkoV.xml" in the folder "Pelko V" of the user's
 // application data folder (a user cannot write the common one on Linux).
@@ -198,6 +201,21 @@ void PelkoProcessor::timerCallback()
         clockChanged.sendChangeMessage();
     if (pending & broadcast_voice_mode)
         voiceModeChanged.sendChangeMessage();
+
+    // A host that handed back a value from before a state load still shows
+    // it: show it the restored byte.
+    for (PPEAudioParameter* parameter : hostParameters)
+        if (parameter != nullptr && parameter->takeReannounce())
+            parameter->announce(parameter->byte());
+    // The window for such stale values closes some seconds after the load.
+    const uint32_t disarmAt = disarmEchoesAt.load();
+    if (disarmAt != 0 && juce::Time::getMillisecondCounter() - disarmAt < 0x80000000u)
+    {
+        disarmEchoesAt = 0;
+        for (PPEAudioParameter* parameter : hostParameters)
+            if (parameter != nullptr)
+                parameter->disarmStaleEcho();
+    }
 }
 
 // Host parameter writes reach the patch here, and the parameters then mirror
@@ -219,7 +237,7 @@ void PelkoProcessor::applyHostParameterWrites()
 
 // After the current patch was replaced on the message thread: the host
 // parameters show the new bytes at once, and the host hears about them.
-void PelkoProcessor::refreshHostParameters()
+void PelkoProcessor::refreshHostParameters(bool stateLoaded)
 {
     {
         const StateHold hold(stateLock, !onAudioThread());
@@ -231,11 +249,18 @@ void PelkoProcessor::refreshHostParameters()
                 parameter->takePendingByte(); // the new patch wins over an older host write
                 parameter->refreshFromPatch(metapatch_slot_bytes(state.currentPatch.body, parameter->coords.section,
                                                                  parameter->coords.slot)[parameter->coords.parameter]);
+                if (stateLoaded)
+                    parameter->armStaleEcho();
             }
+    }
+    if (stateLoaded)
+    {
+        disarmEchoesAt = juce::Time::getMillisecondCounter() + stale_echo_window_ms;
+        announceAfterLoad = true;
     }
     for (PPEAudioParameter* parameter : hostParameters)
         if (parameter != nullptr)
-            parameter->sendValueChangedMessageToListeners(parameter->getValue());
+            parameter->announce(parameter->byte());
 }
 
 void PelkoProcessor::notifyParameterListener(int row)
@@ -715,6 +740,14 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
 
     tempoWord = tempoNow;
     feedbackSnapshot = engine->feedback_copy;
+
+    // After a state load: the host hears the restored values from the
+    // processing side too, where a wrapper may still hold values announced
+    // before the load to pass on (a plug-in wrapper's usual path, once).
+    if (announceAfterLoad.exchange(false))
+        for (PPEAudioParameter* parameter : hostParameters)
+            if (parameter != nullptr)
+                parameter->sendValueChangedMessageToListeners(parameter->getValue());
 }
 
 // createEditor lives with the editor (gui/editor).
@@ -929,7 +962,10 @@ void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
     }
     lastStateLoadTime = juce::Time::getMillisecondCounter();
     stateLoadedOnce = true;
-    refreshHostParameters();
+    // A host may still hold values announced before the load (a program it
+    // selected first, say) and hand them back with its next processing call:
+    // those must not overwrite the restored patch.
+    refreshHostParameters(true);
     postChanges(stateChangesWholeState);
 }
 

@@ -136,7 +136,7 @@ private:
     void postChanges(const StateChanges& changes);
     void notifyParameterListener(int row);
     void applyHostParameterWrites();
-    void refreshHostParameters();
+    void refreshHostParameters(bool stateLoaded = false);
 
     std::unique_ptr<synth_engine_t> engine;
     std::unique_ptr<AudioCopy> audio;
@@ -162,6 +162,8 @@ private:
     std::atomic<int64_t> hostProgramRequest {-1};
     // Counts state loads; requests carry the count they were made under.
     std::atomic<uint32_t> stateGeneration {0};
+    std::atomic<bool> announceAfterLoad {false};
+    std::atomic<uint32_t> disarmEchoesAt {0}; // millisecond counter at which stale host values stop being refused, 0 for none
     std::atomic<juce::Thread::ThreadID> audioThread {nullptr};
     std::atomic<uint32_t> audioBroadcasts {0};
     std::atomic<bool> stateLoadedOnce {false};

@@ -636,3 +636,46 @@ TEST_F(Processor, RealTimeSingleNoteChangeRetunesEveryListedKey)
     EXPECT_EQ(t.semitone[61], 61); // unlisted keys keep their tuning
     EXPECT_EQ(processor->undoRing.position, 0); // no undo step
 }
+
+TEST_F(Processor, RestoredStateWinsOverValuesAnnouncedBeforeTheLoad)
+{
+    // A session that chose program 5, then edited Timbre and Volume.
+    juce::MemoryBlock saved;
+    {
+        auto source = std::make_unique<PelkoProcessor>();
+        {
+            const juce::SpinLock::ScopedLockType lock(source->stateLock);
+            source->state.bankIndex = 5;
+            source->state.currentPatch = source->state.bank[5];
+            source->state.currentPatch.body[metapatch_general_volume] = 63;
+            metapatch_slot_bytes(source->state.currentPatch.body, 0, 6)[0] = 92;
+        }
+        source->getStateInformation(saved);
+    }
+    prepare(48000.0, 48);
+    play(48, 48);
+    // Reopening: the host selects the program first, and the processor
+    // announces that program's values; then the host restores the state and
+    // hands those announced values back with its next processing call.
+    processor->setCurrentProgram(5);
+    const auto& params = processor->getParameters();
+    const float programTimbre = params[0]->getValue(), programVolume = params[28]->getValue();
+    ASSERT_NE(programTimbre, 92.0f / 127.0f);
+    ASSERT_NE(programVolume, 63.0f / 127.0f);
+    processor->setStateInformation(saved.getData(), int(saved.getSize()));
+    params[0]->setValue(programTimbre);
+    params[28]->setValue(programVolume);
+    play(480, 48);
+    auto bytes = [this] {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        const uint8_t* body = processor->state.currentPatch.body;
+        return std::make_pair(metapatch_slot_bytes(body, 0, 6)[0], body[metapatch_general_volume]);
+    };
+    EXPECT_EQ(bytes(), std::make_pair(uint8_t(92), uint8_t(63)));
+    EXPECT_EQ(processor->getCurrentProgram(), 5);
+
+    // A later change from the host, even back to the program's value, is taken.
+    params[0]->setValue(programTimbre);
+    play(48, 48);
+    EXPECT_EQ(bytes().first, uint8_t(std::lround(programTimbre * 127.0f)));
+}
