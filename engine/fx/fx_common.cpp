@@ -68,6 +68,17 @@ const int16_t synth_dsp_formant_amplitude[125] = {
     16384, 4617,  1301, 1301, 51,   16384, 2596, 291,  163,  16,
 };
 
+float synth_dsp_tuned_key_pitch(const KeyTuningTable& t, float p)
+{
+    // Keys are tuned one by one; between two keys the pitch moves linearly.
+    // Pitches outside the keyboard (or NaN) read its nearest key.
+    const float held = p > 0.0f ? (p < 127.0f ? p : 127.0f) : 0.0f;
+    const int h = int(held);
+    const float low = float(t.semitone[h]) + float(t.fraction[h]) / float(tuning_fraction_units);
+    const float high = h >= 127 ? low : float(t.semitone[h + 1]) + float(t.fraction[h + 1]) / float(tuning_fraction_units);
+    return low + (high - low) * (p - float(h));
+}
+
 float synth_dsp_tuned_pitch(uint8_t source, uint8_t semitone, uint8_t fine, const synth_dsp_fx_ctx_t* ctx)
 {
     const float base = ctx->pitch_sources[source < synth_pitch_source_count ? source : 0];
@@ -75,16 +86,7 @@ float synth_dsp_tuned_pitch(uint8_t source, uint8_t semitone, uint8_t fine, cons
               synth_bipolar(synth_param_value(fine, ctx->mod_values));
 
     if (ctx->tuning != nullptr)
-    {
-        // Keys are tuned one by one; between two keys the pitch moves linearly.
-        const KeyTuningTable& t = *ctx->tuning;
-        const float held = p < 0.0f ? 0.0f : (p > 127.0f ? 127.0f : p);
-        const int h = int(held);
-        const float low = float(t.semitone[h]) + float(t.fraction[h]) / float(tuning_fraction_units);
-        const float high = h >= 127 ? low
-                                    : float(t.semitone[h + 1]) + float(t.fraction[h + 1]) / float(tuning_fraction_units);
-        p = low + (high - low) * (p - float(h));
-    }
+        p = synth_dsp_tuned_key_pitch(*ctx->tuning, p);
 
     if (!(p >= 1.0f))
         return 1.0f;

@@ -40,6 +40,12 @@ inline float* synth_dsp_fx_bus(const synth_dsp_fx_ctx_t* ctx)
     return ctx->params[synth_fx_byte_bus] == 0 ? ctx->main : ctx->aux;
 }
 
+// The bus an effect reads beside its own (two-input kinds, sidechains).
+inline float* synth_dsp_fx_other_bus(const synth_dsp_fx_ctx_t* ctx)
+{
+    return ctx->params[1] == 0 ? ctx->aux : ctx->main;
+}
+
 // The wet path's input: bus x the send, the send gliding per sample toward
 // `target` (0..1). `wet` may be `bus`.
 inline void synth_dsp_fx_send(const float* bus, float* wet, float* glide, float target)
@@ -110,6 +116,10 @@ inline int16_t synth_dsp_fx_q15_wrapped(float x)
 // (the bases keep no data, so kinds cannot inherit it from a middle class).
 #define SYNTH_DSP_FX_NO_WORK_MEMORY \
     void attach_memory(void*) override {}
+
+// A pitch on the MIDI note scale through a key tuning table: keys are tuned
+// one by one and the pitch moves linearly between neighbouring keys.
+float synth_dsp_tuned_key_pitch(const KeyTuningTable& table, float p);
 
 // A pitch on the MIDI note scale from a pitch-source choice (10 and above
 // read source 0, "Fixed"), a semitone byte (64 = 0) and a fine byte (+-1

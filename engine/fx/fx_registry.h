@@ -3,6 +3,11 @@
 // family header.
 #pragma once
 
+#include "engine/fx/chorus_delay.h"
+#include "engine/fx/cross_modulation.h"
+#include "engine/fx/delay_sync.h"
+#include "engine/fx/drive.h"
+#include "engine/fx/dynamics.h"
 #include "engine/fx/fx_kinds.h"
 #include "engine/fx/comb_bank.h"
 #include "engine/fx/bitcrusher.h"
@@ -12,3 +17,7 @@
 #include "engine/fx/granular.h"
 #include "engine/fx/snare_drum.h"
 #include "engine/fx/resonators.h"
+#include "engine/fx/pingpong.h"
+#include "engine/fx/resonant_filters.h"
+#include "engine/fx/saturating_amplifier.h"
+#include "engine/fx/simple_eq.h"

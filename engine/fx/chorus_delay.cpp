@@ -1,0 +1,142 @@
+#include "engine/fx/chorus_delay.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The LFO rate of a rate byte: 0.00546875 a step, so 0.7 (about 14.8 Hz at
+// one LFO step per block) at the top, where the unipolar value is exactly 1.
+inline float lfo_rate(const synth_dsp_fx_ctx_t* ctx, int index)
+{
+    return 0.7f * synth_dsp_fx_unipolar(ctx, index);
+}
+
+} // namespace
+
+void synth_dsp_fx_chorus::attach_memory(void* work_memory)
+{
+    ring = static_cast<float*>(work_memory);
+    std::memset(ring, 0, ring_length * sizeof(float));
+    write = 0;
+}
+
+void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
+{
+    float* const bus = synth_dsp_fx_bus(ctx);
+    float* const wet = ctx->scratch_a;
+    lfo.rate = lfo_rate(ctx, param::modulation_rate);
+    const float v = lfo_core(&lfo, false, nullptr, nullptr);
+    float D = (0.0265f * synth_dsp_fx_unipolar(ctx, param::time) +
+               0.0065f * synth_dsp_fx_unipolar(ctx, param::modulation_amount) * v) *
+              48000.0f;
+    D = D > synth_dsp_delay_line_min_delay ? (D < float(ring_length) ? D : float(ring_length))
+                                           : synth_dsp_delay_line_min_delay;
+    // 0.0075 a step: 0.96 at the top, so the loop gain reaches 0.9216.
+    const float fb = 0.96f * synth_dsp_fx_unipolar(ctx, param::feedback);
+    const float G = fb * fb < 0.9925f ? fb * fb : 0.9925f;
+    synth_dsp_fx_send(bus, wet, &send, synth_dsp_fx_unipolar(ctx, param::send));
+    uint64_t w = write;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        delay = synth_dsp_glide(delay, D, synth_dsp_fx_glide_sample);
+        feedback = synth_dsp_glide(feedback, G, synth_dsp_fx_glide_sample);
+        const float e = synth_dsp_ring_read(ring, ring_length, float(w), delay);
+        ring[w] = feedback * e + wet[i];
+        wet[i] = e;
+        w = w + 1 == uint64_t(ring_length) ? 0 : w + 1;
+    }
+    write = w;
+    synth_dsp_fx_dry_wet(bus, wet, &dry_wet, synth_dsp_fx_unipolar(ctx, param::dry_wet));
+}
+
+void synth_dsp_fx_phaser::process(synth_dsp_fx_ctx_t* ctx)
+{
+    float* const bus = synth_dsp_fx_bus(ctx);
+    float* const wet = ctx->scratch_a;
+    lfo.rate = lfo_rate(ctx, param::rate);
+    const float v = lfo_core(&lfo, false, nullptr, nullptr);
+    // The break frequency sweeps about 280 Hz .. 1,017 Hz.
+    const float P = 0.0425f + 0.02416667f * v;
+    const float k = 0.995f * synth_dsp_fx_unipolar(ctx, param::feedback);
+    const float K = k * k;
+    synth_dsp_fx_send(bus, wet, &send, synth_dsp_fx_unipolar(ctx, param::send));
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        position = synth_dsp_glide(position, P, synth_dsp_delay_time_glide);
+        feedback = synth_dsp_glide(feedback, K, synth_dsp_fx_glide_sample);
+        const float a = (1.0f - position) / (1.0f + position);
+        float x = feedback * last + wet[i];
+        for (float& z : allpass)
+        {
+            const float y = z - a * x;
+            z = x + a * y;
+            x = y;
+        }
+        last = x;
+        wet[i] = x;
+    }
+    synth_dsp_fx_dry_wet(bus, wet, &dry_wet, synth_dsp_fx_unipolar(ctx, param::dry_wet));
+}
+
+void synth_dsp_fx_delay::attach_memory(void* work_memory)
+{
+    synth_dsp_delay_line_attach(&line, work_memory);
+}
+
+void synth_dsp_fx_delay::process(synth_dsp_fx_ctx_t* ctx)
+{
+    float* const bus = synth_dsp_fx_bus(ctx);
+    float* const wet = ctx->scratch_a;
+    synth_dsp_fx_send(bus, wet, &send, synth_dsp_fx_unipolar(ctx, param::send));
+    synth_dsp_delay_line_process(&line, wet, wet, synth_dsp_fx_unipolar(ctx, param::time),
+                                 synth_dsp_fx_unipolar(ctx, param::feedback), synth_dsp_fx_unipolar(ctx, param::damping));
+    synth_dsp_fx_dry_wet(bus, wet, &dry_wet, synth_dsp_fx_unipolar(ctx, param::dry_wet));
+}
+
+void synth_dsp_fx_pitch_shifter::attach_memory(void* work_memory)
+{
+    ring = static_cast<float*>(work_memory);
+    std::memset(ring, 0, ring_length * sizeof(float));
+    gain = 0.0f;
+    window = 0.0;
+    phase = 0.0;
+    write = 0;
+}
+
+void synth_dsp_fx_pitch_shifter::process(synth_dsp_fx_ctx_t* ctx)
+{
+    float* const bus = synth_dsp_fx_bus(ctx);
+    float* const wet = ctx->scratch_a;
+    // Tenths of a semitone, -12..+12 semitones.
+    const float pitch = synth_dsp_fx_param(ctx, param::pitch);
+    const double m = pitch < 127.0f ? std::floor(1.875 * double(pitch) - 120.0) : 120.0;
+    const double t = 1.0 - std::exp2(m / 120.0);
+    // The window settles at 960 + 367.5 x time samples (48,000 at the top).
+    const float time = synth_dsp_fx_param(ctx, param::time);
+    const double X = time < 127.0f ? 1.5280725 * double(time) + 3.9916995 : 199.58498;
+    synth_dsp_fx_send(bus, wet, &send, synth_dsp_fx_unipolar(ctx, param::send));
+    // The sample `d` samples behind the newest, between integer delays.
+    auto tap = [&](double d) {
+        const int i = int(d);
+        const float f = float(d - double(i));
+        const float a = ring[uint16_t(write - uint16_t(i))];
+        const float b = ring[uint16_t(write - uint16_t(i + 1))];
+        return a + (b - a) * f;
+    };
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        const float x = wet[i];
+        ring[write] = x;
+        gain = 0.995842f * gain + 0.00415802f;
+        window = 0.995842 * window + X;
+        phase = std::fmod(phase + t + window, window);
+        const double fade = phase < fade_samples ? phase / fade_samples : 1.0;
+        float blend = tap(phase) * float(fade);
+        if (fade < 1.0)
+            blend += tap(phase + window) * float(1.0 - fade);
+        wet[i] = blend * gain + (1.0f - gain) * x;
+        ++write;
+    }
+    synth_dsp_fx_dry_wet(bus, wet, &dry_wet, synth_dsp_fx_unipolar(ctx, param::dry_wet));
+}

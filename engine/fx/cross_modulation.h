@@ -1,0 +1,52 @@
+// Digital cross-modulations of the two buses after driving each: a bitwise
+// XOR of their positive halves blended with their sum, and a morph through
+// four comparison operators.
+#pragma once
+
+#include "engine/fx/drive.h"
+
+class synth_dsp_fx_xormod final : public synth_dsp_fx
+{
+public:
+    struct param
+    {
+        static constexpr int dry_wet = 2;
+        static constexpr int gain = 3; // gain2 follows
+        static constexpr int bits = 5;
+        static constexpr int oversampling = 6;
+    };
+    synth_dsp_two_input_drive_t drive {};
+    float op = 0.0f; // glide of the XOR share
+    float dry_wet = 0.0f;
+
+    SYNTH_DSP_FX_NO_WORK_MEMORY
+    void process(synth_dsp_fx_ctx_t* ctx) override;
+};
+
+class synth_dsp_fx_cmpmod final : public synth_dsp_fx
+{
+public:
+    struct param
+    {
+        static constexpr int dry_wet = 2;
+        static constexpr int gain = 3; // gain2 follows
+        static constexpr int comparison_operator = 5;
+        static constexpr int oversampling = 6;
+    };
+    synth_dsp_two_input_drive_t drive {};
+    float op = 0.0f; // glide of the operator position
+    float dry_wet = 0.0f;
+
+    SYNTH_DSP_FX_NO_WORK_MEMORY
+    void process(synth_dsp_fx_ctx_t* ctx) override;
+};
+
+// The 15-bit integer of a driven sample's positive half (0 for negative
+// values and NaN).
+inline int32_t synth_dsp_xor_bits(float x)
+{
+    return x > 0.0f ? int32_t((x < 1.0f ? x : 1.0f) * 32767.0f) : 0;
+}
+
+SYNTH_DSP_FITS(synth_dsp_fx_xormod, synth_fx_slot_memory);
+SYNTH_DSP_FITS(synth_dsp_fx_cmpmod, synth_fx_slot_memory);

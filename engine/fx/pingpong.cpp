@@ -1,0 +1,112 @@
+#include "engine/fx/pingpong.h"
+
+#include <cstring>
+
+void synth_dsp_pingpong_attach(synth_dsp_pingpong_core_t* core, void* memory)
+{
+    core->line_l = static_cast<float*>(memory);
+    core->line_r = core->line_l + synth_dsp_delay_line_length;
+    std::memset(memory, 0, synth_dsp_pingpong_bytes);
+    core->delay = 0.0f;
+    core->feedback = 0.0f;
+    core->damping_l = 0.0f;
+    core->damping_r = 0.0f;
+    core->write = 0;
+    core->first = 1;
+}
+
+namespace {
+
+// A value held to lo..hi; NaN gives lo.
+inline float held(float v, float lo, float hi)
+{
+    return v > lo ? (v < hi ? v : hi) : lo;
+}
+
+} // namespace
+
+void synth_dsp_pingpong_process(synth_dsp_pingpong_core_t* core, float* l, float* r, float time, float feedback,
+                                float damping)
+{
+    constexpr int length = synth_dsp_delay_line_length;
+    const float target_delay = held(time * float(length), synth_dsp_delay_line_min_delay, float(length));
+    const float f = held(feedback, 0.0f, 1.0f);
+    const float target_feedback = f * f;
+    const float a = held(damping, 0.0f, synth_dsp_delay_max_damping);
+    if (core->first)
+    {
+        // The feedback starts at f, not f^2, and glides down from there.
+        core->first = 0;
+        core->delay = target_delay;
+        core->feedback = f;
+    }
+    float delay = core->delay, gain = core->feedback, dl = core->damping_l, dr = core->damping_r;
+    uint64_t w = core->write;
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        delay = synth_dsp_glide(delay, target_delay, synth_dsp_delay_time_glide);
+        gain = synth_dsp_glide(gain, target_feedback, synth_dsp_fx_glide_sample);
+        const float sl = synth_dsp_ring_read(core->line_l, length, float(w), delay);
+        const float sr = synth_dsp_ring_read(core->line_r, length, float(w), delay);
+        dl = (dl - sl) * a + sl;
+        dr = (dr - sr) * a + sr;
+        // Each line is fed by the other's echo: the repeats change sides.
+        core->line_l[w] = dr * gain + l[k];
+        core->line_r[w] = dl * gain + r[k];
+        l[k] = dl;
+        r[k] = dr;
+        w = w + 1 == uint64_t(length) ? 0 : w + 1;
+    }
+    core->delay = delay;
+    core->feedback = gain;
+    core->damping_l = dl;
+    core->damping_r = dr;
+    core->write = w;
+}
+
+void synth_dsp_pingpong_t::process(synth_dsp_fx_ctx_t* ctx, float time)
+{
+    using param = synth_dsp_pingpong_param;
+    const float s = synth_dsp_fx_unipolar(ctx, param::send);
+    const float b = synth_dsp_fx_bipolar(ctx, param::balance);
+    // Balance -1 feeds only Main into the delay, 0 both fully, +1 only Aux.
+    const float main_send = s * held(1.0f - b, 0.0f, 1.0f);
+    const float aux_send = s * held(b + 1.0f, 0.0f, 1.0f);
+    float* const l = ctx->scratch_c;
+    float* const r = ctx->scratch_d;
+    constexpr float send_glide = 0.99712497f; // -60 dB in 50 ms
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        send_main = synth_dsp_glide(send_main, main_send, send_glide);
+        send_aux = synth_dsp_glide(send_aux, aux_send, send_glide);
+        l[i] = ctx->main[i] * send_main;
+        r[i] = ctx->aux[i] * send_aux;
+    }
+    synth_dsp_pingpong_process(&core, l, r, time, synth_dsp_fx_unipolar(ctx, param::feedback),
+                               synth_dsp_fx_unipolar(ctx, param::damping));
+    const float mix = synth_dsp_fx_unipolar(ctx, param::dry_wet);
+    synth_dsp_fx_dry_wet(ctx->main, l, &dry_wet_main, mix);
+    synth_dsp_fx_dry_wet(ctx->aux, r, &dry_wet_aux, mix);
+}
+
+void synth_dsp_fx_pingpong_delay::attach_memory(void* work_memory)
+{
+    synth_dsp_pingpong_attach(&pingpong.core, work_memory);
+}
+
+void synth_dsp_fx_pingpong_delay::process(synth_dsp_fx_ctx_t* ctx)
+{
+    pingpong.process(ctx, synth_dsp_fx_unipolar(ctx, param::time));
+}
+
+void synth_dsp_fx_pingpong_delay_sync::attach_memory(void* work_memory)
+{
+    synth_dsp_pingpong_attach(&pingpong.core, work_memory);
+}
+
+void synth_dsp_fx_pingpong_delay_sync::process(synth_dsp_fx_ctx_t* ctx)
+{
+    synth_dsp_sync_timer_measure(&timer, ctx->params[param::time], ctx->tick);
+    pingpong.process(ctx, timer.seconds);
+    synth_dsp_sync_timer_count(&timer);
+}

@@ -1,0 +1,69 @@
+// Resonant filters on one bus: a two-pole state-variable filter with four
+// responses and a four-pole ladder with eleven. Both are zero-delay-feedback
+// designs with the soft clipper inside the loop, so full resonance rings at a
+// bounded level; cutoff and resonance move linearly across each block.
+#pragma once
+
+#include "engine/fx/fx_common.h"
+
+// The normalised cutoff (3 x the per-sample phase increment of the cutoff
+// note, so the corner sits at 1.5 times that note's frequency) from the
+// cutoff and key-follow parameter bytes and the context's controller pitch.
+float synth_dsp_filter_cutoff(uint8_t cutoff_byte, uint8_t keyfollow_byte, const synth_dsp_fx_ctx_t* ctx);
+
+// tan(cutoff x pi / 2) by a rational polynomial (cutoff 0..1).
+float synth_dsp_filter_warp(float cutoff);
+
+// Parameter bytes of both filter kinds.
+struct synth_dsp_filter_param
+{
+    static constexpr int dry_wet = 2;
+    static constexpr int mode = 3;
+    static constexpr int cutoff = 4;
+    static constexpr int resonance = 5;
+    static constexpr int keyfollow = 6;
+};
+
+class synth_dsp_fx_filter_svf final : public synth_dsp_fx
+{
+public:
+    using param = synth_dsp_filter_param;
+    float s1 = 0.0f, s2 = 0.0f;
+    float g = 1.0f;
+    float m = 0.0f;
+    float g_plus_2r = 0.0f;
+    float two_r = 0.0f;
+    float lp = 0.0f, hp = 0.0f, bp = 0.0f, notch = 0.0f;
+    float prev_cutoff = 0.0f, prev_resonance = 0.0f;
+    float cutoff_smoothed = 0.0f;
+    float dry_wet_smoothed = 0.0f;
+
+    // Responses by mode byte; others play the first.
+    static constexpr int mode_count = 4;
+
+    SYNTH_DSP_FX_NO_WORK_MEMORY
+    void process(synth_dsp_fx_ctx_t* ctx) override;
+};
+
+class synth_dsp_fx_filter_ladder final : public synth_dsp_fx
+{
+public:
+    using param = synth_dsp_filter_param;
+    float s1 = 0.0f, y1 = 0.0f, s2 = 0.0f, y2 = 0.0f, s3 = 0.0f, y3 = 0.0f, s4 = 0.0f, y4 = 0.0f;
+    float u = 0.0f;
+    float k = 0.0f;
+    float m = 0.0f;
+    float G = 0.0f;
+    float inv = 0.0f;
+    float prev_cutoff = 0.0f, prev_resonance = 0.0f;
+    float cutoff_smoothed = 0.0f;
+    float dry_wet_smoothed = 0.0f;
+
+    static constexpr int mode_count = 11;
+
+    SYNTH_DSP_FX_NO_WORK_MEMORY
+    void process(synth_dsp_fx_ctx_t* ctx) override;
+};
+
+SYNTH_DSP_FITS(synth_dsp_fx_filter_svf, synth_fx_slot_memory);
+SYNTH_DSP_FITS(synth_dsp_fx_filter_ladder, synth_fx_slot_memory);

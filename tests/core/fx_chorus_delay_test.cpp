@@ -1,0 +1,154 @@
+#include "engine/fx/chorus_delay.h"
+
+#include "fx_harness.h"
+#include "signal_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr size_t block = synth_block_size;
+constexpr uint8_t kind_chorus = 25, kind_phaser = 26, kind_pitch_shifter = 27, kind_delay = 30;
+
+// Indices of the samples of `y` from `from` on whose magnitude exceeds `level`.
+std::vector<size_t> peaks(const std::vector<float>& y, size_t from, float level)
+{
+    std::vector<size_t> at;
+    for (size_t i = from; i < y.size(); ++i)
+        if (std::fabs(y[i]) > level)
+            at.push_back(i);
+    return at;
+}
+
+} // namespace
+
+TEST(Chorus, DelayLimitsAndFeedback)
+{
+    // Time 0 without modulation: the one-block floor; an impulse comes back
+    // 48 samples later.
+    FxHarness shortest(kind_chorus, {{2, 127}, {3, 127}, {4, 0}, {5, 0}, {7, 0}});
+    shortest.main_of(fx_signal::constant(block * 1000, 0.0f));
+    EXPECT_NEAR(shortest.as<synth_dsp_fx_chorus>()->delay, 48.000004f, 2e-3); // the float glide stops just short
+    const std::vector<float> echo = shortest.main_of(fx_signal::impulse(block * 10, 100));
+    EXPECT_NEAR(echo[148], 1.0f, 2e-3);
+    // Time and modulation at the top ask for 33 ms: held at the ring's 1,272.
+    // (The slowest sweep lets the delay glide reach the limit.)
+    FxHarness longest(kind_chorus, {{2, 127}, {3, 127}, {4, 127}, {6, 0}, {7, 127}});
+    float most = 0.0f;
+    for (int b = 0; b < 3000; ++b)
+    {
+        longest.block();
+        most = std::max(most, longest.as<synth_dsp_fx_chorus>()->delay);
+    }
+    EXPECT_LE(most, 1272.0f);
+    EXPECT_GT(most, 1271.0f);
+    // Feedback 127: 0.96^2 = 0.9216 per pass, never the 0.9925 limit.
+    FxHarness fb(kind_chorus, {{2, 127}, {3, 127}, {4, 0}, {5, 127}, {7, 0}});
+    fb.main_of(fx_signal::constant(block * 1000, 0.0f));
+    EXPECT_NEAR(fb.as<synth_dsp_fx_chorus>()->feedback, 0.9216f, 1e-4);
+    const std::vector<float> repeats = fb.main_of(fx_signal::impulse(block * 10, 100));
+    EXPECT_NEAR(repeats[196] / repeats[148], 0.9216f, 2e-3);
+}
+
+TEST(Phaser, NotchesWhereTheSixAllPassesTurnHalfCycles)
+{
+    // Rate 0: the sweep is slow enough to probe at one position. Each stage
+    // turns -2 atan(f / fb); the sum of six reaches -180 degrees at
+    // fb tan(15 deg), -540 at fb and -900 at fb tan(75 deg).
+    const double deg = 3.14159265358979323846 / 180.0;
+    for (double ratio : {std::tan(15.0 * deg), 1.0, std::tan(75.0 * deg)})
+    {
+        FxHarness fx(kind_phaser, {{2, 127}, {3, 64}, {4, 0}, {5, 0}});
+        fx.main_of(fx_signal::noise(block * 1000, 0.1f, 4));
+        const double position = fx.as<synth_dsp_fx_phaser>()->position;
+        const double fb = std::atan(position) * 48000.0 / (180.0 * deg);
+        EXPECT_GT(fb, 600.0);
+        EXPECT_LT(fb, 900.0);
+        const double notch = fb * ratio;
+        const std::vector<float> at = fx.main_of(signal_measure::sine(block * 100, notch, 0.5));
+        const double depth = signal_measure::amplitude(at, block * 50, notch) / 0.5;
+        EXPECT_LT(signal_measure::db(depth), -20.0) << notch;
+        const std::vector<float> beside = fx.main_of(signal_measure::sine(block * 100, notch * 1.6, 0.5));
+        EXPECT_GT(signal_measure::db(signal_measure::amplitude(beside, block * 50, notch * 1.6) / 0.5), -10.0);
+    }
+    // The sweep's centre: tan(pi f / 48000) = 0.0425 at about 650 Hz.
+    EXPECT_NEAR(std::atan(0.0425) * 48000.0 / 3.14159265358979323846, 650.0, 2.0);
+}
+
+TEST(Delay, LengthsAndEchoes)
+{
+    struct Case
+    {
+        int time;
+        size_t samples;
+    };
+    for (const Case& c : {Case {0, 48}, Case {64, 24000}, Case {127, 48000}})
+    {
+        FxHarness fx(kind_delay, {{2, 127}, {3, 127}, {4, c.time}, {5, 0}, {6, 0}});
+        fx.main_of(fx_signal::constant(block * 2000, 0.0f));
+        const std::vector<float> out = fx.main_of(fx_signal::impulse(block * 1100, 10));
+        const std::vector<size_t> at = peaks(out, 11, 0.5f);
+        ASSERT_FALSE(at.empty()) << c.time;
+        EXPECT_EQ(at.front(), 10 + c.samples) << c.time;
+    }
+    // Feedback 64 with damping 0: each echo a quarter of the one before.
+    FxHarness fx(kind_delay, {{2, 127}, {3, 127}, {4, 0}, {5, 64}, {6, 0}});
+    fx.main_of(fx_signal::constant(block * 2000, 0.0f));
+    const std::vector<float> out = fx.main_of(fx_signal::impulse(block * 10, 10));
+    EXPECT_NEAR(out[58], 1.0f, 1e-3);
+    EXPECT_NEAR(out[106], 0.25f, 1e-3);
+    EXPECT_NEAR(out[154], 0.0625f, 1e-3);
+}
+
+TEST(PitchShifter, CentreDelaysByTheWindow)
+{
+    // Pitch 64: no shift; the output is the input one window later (time 0:
+    // 960 samples, the whole window a cross-fade zone).
+    FxHarness fx(kind_pitch_shifter, {{2, 127}, {3, 127}, {4, 64}, {5, 0}});
+    fx.main_of(fx_signal::constant(block * 1000, 0.0f));
+    const auto* p = fx.as<synth_dsp_fx_pitch_shifter>();
+    EXPECT_NEAR(p->window, 960.0, 0.01);
+    EXPECT_EQ(p->phase, 0.0);
+    const std::vector<float> out = fx.main_of(fx_signal::impulse(block * 40, 10));
+    const std::vector<size_t> at = peaks(out, 0, 0.5f);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0], 970u);
+    // Time 127: a one-second window.
+    FxHarness top(kind_pitch_shifter, {{2, 127}, {3, 127}, {4, 64}, {5, 127}});
+    top.main_of(fx_signal::constant(block * 5000, 0.0f));
+    EXPECT_NEAR(top.as<synth_dsp_fx_pitch_shifter>()->window, 48000.0, 1.0);
+}
+
+TEST(PitchShifter, AnOctaveAtEachEnd)
+{
+    const size_t n = block * 3000;
+    const std::vector<float> in = signal_measure::sine(n, 1000.0, 0.5);
+    struct Case
+    {
+        int pitch;
+        double hz;
+    };
+    for (const Case& c : {Case {0, 500.0}, Case {127, 2000.0}, Case {64, 1000.0}})
+    {
+        FxHarness fx(kind_pitch_shifter, {{2, 127}, {3, 127}, {4, c.pitch}, {5, 64}});
+        const std::vector<float> out = fx.main_of(in);
+        const double shifted = signal_measure::amplitude(out, n / 2, c.hz);
+        EXPECT_GT(shifted, 0.4) << c.pitch;
+        if (c.pitch != 64)
+        {
+            EXPECT_LT(signal_measure::amplitude(out, n / 2, 1000.0), 0.05) << c.pitch;
+        }
+    }
+}
+
+TEST(TimeEffects, SendZeroLeavesOnlyTheDryShare)
+{
+    for (uint8_t kind : {kind_chorus, kind_phaser, kind_pitch_shifter, kind_delay})
+    {
+        FxHarness fx(kind, {{2, 0}, {3, 127}, {4, 64}, {5, 64}});
+        const std::vector<float> out = fx.main_of(fx_signal::noise(block * 2000, 0.5f, 8));
+        EXPECT_LT(fx_signal::peak(out, block * 1500), 1e-4f) << int(kind);
+    }
+}
