@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/dsp_common.h"
+#include "engine/fx/soft_clip.h"
 #include "engine/fx/fx_kinds.h"
 #include "engine/module.h"
 
@@ -69,21 +70,6 @@ inline void synth_dsp_fx_dry_wet(float* bus, const float* wet, float* glide, flo
         bus[i] += (wet[i] - bus[i]) * g;
     }
     *glide = g;
-}
-
-// The engine's rational soft clipper: x (x^2 + 27) / (9 x^2 + 27) inside
-// -3..3, where it reaches +-1 with zero slope, and +-1 beyond (NaN gives -1);
-// never beyond +-1.
-inline float synth_dsp_soft_clip(float x)
-{
-    if (!(x > -3.0f))
-        return -1.0f;
-    if (x > 3.0f)
-        return 1.0f;
-    const float x2 = x * x;
-    const float y = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
-    // Rounding can carry the curve an ulp past +-1 just inside 3.
-    return y > 1.0f ? 1.0f : (y < -1.0f ? -1.0f : y);
 }
 
 // A constant table the compiler builds, readable as a plain array.

@@ -3,16 +3,18 @@
 // the physical-model oscillators.
 #pragma once
 
-// -1 below -3, 1 above 3, else x (x^2 + 27) / (9 x^2 + 27): unity slope at 0,
-// flat at +-3. NaN passes through as NaN.
+// x (x^2 + 27) / (9 x^2 + 27) inside -3..3, where it reaches +-1 with zero
+// slope, and +-1 beyond; NaN gives -1. Never beyond +-1.
 inline float synth_dsp_soft_clip(float x)
 {
-    if (x < -3.0f)
+    if (!(x > -3.0f))
         return -1.0f;
     if (x > 3.0f)
         return 1.0f;
     const float x2 = x * x;
-    return x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+    const float y = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+    // Rounding can carry the curve an ulp past +-1 just inside 3.
+    return y > 1.0f ? 1.0f : (y < -1.0f ? -1.0f : y);
 }
 
 struct synth_dsp_drive_gain_t
