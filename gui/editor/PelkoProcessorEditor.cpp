@@ -118,6 +118,7 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
     buildStatusBar();
     addAndMakeVisible(statusBar);
 
+    viewContainer.addChildComponent(advancedViewInstance);
     addAndMakeVisible(viewContainer);
 
     buildToolbar();
@@ -475,12 +476,14 @@ void PelkoProcessorEditor::refreshMonitorButton()
 
 PPEEditorView* PelkoProcessorEditor::shownView()
 {
-    return processor->state.inAdvancedView ? advancedView : simpleView;
+    // Without a matrix view the editor view is always the one shown.
+    return processor->state.inAdvancedView || simpleView == nullptr ? advancedView : simpleView;
 }
 
 juce::Component* PelkoProcessorEditor::shownViewComponent()
 {
-    return processor->state.inAdvancedView ? advancedViewComponent : simpleViewComponent;
+    return processor->state.inAdvancedView || simpleViewComponent == nullptr ? advancedViewComponent
+                                                                              : simpleViewComponent;
 }
 
 void PelkoProcessorEditor::switchView()
@@ -492,7 +495,7 @@ void PelkoProcessorEditor::switchView()
     if (simpleViewComponent != nullptr)
         simpleViewComponent->setVisible(!advanced);
     if (advancedViewComponent != nullptr)
-        advancedViewComponent->setVisible(advanced);
+        advancedViewComponent->setVisible(advanced || simpleViewComponent == nullptr);
     if (auto* view = shownView())
     {
         view->flushFeedback();

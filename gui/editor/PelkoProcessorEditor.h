@@ -16,6 +16,7 @@
 #include "gui/controls/PPEToolbarKnob.h"
 #include "gui/editor/PPEAlertWindow.h"
 #include "gui/editor/PPETunings.h"
+#include "gui/views/PPEAdvancedViewComponent.h"
 #include "gui/views/PPEBankComponent.h"
 #include "gui/views/PPEScopeComponent.h"
 #include "gui/views/PPESignalComponent.h"
@@ -305,9 +306,10 @@ private:
     juce::ApplicationCommandManager commandManager;
     int accent = 0;
     EditorViewContainer viewContainer{*this};
-    // The two patch views join the container when they exist.
-    juce::Component* advancedViewComponent = nullptr;
-    PPEEditorView* advancedView = nullptr;
+    PPEAdvancedViewComponent advancedViewInstance{*this};
+    juce::Component* advancedViewComponent = &advancedViewInstance;
+    PPEEditorView* advancedView = &advancedViewInstance;
+    // The matrix view joins the container when it exists.
     juce::Component* simpleViewComponent = nullptr;
     PPEEditorView* simpleView = nullptr;
     PPEBankComponent bankComponent{*this};
