@@ -206,13 +206,10 @@ bool PelkoProcessorEditor::perform(const InvocationInfo& info)
     case compactifyPatchCommand: runPatchCommand(ppeCompactifyPatch, false); return true;
     case unmapMatrixCommand: runPatchCommand(ppeUnmapMatrix, true); return true;
     case randomizePatchCommand: runPatchCommand(ppeRandomizePatch, true); return true;
-    case resetPatchCommand:
-    {
-        metapatch_t empty{};
-        metapatch_init_empty(&empty);
-        processor->replaceCurrentPatch(empty);
-        return true;
-    }
+    case resetPatchCommand: resetCurrentPatch(); return true;
+    case copyPatchCommand: copyPatchToClipboard(); return true;
+    case pastePatchCommand: pastePatchFromClipboard(); return true;
+    case savePatchCommand: savePatchToBank(); return true;
     case audioSettingsCommand: openSettings(); return true;
     case aboutCommand: showAboutBox(); return true;
     case matrixViewCommand: showInView(false); return true;
