@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-const metapatch_param_coords_t hostParameterCoords[33] = {
+const metapatch_param_coords_t hostParameterCoords[hostParameterCount] = {
     {0, 6, 0}, {0, 6, 1}, {0, 6, 2},  {0, 6, 3},  {0, 6, 4},  {0, 6, 5},  {0, 6, 6},  {0, 0, 2},  {0, 6, 7},
     {0, 6, 8}, {0, 6, 9}, {0, 6, 10}, {0, 6, 11}, {0, 6, 12}, {0, 6, 13}, {0, 6, 14}, {0, 7, 0},  {0, 7, 1},
     {0, 7, 2}, {0, 7, 3}, {0, 7, 4},  {0, 7, 5},  {0, 7, 6},  {0, 0, 3},  {0, 7, 7},  {0, 7, 8},  {0, 7, 9},

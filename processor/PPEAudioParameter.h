@@ -7,8 +7,10 @@
 #include <atomic>
 #include <functional>
 
-// The 33 patch bytes the host automates: coordinates in host-index order.
-extern const metapatch_param_coords_t hostParameterCoords[33];
+// The patch bytes the host automates: coordinates in host-index order. The
+// count is part of every saved host project (automation is stored by index).
+constexpr int hostParameterCount = 33;
+extern const metapatch_param_coords_t hostParameterCoords[hostParameterCount];
 
 // One host parameter: one byte of the current patch's general section,
 // mapped to the host's 0..1 range with its name, steps and value texts from

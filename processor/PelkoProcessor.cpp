@@ -161,7 +161,7 @@ PelkoProcessor::PelkoProcessor()
     installEngineCallbacks();
 
     onParameterChanged = [this](metapatch_param_coords_t c) {
-        for (int row = 0; row < 33; ++row)
+        for (int row = 0; row < hostParameterCount; ++row)
         {
             const metapatch_param_coords_t& h = hostParameterCoords[row];
             if (c.section != 0 || h.slot != c.slot || h.parameter != c.parameter)
@@ -180,7 +180,7 @@ PelkoProcessor::PelkoProcessor()
             return;
         }
     };
-    for (int row = 0; row < 33; ++row)
+    for (int row = 0; row < hostParameterCount; ++row)
     {
         auto parameter = std::make_unique<PPEAudioParameter>(hostParameterCoords[row], &onParameterChanged);
         hostParameters[row] = parameter.get();
@@ -594,12 +594,13 @@ bool PelkoProcessor::onAudioThread() const
     return audioThread.load() == juce::Thread::getCurrentThreadId();
 }
 
+// One host block: the transport, what the engine plays, the events left over,
+// the input, the engine's output and the start fade, in that order.
 void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     audioThread = juce::Thread::getCurrentThreadId();
     const int n = audioBuffer.getNumSamples();
-    const int outputs = getMainBusNumOutputChannels();
     if (!prepared)
     {
         audioBuffer.clear();
@@ -607,8 +608,44 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
         return;
     }
 
-    // 1-2. Clock source and transport.
-    AudioCopy& a = *audio;
+    const uint32_t tempoNow = readTransport();
+    takeBlockSettings();
+
+    // The on-screen keyboard's notes join the host's; events the last block
+    // did not reach play first, at the block's start.
+    keyboardState.processNextMidiBuffer(midi, 0, n, true);
+    for (const juce::MidiMessageMetadata m : pendingMidi)
+        handToEngine(m.getMessage(), engineClockMs);
+
+    convertInput(audioBuffer);
+    const int handOverBound = renderOutput(audioBuffer, midi);
+    applyStartFade(audioBuffer);
+
+    // Events beyond the last hand-over wait for the next host block.
+    pendingMidi.clear();
+    pendingMidi.swapWith(midi);
+    if (handOverBound > 0)
+        pendingMidi.clear(0, handOverBound);
+
+    tempoWord = tempoNow;
+    feedbackSnapshot = engine->feedback_copy;
+
+    // After a state load: the host hears the restored values from the
+    // processing side too, where a wrapper may still hold values announced
+    // before the load to pass on (a plug-in wrapper's usual path, once).
+    if (announceAfterLoad.exchange(false))
+        for (PPEAudioParameter* parameter : hostParameters)
+            if (parameter != nullptr)
+                parameter->sendValueChangedMessageToListeners(parameter->getValue());
+}
+
+// The clock source, tempo and play position the host reports. A stopped
+// transport releases every key, since a host sends no note-offs for notes it
+// cut off. Returns this block's tempo word, which the engine is handed one
+// block later.
+uint32_t PelkoProcessor::readTransport()
+{
+    const AudioCopy& a = *audio;
     uint8_t source = engine->clock_received ? 2 : 1;
     double tempo = a.internalClockTempo;
     bool positionValid = false;
@@ -646,14 +683,19 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
     hostPositionValid = positionValid;
     currentTempo = int(tempoNow);
     hostPositionReported = positionValid ? 1 : 0;
+    return tempoNow;
+}
 
-    // 7-8. What the engine plays in this host block. A changed mode or
-    // polyphony applies before any of the block's events, so notes that
-    // follow the change keep their keys.
+// What the engine plays in this host block. A changed mode or polyphony
+// applies before any of the block's events, so notes that follow the change
+// keep their keys.
+void PelkoProcessor::takeBlockSettings()
+{
     takeStateSnapshot();
     if (pendingProgramFade.exchange(false))
         engine->patch_reset = 1;
     resolveActiveTuning();
+    const AudioCopy& a = *audio;
     const uint8_t reported = reportedPolyMode;
     engine->poly_mode = reported < 3 ? reported : std::min<uint8_t>(a.polyMode, synth_poly_mode_mpe);
     engine->last_reported_mode = reported;
@@ -661,14 +703,15 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
     engine->volume = a.masterVolume / 255.0f;
     engine->polyphony = std::clamp<uint8_t>(a.polyphony, 1, synth_voice_count);
     synth_engine_apply_voice_settings(engine.get());
+}
 
-    // 5-6. The on-screen keyboard, then events left over from the last block.
-    keyboardState.processNextMidiBuffer(midi, 0, n, true);
-    for (const juce::MidiMessageMetadata m : pendingMidi)
-        handToEngine(m.getMessage(), engineClockMs);
-
-    // 9. Input, converted in chunks no longer than prepared for.
+// The input bus, converted to the engine's rate into the input ring, in
+// chunks no longer than the converter was prepared for (a host may hand a
+// larger block than it announced).
+void PelkoProcessor::convertInput(const juce::AudioBuffer<float>& audioBuffer)
+{
     Resamplers& r = *resampler;
+    const int n = audioBuffer.getNumSamples();
     const float* inLeft = getMainBusNumInputChannels() > 0 ? audioBuffer.getReadPointer(0) : nullptr;
     const float* inRight = getMainBusNumInputChannels() > 1 ? audioBuffer.getReadPointer(1) : inLeft;
     for (int start = 0; start < n; start += maxBlock)
@@ -685,18 +728,26 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
             r.input.write = (r.input.write + 1) % r.input.capacity();
         }
     }
+}
 
-    // 10. Output, one engine block whenever the converted output runs dry.
+// Fills the host's output from the converted engine output, running one
+// engine block whenever it runs dry; each engine block takes the events due
+// before the output it adds ends. Returns the sample position up to which
+// events were handed over.
+int PelkoProcessor::renderOutput(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi)
+{
+    Resamplers& r = *resampler;
+    const int n = audioBuffer.getNumSamples();
+    const int outputs = getMainBusNumOutputChannels();
     float* outLeft = outputs > 0 ? audioBuffer.getWritePointer(0) : nullptr;
     float* outRight = outputs > 1 ? audioBuffer.getWritePointer(1) : nullptr;
     int handedCount = 0, handOverBound = 0;
     for (int k = 0; k < n; ++k)
     {
+        // A converter that yields nothing for a few blocks must not hang the callback.
         int guard = 0;
         while (r.outPos >= r.outLen && guard++ < 4)
-        {
             runEngineBlock(k, n, midi, handedCount, handOverBound);
-        }
         const bool have = r.outPos < r.outLen;
         const float left = have ? r.fromEngine.leftOutput()[r.outPos] : 0.0f;
         const float right = have ? r.fromEngine.rightOutput()[r.outPos] : 0.0f;
@@ -709,13 +760,21 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
     }
     for (int ch = 2; ch < audioBuffer.getNumChannels(); ++ch)
         audioBuffer.clear(ch, 0, n);
+    return handOverBound;
+}
 
-    // 11-12. Engine clock and the start fade-in.
+// Advances the engine clock and keeps the output silent for the first
+// moments after preparation, then fades it in along a square-law curve, so
+// a host that starts processing mid-phrase hears no click.
+void PelkoProcessor::applyStartFade(juce::AudioBuffer<float>& audioBuffer)
+{
+    const int n = audioBuffer.getNumSamples();
+    const int outputs = std::min(getMainBusNumOutputChannels(), 2);
     engineClockMs += n * 1000.0 / hostSampleRate;
     const double T = engineClockMs;
     if (T < start_silence_ms)
     {
-        for (int ch = 0; ch < std::min(outputs, 2); ++ch)
+        for (int ch = 0; ch < outputs; ++ch)
             audioBuffer.clear(ch, 0, n);
         startRampGain = 0.0f;
     }
@@ -723,7 +782,7 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
     {
         const float target = float(std::pow((T - start_silence_ms) * 0.004, 2.0));
         const float step = (target - startRampGain) / float(n);
-        for (int ch = 0; ch < std::min(outputs, 2); ++ch)
+        for (int ch = 0; ch < outputs; ++ch)
         {
             float* x = audioBuffer.getWritePointer(ch);
             for (int k = 0; k < n; ++k)
@@ -731,23 +790,6 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
         }
         startRampGain = target;
     }
-
-    // 13. Events beyond the last hand-over wait for the next host block.
-    pendingMidi.clear();
-    pendingMidi.swapWith(midi);
-    if (handOverBound > 0)
-        pendingMidi.clear(0, handOverBound);
-
-    tempoWord = tempoNow;
-    feedbackSnapshot = engine->feedback_copy;
-
-    // After a state load: the host hears the restored values from the
-    // processing side too, where a wrapper may still hold values announced
-    // before the load to pass on (a plug-in wrapper's usual path, once).
-    if (announceAfterLoad.exchange(false))
-        for (PPEAudioParameter* parameter : hostParameters)
-            if (parameter != nullptr)
-                parameter->sendValueChangedMessageToListeners(parameter->getValue());
 }
 
 // createEditor lives with the editor (gui/editor).

@@ -104,10 +104,10 @@ public:
     std::atomic<uint8_t> hostPositionReported {0}; // the host gave a play position in the last block
     std::atomic<uint8_t> reportedPolyMode {3};
 
-    // The 33 host parameters in host-index order (owned by the JUCE base).
-    PPEAudioParameter* hostParameters[33] {};
-    uint8_t hostParamNotifying[33] {};
-    uint8_t hostParamGestureActive[33] {};
+    // The host parameters in host-index order (owned by the JUCE base).
+    PPEAudioParameter* hostParameters[hostParameterCount] {};
+    uint8_t hostParamNotifying[hostParameterCount] {};
+    uint8_t hostParamGestureActive[hostParameterCount] {};
     // Reports a host-made change of a parameter byte to the editor.
     std::function<void(metapatch_param_coords_t)> onParameterChanged;
 
@@ -131,6 +131,11 @@ private:
     bool programMuted() const;
     void resolveActiveTuning();
     void resetAllKeys();
+    uint32_t readTransport();
+    void takeBlockSettings();
+    void convertInput(const juce::AudioBuffer<float>& audioBuffer);
+    int renderOutput(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi);
+    void applyStartFade(juce::AudioBuffer<float>& audioBuffer);
     void runEngineBlock(int hostSample, int hostBlockSize, juce::MidiBuffer& midi, int& handedCount, int& handOverBound);
     void handToEngine(const juce::MidiMessage& message, double timeMs);
     void postChanges(const StateChanges& changes);

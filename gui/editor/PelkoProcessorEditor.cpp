@@ -555,7 +555,7 @@ void PelkoProcessorEditor::refreshForChanges(const char* mask)
         loadDisplay.repaint();
     }
 
-    for (int i = 0; i < 33; ++i)
+    for (int i = 0; i < hostParameterCount; ++i)
     {
         const auto& c = hostParameterCoords[i];
         const char m = mask[metapatch_change_areas[c.section][c.slot]];
@@ -841,7 +841,7 @@ bool PelkoProcessorEditor::pasteModule(PPEModuleWord word)
 
 int PelkoProcessorEditor::hostParameterIndex(const metapatch_param_coords_t& param) const
 {
-    for (int i = 0; i < 33; ++i)
+    for (int i = 0; i < hostParameterCount; ++i)
     {
         const auto& c = hostParameterCoords[i];
         if (c.section == param.section && c.slot == param.slot && c.parameter == param.parameter)

@@ -198,9 +198,10 @@ TEST_F(Processor, StateRoundTripsIntoASecondInstance)
 TEST_F(Processor, HostParameters)
 {
     const auto& params = processor->getParameters();
-    ASSERT_EQ(params.size(), 33);
-    const juce::StringArray names(host_parameter_names, 33);
-    for (int i = 0; i < 33; ++i)
+    static_assert(std::size(host_parameter_names) == hostParameterCount);
+    ASSERT_EQ(params.size(), hostParameterCount);
+    const juce::StringArray names(host_parameter_names, hostParameterCount);
+    for (int i = 0; i < hostParameterCount; ++i)
     {
         EXPECT_EQ(params[i]->getName(100), names[i]) << i;
         EXPECT_EQ(params[i]->getNumSteps(), i == 32 ? 10 : 128) << i;
@@ -218,12 +219,12 @@ TEST_F(Processor, HostParameters)
     metapatch_init_defaults(&fresh);
     prepare(48000.0, 48);
     play(48, 48); // the parameters mirror the factory patch
-    for (int i = 0; i < 33; ++i)
+    for (int i = 0; i < hostParameterCount; ++i)
         params[i]->setValue(params[i]->getDefaultValue());
     play(48, 48); // host writes reach the patch at the next block
     {
         const juce::SpinLock::ScopedLockType lock(processor->stateLock);
-        for (int i = 0; i < 33; ++i)
+        for (int i = 0; i < hostParameterCount; ++i)
         {
             const metapatch_param_coords_t c = hostParameterCoords[i];
             EXPECT_EQ(metapatch_slot_bytes(processor->state.currentPatch.body, c.section, c.slot)[c.parameter],

@@ -107,7 +107,7 @@ TEST_F(Vst3Hosting, ParametersAndPrograms)
     EXPECT_EQ(plugin->getName(), "Pelko V");
     EXPECT_TRUE(plugin->acceptsMidi());
 
-    const juce::StringArray names(host_parameter_names, 33);
+    const juce::StringArray names(host_parameter_names, int(std::size(host_parameter_names)));
     // The wrapper may append its own bypass and program parameters.
     const auto& params = plugin->getParameters();
     ASSERT_GE(params.size(), names.size());

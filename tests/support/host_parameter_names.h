@@ -1,7 +1,7 @@
-// The names a host sees for the 33 parameters, in host-index order.
+// The names a host sees for the parameters, in host-index order.
 #pragma once
 
-inline const char* const host_parameter_names[33] = {
+inline const char* const host_parameter_names[] = {
     "Timbre",       "Color",        "Chaos",        "Position",     "Geometry",     "Material", "Decay",
     "Pitch (semitones)", "Resonate", "Drive",       "Body",         "Space",        "Morph",    "Source 2",
     "FX 1",         "FX 2",         "Timbre Alt",   "Color Alt",    "Chaos Alt",    "Position Alt",
