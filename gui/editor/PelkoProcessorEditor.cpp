@@ -200,6 +200,8 @@ void PelkoProcessorEditor::buildStatusBar()
         row.meter.text = row.text;
         row.meter.setTexts(row.title, row.description);
         row.meter.bipolar = row.bipolar;
+        row.meter.onRightClick = [this, source = row.source](const juce::MouseEvent&)
+        { onRightClickFromObjectRepresentingValueSource(source); };
         meters[i] = &row.meter;
     }
     // The status bar lays its children out from the right in child order.
@@ -882,11 +884,6 @@ void PelkoProcessorEditor::setMonitorPoint(int point)
     processor->setEngineMonitorPoint(effective);
     signalView.setMonitorPoint(uint32_t(juce::jlimit(0, 11, effective)));
     refreshMonitorButton();
-}
-
-bool PelkoProcessorEditor::addMidiMappingMenu(juce::PopupMenu&, uint8_t, bool, const juce::String&)
-{
-    return false; // the MIDI assignment submenus come with the commands
 }
 
 void PelkoProcessorEditor::setSimpleMatrixAlternate(bool alternate)

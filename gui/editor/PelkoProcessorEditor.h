@@ -32,6 +32,9 @@
 // Names of the engine's monitor points 0..10 (11 is none).
 extern const char* const ppeMonitorPointNames[11];
 
+// The text of a MIDI assignment byte: "CC n", "Aftertouch" (128) or "None" (above 128).
+juce::String controllerAssignmentName(uint8_t assignment);
+
 // What only the editor offers to its own parts.
 class PPEShared
 {
@@ -146,6 +149,15 @@ public:
     void onMonitorButtonClicked();
     void onPolyphonyButtonClicked();
     void onVolumeKnobChanged(uint8_t value, bool startsGesture);
+
+    // The value-source menu of a controller meter: add a mapping from the
+    // source, go to the mappings that use it, and its MIDI assignments. Each
+    // assignment item stores one byte of the MIDI mapping settings as one undo step.
+    void onRightClickFromObjectRepresentingValueSource(uint8_t source);
+    juce::PopupMenu buildValueSourceMenu(uint8_t source);
+    void onValueSourceMenuResult(int id, uint8_t source);
+    juce::PopupMenu mappingSubmenuForCC(uint8_t& assignment);
+    juce::PopupMenu mappingSubmenuForBendRange(uint8_t& range);
     juce::PopupMenu buildMappingsMenu();
     void onMappingsMenuResult(int id);
     juce::PopupMenu buildTempoMenu();
@@ -296,6 +308,9 @@ private:
     PPEEditorView* shownView();
     juce::Component* shownViewComponent();
     void pushUndoAndRefreshButtons();
+    void setMidiAssignment(uint8_t& byte, uint8_t value);
+    void addMidiAssignmentItem(juce::PopupMenu& menu, const juce::String& text, bool ticked, uint8_t& byte,
+                               uint8_t value);
     int hostParameterIndex(const metapatch_param_coords_t& param) const;
 
     PelkoProcessor* processor;

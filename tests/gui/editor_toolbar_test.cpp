@@ -306,14 +306,15 @@ TEST_F(EditorFixture, MappingsMenuSetsMpePressureAndSlide)
     const auto menu = editor->buildMappingsMenu();
     juce::StringArray submenus;
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-        if (it.getItem().subMenu != nullptr)
+        if (it.getItem().text.startsWith("MPE Pressure (") || it.getItem().text.startsWith("MPE Slide ("))
         {
             submenus.add(it.getItem().text);
+            ASSERT_TRUE(it.getItem().subMenu != nullptr);
             const auto targets = itemsOf(*it.getItem().subMenu);
             ASSERT_EQ(targets.size(), 6u);
             EXPECT_EQ(targets[2].text, "Control A");
         }
-    ASSERT_GE(submenus.size(), 2);
+    ASSERT_EQ(submenus.size(), 2);
     EXPECT_EQ(submenus[0], "MPE Pressure (Expression)");
     EXPECT_EQ(submenus[1], "MPE Slide (Control B)");
 
