@@ -889,14 +889,37 @@ void PelkoProcessor::replaceCurrentPatch(const metapatch_t& patch)
 
 void PelkoProcessor::resetBank(bool toFactory)
 {
+    rebuildBank(
+        [toFactory](metapatch_t* bank)
+        {
+            if (toFactory)
+                metapatch_bank_load_factory(bank);
+            else
+                for (size_t i = 0; i < metapatch_bank_size; ++i)
+                    metapatch_init_empty(&bank[i]);
+        });
+}
+
+void PelkoProcessor::replaceBank(const metapatch_t* incoming)
+{
+    rebuildBank(
+        [incoming](metapatch_t* bank)
+        {
+            for (size_t i = 0; i < metapatch_bank_size; ++i)
+            {
+                bank[i] = incoming[i];
+                bank[i].reserved = 0;
+                bank[i].name[metapatch_name_size - 1] = '\0';
+            }
+        });
+}
+
+void PelkoProcessor::rebuildBank(const std::function<void(metapatch_t*)>& fill)
+{
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
         undoRing.push(state);
-        if (toFactory)
-            metapatch_bank_load_factory(state.bank);
-        else
-            for (auto& patch : state.bank)
-                metapatch_init_empty(&patch);
+        fill(state.bank);
         state.bankIndex = 0;
         state.currentPatch = state.bank[0];
     }

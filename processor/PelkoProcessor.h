@@ -83,6 +83,9 @@ public:
     // Every bank slot becomes the empty patch, or the factory bank returns;
     // the current patch is slot 0's. One undo step.
     void resetBank(bool toFactory);
+    // The bank becomes the 200 given patches and slot 0 the current patch, as
+    // one undo step.
+    void replaceBank(const metapatch_t* bank200);
 
     std::function<void(metapatch_param_coords_t)> parameterListener;
     juce::ChangeBroadcaster patchChanged, bankChanged, voiceModeChanged, tuningsChanged, clockChanged, globalsChanged;
@@ -142,6 +145,7 @@ private:
     void notifyParameterListener(int row);
     void applyHostParameterWrites();
     void refreshHostParameters(bool stateLoaded = false);
+    void rebuildBank(const std::function<void(metapatch_t* bank200)>& fill);
 
     std::unique_ptr<synth_engine_t> engine;
     std::unique_ptr<AudioCopy> audio;

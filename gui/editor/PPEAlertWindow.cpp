@@ -43,12 +43,16 @@ std::unique_ptr<PPEAlertWindow> ppeCreateNumberDialog(juce::Component* editor, c
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     auto* text = window->getTextEditor(field);
     text->setInputRestrictions(maxDigits, "0123456789");
-    juce::Component::SafePointer<juce::TextEditor> focus(text);
+    ppeFocusWhenShown(text);
+    return window;
+}
+
+void ppeFocusWhenShown(juce::Component* component)
+{
     juce::MessageManager::callAsync(
-        [focus]
+        [focus = juce::Component::SafePointer<juce::Component>(component)]
         {
             if (focus != nullptr && focus->isShowing())
                 focus->grabKeyboardFocus();
         });
-    return window;
 }

@@ -29,3 +29,7 @@ private:
 std::unique_ptr<PPEAlertWindow> ppeCreateNumberDialog(juce::Component* editor, const juce::String& title,
                                                       const juce::String& field, const juce::String& label,
                                                       const juce::String& value, int maxDigits);
+
+// Gives the component the keyboard focus once its dialog shows (posted, so
+// it runs after the dialog has entered its modal state).
+void ppeFocusWhenShown(juce::Component* component);

@@ -925,27 +925,11 @@ int PelkoProcessorEditor::bankGetCurrentPatchIndex()
     return int(processor->state.bankIndex);
 }
 
-void PelkoProcessorEditor::bankShowPopupMenuForPatch(int, const juce::MouseEvent&) {}
-
 int PelkoProcessorEditor::bankMovePatch(int from, int to)
 {
     processor->movePatch(from, to);
     return to;
 }
-
-juce::String PelkoProcessorEditor::bankCreatePatchFileForDrag()
-{
-    return {};
-}
-
-bool PelkoProcessorEditor::isInterestedInFileDrag(const juce::StringArray&)
-{
-    return false;
-}
-
-void PelkoProcessorEditor::fileDragEnter(const juce::StringArray&, int, int) {}
-void PelkoProcessorEditor::fileDragExit(const juce::StringArray&) {}
-void PelkoProcessorEditor::filesDropped(const juce::StringArray&, int, int) {}
 
 // ---------------------------------------------------------------------------
 // The patch-file drop container
@@ -980,21 +964,6 @@ void PelkoProcessorEditor::EditorViewContainer::filesDropped(const juce::StringA
     fileDragExit(files);
     if (files.size() == 1 && isEnabled())
         editor->importPatchFromFile(files[0]);
-}
-
-void PelkoProcessorEditor::importPatchFromFile(const juce::String& path)
-{
-    juce::MemoryBlock data;
-    metapatch_t patch{};
-    const char* error = metapatch_invalid_patch_file_text;
-    if (juce::File(path).loadFileAsData(data))
-        error = metapatch_read_patch_file(static_cast<const uint8_t*>(data.getData()), data.getSize(), &patch);
-    if (error != nullptr)
-    {
-        showModalAboveOverlay("Import failed", juce::String::fromUTF8(error));
-        return;
-    }
-    processor->replaceCurrentPatch(patch);
 }
 
 // ---------------------------------------------------------------------------

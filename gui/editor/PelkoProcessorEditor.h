@@ -202,9 +202,22 @@ public:
     void applyRendererSetting();
     void openSettings();
 
-    // Reads a patch file and makes it the current patch (one undo step); an
-    // unreadable file is reported and changes nothing.
+    // Patch and bank files (PelkoProcessorEditorFiles.cpp). Each command
+    // shows its own chooser or dialog and reports its own failures; a file
+    // that cannot be read or is no patch or bank leaves the state unchanged.
     void importPatchFromFile(const juce::String& path);
+    void importToCurrentPatch();
+    void exportCurrentPatch();
+    void exportCurrentPatchTo(const juce::File& file);
+    void renameCurrentPatch();
+    std::unique_ptr<PPEAlertWindow> createRenameDialog();
+    bool applyPatchRename(const juce::String& text); // false: too short, nothing changed
+    void importBank();
+    void exportBank();
+    void importBankFromFile(const juce::File& file);
+    void exportBankTo(const juce::File& file);
+    juce::PopupMenu buildBankRowMenu();
+    void onBankRowMenuResult(int id);
 
     // The view container: holds the patch view and takes dropped patch files.
     class EditorViewContainer : public juce::Component, public juce::FileDragAndDropTarget

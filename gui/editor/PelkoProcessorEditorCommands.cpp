@@ -175,6 +175,11 @@ bool PelkoProcessorEditor::perform(const InvocationInfo& info)
         commandManager.commandStatusChanged();
         refreshUndoAndNavigationButtons();
         return true;
+    case importBankCommand: importBank(); return true;
+    case exportBankCommand: exportBank(); return true;
+    case importPatchCommand: importToCurrentPatch(); return true;
+    case exportPatchCommand: exportCurrentPatch(); return true;
+    case renamePatchCommand: renameCurrentPatch(); return true;
     case resetBankCommand:
     case resetBankToFactoryCommand: processor->resetBank(info.commandID == resetBankToFactoryCommand); return true;
     case closeWindowCommand:

@@ -86,8 +86,12 @@ void PPEBankComponent::listBoxItemClicked(int row, const juce::MouseEvent& event
 {
     if (!isEnabled())
         return;
-    delegate.bankSelectPatch(row);
-    if (event.mods.isRightButtonDown())
+    // A right click on the current row opens its menu on the patch as edited:
+    // loading the row again would drop the edits that "Save" is meant to keep.
+    const bool menu = event.mods.isRightButtonDown();
+    if (!menu || row != delegate.bankGetCurrentPatchIndex())
+        delegate.bankSelectPatch(row);
+    if (menu)
         delegate.bankShowPopupMenuForPatch(row, event);
 }
 

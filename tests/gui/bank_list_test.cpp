@@ -118,6 +118,10 @@ TEST_F(BankList, ClicksLoadAndRightClicksAlsoOpenTheMenu)
     bank.listBoxItemClicked(10, clickEvent(bank, juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ(fake.selected, juce::Array<int>({7, 10}));
     EXPECT_EQ(fake.menus, juce::Array<int>({10}));
+    // A right click on the current row keeps its edits: the menu, no reload.
+    bank.listBoxItemClicked(10, clickEvent(bank, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(fake.selected, juce::Array<int>({7, 10}));
+    EXPECT_EQ(fake.menus, juce::Array<int>({10, 10}));
 
     juce::Component parent;
     parent.addAndMakeVisible(bank);
