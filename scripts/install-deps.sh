@@ -11,6 +11,9 @@ packages=(
   clang                    # libFuzzer
   xvfb                     # headless display for GUI tests
   fonts-lato fonts-font-awesome
+  lowdown groff            # the user manual: Markdown to ms, ms to PDF
+  poppler-utils            # pdftotext, to check the built manual
+  x11-utils                # xwininfo, to see the standalone program's windows
 )
 
 installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)

@@ -1,30 +1,10 @@
 #include "gui/controls/BarelyMLDisplay.h"
 
 #include "gui/controls/BarelyMLSyntax.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <thread>
-
-extern char** environ;
+#include "gui/controls/PPEDesktopOpener.h"
 
 namespace
 {
-
-// Handed to the desktop's opener directly, as one argument: no shell ever
-// sees the address.
-bool openWithDesktop(const juce::String& address)
-{
-    std::string argument = address.toStdString();
-    char opener[] = "xdg-open";
-    char* argv[] = {opener, argument.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0)
-        return false;
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-    return true;
-}
 
 constexpr float clickSlop = 20.0f;
 
@@ -46,7 +26,7 @@ float layoutHeight(const juce::AttributedString& text, float width)
 
 } // namespace
 
-std::function<bool(const juce::String&)> BarelyMLDisplay::systemLinkOpener = openWithDesktop;
+std::function<bool(const juce::String&)> BarelyMLDisplay::systemLinkOpener = ppeOpenWithDesktop;
 
 BarelyMLDisplay::BarelyMLDisplay()
 {

@@ -298,6 +298,8 @@ public:
     // step, then the views follow the change mask.
     void runPatchCommand(void (*command)(metapatch_t*, uint8_t*), bool refreshToolbar);
     void showAboutBox();
+    // Opens the manual's PDF or its online copy; true when the desktop took the request.
+    bool showUserManual();
     void showInView(bool advanced);
 
     // Sizes.

@@ -217,6 +217,7 @@ bool PelkoProcessorEditor::perform(const InvocationInfo& info)
     case savePatchCommand: savePatchToBank(); return true;
     case audioSettingsCommand: openSettings(); return true;
     case aboutCommand: showAboutBox(); return true;
+    case manualCommand: showUserManual(); return true;
     case matrixViewCommand: showInView(false); return true;
     case editorViewCommand: showInView(true); return true;
     default: return rowOf(info.commandID) != nullptr;

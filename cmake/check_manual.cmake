@@ -1,0 +1,49 @@
+# The built manual and its copy beside the standalone program exist, are the
+# same file, and carry the third-party notices the product must ship with.
+#
+# cmake -DPDFTOTEXT=... -DPDF=... -DBESIDE_PROGRAM=... -P check_manual.cmake
+
+cmake_minimum_required(VERSION 3.22)
+
+foreach(file "${PDF}" "${BESIDE_PROGRAM}")
+  if(NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
+    message(FATAL_ERROR "check_manual: ${file} is missing")
+  endif()
+endforeach()
+file(SHA256 "${PDF}" built)
+file(SHA256 "${BESIDE_PROGRAM}" copied)
+if(NOT built STREQUAL copied)
+  message(FATAL_ERROR "check_manual: the copy beside the program is not the built manual")
+endif()
+
+execute_process(COMMAND "${PDFTOTEXT}" -enc UTF-8 "${PDF}" -
+  OUTPUT_VARIABLE text RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "check_manual: pdftotext failed (${status}): ${errors}")
+endif()
+# Line breaks and hyphenation may split phrases: compare single-spaced text.
+string(REGEX REPLACE "-\n" "" text "${text}")
+string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
+
+set(required
+  # The product and its version.
+  "Pelko V" "1.2.2"
+  # JUCE, and the two licences it comes under here.
+  "JUCE" "Raw Material Software" "GNU General Public License" "ISC"
+  # The VST3 SDK inside the plug-in wrapper.
+  "Steinberg Media Technologies"
+  # libsamplerate.
+  "libsamplerate" "Erik de Castro Lopo" "Redistributions in binary form must reproduce the above copyright notice"
+  # The fonts.
+  "Lato" "Łukasz Dziedzic" "Font Awesome" "Dave Gandy" "SIL OPEN FONT LICENSE Version 1.1")
+set(missing "")
+foreach(phrase ${required})
+  string(FIND "${text}" "${phrase}" at)
+  if(at EQUAL -1)
+    list(APPEND missing "${phrase}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "check_manual: the manual lacks: ${missing}")
+endif()
+message(STATUS "check_manual: ${PDF} carries every notice")

@@ -1,0 +1,42 @@
+// The user manual command.
+#include "gui/controls/PPEDesktopOpener.h"
+#include "gui/editor/PPEUserManual.h"
+#include "gui/editor/PelkoProcessorEditor.h"
+
+#ifndef PELKO_MANUAL_FILE_NAME
+#error "The build names the manual's file (PELKO_MANUAL_FILE_NAME)"
+#endif
+#ifndef PELKO_MANUAL_URL
+#error "The build gives the online manual's address (PELKO_MANUAL_URL)"
+#endif
+
+std::function<bool(const juce::String&)> ppeUserManualOpener = ppeOpenWithDesktop;
+
+juce::String ppeUserManualFileName()
+{
+    return PELKO_MANUAL_FILE_NAME;
+}
+
+juce::String ppeOnlineManualAddress()
+{
+    return PELKO_MANUAL_URL;
+}
+
+juce::String ppeUserManualTarget(bool standalone, const juce::File& programFolder)
+{
+    if (standalone)
+    {
+        const auto local = programFolder.getChildFile(ppeUserManualFileName());
+        if (local.existsAsFile())
+            return local.getFullPathName();
+    }
+    return ppeOnlineManualAddress();
+}
+
+bool PelkoProcessorEditor::showUserManual()
+{
+    // A refused local copy is not replaced by the online one: the user has
+    // the file and can open it by hand; nothing is shown either way.
+    const auto folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
+    return ppeUserManualOpener && ppeUserManualOpener(ppeUserManualTarget(standalone, folder));
+}
