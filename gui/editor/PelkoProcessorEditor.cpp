@@ -5,6 +5,7 @@
 #include "gui/controls/PPEIconFont.h"
 #include "gui/controls/PPEMenus.h"
 #include "gui/editor/PPEAboutBox.h"
+#include "gui/editor/PPEStandaloneAudioSettings.h"
 #include "patch/catalogue.h"
 #include "patch/load.h"
 #include "patch/patch_file.h"
@@ -1165,7 +1166,7 @@ void PelkoProcessorEditor::applyRendererSetting()
         openGLContext->attachTo(*top);
 }
 
-std::function<void(std::function<void(int)>)> ppeStandaloneAudioSettings;
+void (*ppeStandaloneAudioSettings)(std::function<void(int)>) = nullptr;
 
 void PelkoProcessorEditor::openSettings()
 {

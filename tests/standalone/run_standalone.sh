@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Smoke test of the standalone program: it starts on a virtual display with a
 # throw-away home folder, stays up, and quits cleanly when asked, leaving its
-# window/audio settings file behind.
+# window/audio settings file behind. The first start shows the audio and MIDI
+# settings dialog (and quits cleanly with it open); a second start does not.
 #
 # Usage: run_standalone.sh <path to the "Pelko V" program>
 #
@@ -33,6 +34,10 @@ if [ ! -x "${program}" ]; then
 fi
 if ! command -v Xvfb >/dev/null; then
   echo "standalone: Xvfb not found (scripts/install-deps.sh installs xvfb)" >&2
+  exit 1
+fi
+if ! command -v xwininfo >/dev/null; then
+  echo "standalone: xwininfo not found (scripts/install-deps.sh installs x11-utils)" >&2
   exit 1
 fi
 
@@ -76,45 +81,60 @@ fi
 # throw-away home. Job control gives the program its own process group, so
 # it does not start with SIGINT ignored, as plain background jobs do.
 home="${work}/home"
-set -m
-env HOME="${home}" \
-    XDG_CONFIG_HOME="${home}/.config" \
-    XDG_CACHE_HOME="${home}/.cache" \
-    XDG_DATA_HOME="${home}/.local/share" \
-    DISPLAY=":${display}" \
-    "${program}" >"${work}/program.log" 2>&1 &
-app_pid=$!
-set +m
-started=$(date +%s%N)
 
-# Staying up for the whole run, polled so an early crash is reported at once.
-deadline=$((started + run_seconds * 1000000000))
-while [ "$(date +%s%N)" -lt "${deadline}" ]; do
-  if ! kill -0 "${app_pid}" 2>/dev/null; then
-    status=0
-    wait "${app_pid}" || status=$?
-    app_pid=
-    fail "the program exited after $(( ($(date +%s%N) - started) / 1000000 )) ms with status ${status}"
-  fi
-  sleep 0.2
-done
+# Starts the program, keeps it up for run_seconds (noting its top-level
+# window titles at the end in `windows`), asks it to quit and waits for a
+# clean exit; sets quit_ms.
+run_once() {
+  local started asked deadline status
+  set -m
+  env HOME="${home}" \
+      XDG_CONFIG_HOME="${home}/.config" \
+      XDG_CACHE_HOME="${home}/.cache" \
+      XDG_DATA_HOME="${home}/.local/share" \
+      DISPLAY=":${display}" \
+      "${program}" >"${work}/program.log" 2>&1 &
+  app_pid=$!
+  set +m
+  started=$(date +%s%N)
 
-# Clean quit on request.
-kill -INT "${app_pid}"
-asked=$(date +%s%N)
-deadline=$((asked + quit_seconds * 1000000000))
-while kill -0 "${app_pid}" 2>/dev/null; do
-  if [ "$(date +%s%N)" -ge "${deadline}" ]; then
-    fail "the program did not quit within ${quit_seconds} s of SIGINT"
+  # Staying up for the whole run, polled so an early crash is reported at once.
+  deadline=$((started + run_seconds * 1000000000))
+  while [ "$(date +%s%N)" -lt "${deadline}" ]; do
+    if ! kill -0 "${app_pid}" 2>/dev/null; then
+      status=0
+      wait "${app_pid}" || status=$?
+      app_pid=
+      fail "the program exited after $(( ($(date +%s%N) - started) / 1000000 )) ms with status ${status}"
+    fi
+    sleep 0.2
+  done
+  windows=$(DISPLAY=":${display}" xwininfo -root -tree 2>/dev/null | grep -o '^ *0x[0-9a-f]* "[^"]*"' || true)
+
+  # Clean quit on request, also with a dialog open.
+  kill -INT "${app_pid}"
+  asked=$(date +%s%N)
+  deadline=$((asked + quit_seconds * 1000000000))
+  while kill -0 "${app_pid}" 2>/dev/null; do
+    if [ "$(date +%s%N)" -ge "${deadline}" ]; then
+      fail "the program did not quit within ${quit_seconds} s of SIGINT"
+    fi
+    sleep 0.1
+  done
+  status=0
+  wait "${app_pid}" || status=$?
+  app_pid=
+  quit_ms=$(( ($(date +%s%N) - asked) / 1000000 ))
+  if [ "${status}" -ne 0 ]; then
+    fail "the program quit with status ${status}"
   fi
-  sleep 0.1
-done
-status=0
-wait "${app_pid}" || status=$?
-app_pid=
-quit_ms=$(( ($(date +%s%N) - asked) / 1000000 ))
-if [ "${status}" -ne 0 ]; then
-  fail "the program quit with status ${status}"
+}
+
+# The first start opens the audio and MIDI settings dialog by itself.
+run_once
+if ! grep -q '"Audio/MIDI Settings"' <<<"${windows}"; then
+  echo "${windows}" >&2
+  fail "the first start showed no Audio/MIDI Settings dialog"
 fi
 
 settings="${home}/.config/Pelko V.settings"
@@ -126,4 +146,16 @@ if ! grep -q '<PROPERTIES' "${settings}" || ! grep -q 'name="windowX"' "${settin
   fail "the settings file does not hold the window settings"
 fi
 
-echo "standalone: stayed up ${run_seconds} s, quit in ${quit_ms} ms with status 0, wrote ${settings#"${home}"/}"
+first_quit_ms=${quit_ms}
+
+# Later starts do not.
+run_once
+if grep -q '"Audio/MIDI Settings"' <<<"${windows}"; then
+  fail "the second start showed the Audio/MIDI Settings dialog again"
+fi
+if ! grep -q '"Pelko V"' <<<"${windows}"; then
+  echo "${windows}" >&2
+  fail "the second start showed no window"
+fi
+
+echo "standalone: stayed up ${run_seconds} s twice, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms without, status 0, wrote ${settings#"${home}"/}"
