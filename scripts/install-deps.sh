@@ -13,7 +13,7 @@ packages=(
   fonts-lato fonts-font-awesome
   lowdown groff            # the user manual: Markdown to ms, ms to PDF
   poppler-utils            # pdftotext, to check the built manual
-  x11-utils                # xwininfo, to see the standalone program's windows
+  x11-utils xdotool        # to see and drive the standalone program's windows
 )
 
 installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)

@@ -36,10 +36,12 @@ if ! command -v Xvfb >/dev/null; then
   echo "standalone: Xvfb not found (scripts/install-deps.sh installs xvfb)" >&2
   exit 1
 fi
-if ! command -v xwininfo >/dev/null; then
-  echo "standalone: xwininfo not found (scripts/install-deps.sh installs x11-utils)" >&2
-  exit 1
-fi
+for tool in xwininfo xdotool; do
+  if ! command -v "${tool}" >/dev/null; then
+    echo "standalone: ${tool} not found (scripts/install-deps.sh installs x11-utils and xdotool)" >&2
+    exit 1
+  fi
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelko-standalone.XXXXXX")
 xvfb_pid=
@@ -83,8 +85,8 @@ fi
 home="${work}/home"
 
 # Starts the program, keeps it up for run_seconds (noting its top-level
-# window titles at the end in `windows`), asks it to quit and waits for a
-# clean exit; sets quit_ms.
+# window titles at the end in `windows`), runs the optional command given,
+# asks the program to quit and waits for a clean exit; sets quit_ms.
 run_once() {
   local started asked deadline status
   set -m
@@ -109,7 +111,8 @@ run_once() {
     fi
     sleep 0.2
   done
-  windows=$(DISPLAY=":${display}" xwininfo -root -tree 2>/dev/null | grep -o '^ *0x[0-9a-f]* "[^"]*"' || true)
+  windows=$(list_windows)
+  "$@"
 
   # Clean quit on request, also with a dialog open.
   kill -INT "${app_pid}"
@@ -130,12 +133,32 @@ run_once() {
   fi
 }
 
+list_windows() {
+  DISPLAY=":${display}" xwininfo -root -tree 2>/dev/null | grep -o '^ *0x[0-9a-f]* "[^"]*"' || true
+}
+
+# Escape closes the settings dialog (its close key); the program carries on.
+close_settings_dialog() {
+  local dialog
+  dialog=$(DISPLAY=":${display}" xdotool search --name '^Audio/MIDI Settings$' | head -n 1)
+  [ -n "${dialog}" ] || fail "a fresh start showed no Audio/MIDI Settings dialog"
+  DISPLAY=":${display}" xdotool windowfocus --sync "${dialog}" key Escape
+  sleep 1
+  if grep -q '"Audio/MIDI Settings"' <<<"$(list_windows)"; then
+    fail "Escape did not close the Audio/MIDI Settings dialog"
+  fi
+  if ! kill -0 "${app_pid}" 2>/dev/null; then
+    fail "the program ended when its settings dialog closed"
+  fi
+}
+
 # The first start opens the audio and MIDI settings dialog by itself.
 run_once
 if ! grep -q '"Audio/MIDI Settings"' <<<"${windows}"; then
   echo "${windows}" >&2
   fail "the first start showed no Audio/MIDI Settings dialog"
 fi
+first_quit_ms=${quit_ms}
 
 settings="${home}/.config/Pelko V.settings"
 if [ ! -s "${settings}" ]; then
@@ -146,9 +169,8 @@ if ! grep -q '<PROPERTIES' "${settings}" || ! grep -q 'name="windowX"' "${settin
   fail "the settings file does not hold the window settings"
 fi
 
-first_quit_ms=${quit_ms}
-
-# Later starts do not.
+# Later starts do not. A third start, from a fresh home again, has the dialog
+# closed from the keyboard before it quits.
 run_once
 if grep -q '"Audio/MIDI Settings"' <<<"${windows}"; then
   fail "the second start showed the Audio/MIDI Settings dialog again"
@@ -158,4 +180,8 @@ if ! grep -q '"Pelko V"' <<<"${windows}"; then
   fail "the second start showed no window"
 fi
 
-echo "standalone: stayed up ${run_seconds} s twice, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms without, status 0, wrote ${settings#"${home}"/}"
+rm -rf "${home}"
+mkdir -p "${home}"
+run_once close_settings_dialog
+
+echo "standalone: stayed up ${run_seconds} s three times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}"
