@@ -48,6 +48,17 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "build_manual: lowdown failed (${status}): ${errors}")
 endif()
 
+# Tables: the last column takes the width the others leave (tbl's text
+# blocks otherwise share the line equally, squeezing long descriptions next
+# to short names), and the body starts in the roman font even when the table
+# follows a (bold) heading directly.
+file(READ "${roff}" ms)
+string(REPLACE "\n.TS H\n" "\n.ft R\n.TS H\n" ms "${ms}")
+string(REPLACE "tab(|) expand allbox;" "tab(|) allbox;" ms "${ms}")
+string(REGEX REPLACE "\n(lb( lb)*)\n" "\n\\1x\n" ms "${ms}")
+string(REGEX REPLACE "\n(l( l)*)\\.\n" "\n\\1x.\n" ms "${ms}")
+file(WRITE "${roff}" "${ms}")
+
 # -k: the text is UTF-8; -t: tables; -mspdf: ms with PDF outline and links.
 execute_process(COMMAND "${GROFF}" -k -t -mspdf -Tpdf "${roff}"
   OUTPUT_FILE "${partial}" RESULT_VARIABLE status ERROR_VARIABLE errors)
