@@ -22,7 +22,6 @@ namespace
 
 constexpr int changesDelayMs = 30, patchRefreshDelayMs = 50, bankRefreshDelayMs = 200, layoutDelayMs = 100;
 constexpr int bankRows = 200;
-constexpr uint8_t alternateMatrixAccents[9] = {6, 4, 7, 6, 1, 8, 3, 2, 5};
 
 const auto& monitorPointNames = ppeMonitorPointNames;
 const char* const polyModeNames[3] = {"Mono", "Poly", "MPE"};
@@ -89,6 +88,7 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
     patchRefreshTimer.callback = [this]
     {
         patchRefreshTimer.stopTimer();
+        syncViewWithState();
         char all[metapatch_change_mask_size];
         fillMask(all, '!');
         refreshForChanges(all);
@@ -120,6 +120,7 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
     addAndMakeVisible(statusBar);
 
     viewContainer.addChildComponent(advancedViewInstance);
+    viewContainer.addChildComponent(simpleViewInstance);
     addAndMakeVisible(viewContainer);
 
     buildToolbar();
@@ -712,7 +713,7 @@ void PelkoProcessorEditor::applyColourScheme()
         lookAndFeel->setColourScheme(scheme);
         sendLookAndFeelChange();
     }
-    (void)alternateMatrixAccents; // the matrix view's own scheme joins with the view
+    simpleViewInstance.applyColourScheme(scheme);
 }
 
 void PelkoProcessorEditor::setAccent(int newAccent)

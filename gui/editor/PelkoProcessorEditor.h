@@ -20,6 +20,7 @@
 #include "gui/views/PPEBankComponent.h"
 #include "gui/views/PPEScopeComponent.h"
 #include "gui/views/PPESignalComponent.h"
+#include "gui/views/PPESimpleViewComponent.h"
 #include "gui/views/PPEViewInterfaces.h"
 #include "processor/PelkoProcessor.h"
 
@@ -180,6 +181,9 @@ public:
     void refreshMonitorButton();
     void refreshUndoAndNavigationButtons();
     void switchView();
+    // Shows the view and the matrix page the state's flags name (they come
+    // back with the rest of the state on undo, redo and loads).
+    void syncViewWithState();
     void refreshForChanges(const char* changeMask);
     void onParameterChanged(metapatch_param_coords_t coords);
 
@@ -247,6 +251,8 @@ public:
     PPESignalComponent& getSignalView() { return signalView; }
     PPEScopeComponent& getScope(int i) { return i == 0 ? scope1 : scope2; }
     EditorViewContainer& getViewContainer() { return viewContainer; }
+    PPESimpleViewComponent& getSimpleView() { return simpleViewInstance; }
+    PPEAdvancedViewComponent& getAdvancedView() { return advancedViewInstance; }
     PPEToolbarKnob& getVolumeKnob() { return volumeKnob; }
     juce::MidiKeyboardComponent* getKeyboard() { return keyboard.get(); }
     const char* getPendingChangeMask() const { return pendingChangeMask; }
@@ -339,9 +345,9 @@ private:
     PPEAdvancedViewComponent advancedViewInstance{*this};
     juce::Component* advancedViewComponent = &advancedViewInstance;
     PPEEditorView* advancedView = &advancedViewInstance;
-    // The matrix view joins the container when it exists.
-    juce::Component* simpleViewComponent = nullptr;
-    PPEEditorView* simpleView = nullptr;
+    PPESimpleViewComponent simpleViewInstance{*this};
+    juce::Component* simpleViewComponent = &simpleViewInstance;
+    PPEEditorView* simpleView = &simpleViewInstance;
     PPEBankComponent bankComponent{*this};
     PPEStatusBarComponent statusBar;
     juce::Component statusBarSpacer;

@@ -23,54 +23,63 @@ void writePng(const juce::Image& image, const juce::File& file)
     juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
+// Compares a picture with its committed reference; on a difference writes
+// the picture and a difference picture for review.
+void expectMatchesReference(const juce::String& name, const juce::Image& actual)
+{
+    SCOPED_TRACE(name.toStdString());
+    const juce::File referenceFile = juce::File(PELKO_GUI_REFERENCE_DIR).getChildFile(name + ".png");
+    const auto reference = juce::ImageFileFormat::loadFrom(referenceFile);
+    ASSERT_TRUE(reference.isValid()) << "no reference " << referenceFile.getFullPathName();
+
+    const auto actualFile = outputFolder().getChildFile(name + ".png");
+    if (reference.getBounds() != actual.getBounds())
+    {
+        writePng(actual, actualFile);
+        ADD_FAILURE() << "size " << actual.getWidth() << "x" << actual.getHeight() << ", reference "
+                      << reference.getWidth() << "x" << reference.getHeight() << "; see " << actualFile.getFullPathName();
+        return;
+    }
+    // Small differences (rounding in anti-aliased edges) are tolerated: a
+    // pixel differs when a channel is off by more than 24, and a sheet
+    // when more than 0.1 % of its pixels differ.
+    juce::Image diff(juce::Image::RGB, actual.getWidth(), actual.getHeight(), true);
+    int differing = 0;
+    for (int y = 0; y < actual.getHeight(); ++y)
+        for (int x = 0; x < actual.getWidth(); ++x)
+        {
+            const auto a = actual.getPixelAt(x, y), r = reference.getPixelAt(x, y);
+            const int d = std::max({std::abs(a.getRed() - r.getRed()), std::abs(a.getGreen() - r.getGreen()),
+                                    std::abs(a.getBlue() - r.getBlue()), std::abs(a.getAlpha() - r.getAlpha())});
+            if (d > 24)
+            {
+                ++differing;
+                diff.setPixelAt(x, y, juce::Colours::red);
+            }
+            else
+                diff.setPixelAt(x, y, r.withMultipliedAlpha(0.25f));
+        }
+    const int allowed = actual.getWidth() * actual.getHeight() / 1000;
+    if (differing > allowed)
+    {
+        writePng(actual, actualFile);
+        const auto diffFile = outputFolder().getChildFile(name + "_diff.png");
+        writePng(diff, diffFile);
+        ADD_FAILURE() << differing << " pixels differ (at most " << allowed << " allowed); see "
+                      << actualFile.getFullPathName() << " and " << diffFile.getFullPathName();
+    }
+}
+
 TEST(Screenshots, GallerySheetsMatchTheReferences)
 {
     for (const auto& scheme : gallery::referenceSchemes())
-    {
-        const auto name = gallery::sheetName(scheme);
-        SCOPED_TRACE(name.toStdString());
-        const auto actual = gallery::renderSheet(scheme);
-        const juce::File referenceFile = juce::File(PELKO_GUI_REFERENCE_DIR).getChildFile(name + ".png");
-        const auto reference = juce::ImageFileFormat::loadFrom(referenceFile);
-        ASSERT_TRUE(reference.isValid()) << "no reference " << referenceFile.getFullPathName();
+        expectMatchesReference(gallery::sheetName(scheme), gallery::renderSheet(scheme));
+}
 
-        const auto actualFile = outputFolder().getChildFile(name + ".png");
-        if (reference.getBounds() != actual.getBounds())
-        {
-            writePng(actual, actualFile);
-            ADD_FAILURE() << "size " << actual.getWidth() << "x" << actual.getHeight() << ", reference "
-                          << reference.getWidth() << "x" << reference.getHeight() << "; see " << actualFile.getFullPathName();
-            continue;
-        }
-        // Small differences (rounding in anti-aliased edges) are tolerated: a
-        // pixel differs when a channel is off by more than 24, and a sheet
-        // when more than 0.1 % of its pixels differ.
-        juce::Image diff(juce::Image::RGB, actual.getWidth(), actual.getHeight(), true);
-        int differing = 0;
-        for (int y = 0; y < actual.getHeight(); ++y)
-            for (int x = 0; x < actual.getWidth(); ++x)
-            {
-                const auto a = actual.getPixelAt(x, y), r = reference.getPixelAt(x, y);
-                const int d = std::max({std::abs(a.getRed() - r.getRed()), std::abs(a.getGreen() - r.getGreen()),
-                                        std::abs(a.getBlue() - r.getBlue()), std::abs(a.getAlpha() - r.getAlpha())});
-                if (d > 24)
-                {
-                    ++differing;
-                    diff.setPixelAt(x, y, juce::Colours::red);
-                }
-                else
-                    diff.setPixelAt(x, y, r.withMultipliedAlpha(0.25f));
-            }
-        const int allowed = actual.getWidth() * actual.getHeight() / 1000;
-        if (differing > allowed)
-        {
-            writePng(actual, actualFile);
-            const auto diffFile = outputFolder().getChildFile(name + "_diff.png");
-            writePng(diff, diffFile);
-            ADD_FAILURE() << differing << " pixels differ (at most " << allowed << " allowed); see "
-                          << actualFile.getFullPathName() << " and " << diffFile.getFullPathName();
-        }
-    }
+TEST(Screenshots, MatrixViewMatchesTheReferences)
+{
+    for (const auto& scheme : gallery::referenceSchemes())
+        expectMatchesReference(gallery::matrixSheetName(scheme), gallery::renderMatrixSheet(scheme));
 }
 
 } // namespace

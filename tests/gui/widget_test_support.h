@@ -124,4 +124,15 @@ struct MenuCapture
     }
 };
 
+// Writes a picture into the build's screenshot folder for review.
+inline void writeReviewPng(const juce::Image& image, const juce::String& name)
+{
+    const juce::File out(PELKO_GUI_OUTPUT_DIR);
+    out.createDirectory();
+    const auto file = out.getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+}
+
 } // namespace widget_test

@@ -11,11 +11,14 @@
 #include "gui/controls/PPEToolbarButton.h"
 #include "gui/controls/PPEToolbarKnob.h"
 #include "gui/views/PPEModuleColumnComponent.h"
+#include "gui/views/PPESimpleViewComponent.h"
 #include "gui/views/PPEValueMenus.h"
+#include "patch/bank.h"
 #include "recording_editor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -548,6 +551,50 @@ juce::Image renderSheet(PPEColourScheme scheme, float scale)
     addWidgetRows(sheet, editor);
     sheet.finish();
     auto image = sheet.createComponentSnapshot(sheet.getLocalBounds(), true, scale);
+    sheet.setLookAndFeel(nullptr);
+    return image;
+}
+
+juce::String matrixSheetName(PPEColourScheme scheme)
+{
+    return "matrix_t" + juce::String(scheme.theme) + "_a" + juce::String(scheme.accent);
+}
+
+juce::Image renderMatrixSheet(PPEColourScheme scheme, float scale)
+{
+    constexpr int viewWidth = 981, viewHeight = 490; // the view area of the smallest window
+    auto lf = makeLookAndFeel(scheme);
+    std::vector<metapatch_t> bank(metapatch_bank_size);
+    metapatch_bank_load_factory(bank.data());
+
+    juce::Component sheet;
+    sheet.setLookAndFeel(lf.get());
+    sheet.setSize(viewWidth, 2 * viewHeight);
+    std::vector<std::unique_ptr<RecordingEditor>> editors;
+    std::vector<std::unique_ptr<PPESimpleViewComponent>> views;
+    for (int page = 0; page < 2; ++page)
+    {
+        auto editor = std::make_unique<RecordingEditor>();
+        if (page == 0)
+            editor->patch = bank[0];
+        editor->alternate = page == 1;
+        auto view = std::make_unique<PPESimpleViewComponent>(*editor);
+        sheet.addAndMakeVisible(*view);
+        view->setBounds(0, page * viewHeight, viewWidth, viewHeight);
+        view->applyColourScheme(scheme);
+        char all[metapatch_change_mask_size];
+        std::memset(all, '!', sizeof all);
+        view->refreshFromPatch(all);
+        // One feedback tick at rest: macros that mappings use lose their veil.
+        synth_voice_feedback_t feedback {};
+        for (auto& o : feedback.modulated_offset)
+            o = -1;
+        view->updateFeedback(&feedback);
+        editors.push_back(std::move(editor));
+        views.push_back(std::move(view));
+    }
+    auto image = sheet.createComponentSnapshot(sheet.getLocalBounds(), true, scale);
+    views.clear();
     sheet.setLookAndFeel(nullptr);
     return image;
 }

@@ -23,4 +23,11 @@ std::vector<PPEColourScheme> referenceSchemes();
 // gives the picture of a high-density screen.
 juce::Image renderSheet(PPEColourScheme scheme, float scale = 1.0f);
 
+// The matrix view at the editor's view area of the smallest window: the
+// factory bank's start-up patch on the main page above the empty patch on
+// the alternate page, with the patch's accent taken from the scheme.
+// "matrix_t<theme>_a<accent>"
+juce::String matrixSheetName(PPEColourScheme scheme);
+juce::Image renderMatrixSheet(PPEColourScheme scheme, float scale = 1.0f);
+
 } // namespace gallery

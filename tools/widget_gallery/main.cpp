@@ -1,6 +1,7 @@
-// Writes the widget gallery: one PNG per colour scheme (4 themes x 9 accents)
-// into the given folder. Runs headless; JUCE needs a display connection, so
-// run it under Xvfb where there is no screen (tests/support/with_xvfb.sh).
+// Writes the widget gallery: per colour scheme (4 themes x 9 accents) one PNG
+// of the controls and one of the matrix view into the given folder. Runs
+// headless; JUCE needs a display connection, so run it under Xvfb where there
+// is no screen (tests/support/with_xvfb.sh).
 //
 // Usage: widget_gallery [--references] [--scale <factor>] <output folder>
 //   --references  only the sheets kept as screenshot-test references
@@ -54,15 +55,19 @@ int main(int argc, char** argv)
     int status = 0;
     for (const auto& scheme : schemes)
         {
-            const auto image = gallery::renderSheet(scheme, scale);
-            const auto file = folder.getChildFile(gallery::sheetName(scheme) + ".png");
-            file.deleteFile();
-            juce::FileOutputStream out(file);
-            juce::PNGImageFormat png;
-            if (!out.openedOk() || !png.writeImageToStream(image, out))
+            for (const auto& [name, image] : {std::pair {gallery::sheetName(scheme), gallery::renderSheet(scheme, scale)},
+                                              std::pair {gallery::matrixSheetName(scheme),
+                                                         gallery::renderMatrixSheet(scheme, scale)}})
             {
-                std::fprintf(stderr, "widget_gallery: cannot write %s\n", file.getFullPathName().toRawUTF8());
-                status = 1;
+                const auto file = folder.getChildFile(name + ".png");
+                file.deleteFile();
+                juce::FileOutputStream out(file);
+                juce::PNGImageFormat png;
+                if (!out.openedOk() || !png.writeImageToStream(image, out))
+                {
+                    std::fprintf(stderr, "widget_gallery: cannot write %s\n", file.getFullPathName().toRawUTF8());
+                    status = 1;
+                }
             }
         }
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
