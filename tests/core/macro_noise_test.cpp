@@ -1,6 +1,7 @@
 #include "engine/osc/macro_noise.h"
 #include "engine/osc/osc_frame.h"
 
+#include "engine/random.h"
 #include "macro_rig.h"
 #include "signal_measure.h"
 
@@ -61,6 +62,9 @@ TEST(MacroNoiseTables, RulesAndRows)
 
 TEST(MacroNoise, WhiteNoiseIgnoresEveryByte)
 {
+    // A fixed seed: the mean of 19,200 uniform samples strays past the
+    // tolerance now and then for an unlucky system seed.
+    synth_random_seed(20261217);
     for (uint8_t b : {0, 64, 127, 255})
     {
         MacroRig r(synth_osc_kind_noise, 60.0f, {b, b, b});
