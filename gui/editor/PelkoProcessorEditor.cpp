@@ -326,6 +326,7 @@ PelkoProcessorEditor::~PelkoProcessorEditor()
                     &processor->tuningsChanged, &processor->clockChanged, &processor->globalsChanged})
         b->removeChangeListener(this);
     processor->setEngineMonitorPoint(11);
+    closeOwnDialogs();
     if (openGLContext != nullptr)
     {
         openGLContext->detach();
@@ -1001,10 +1002,31 @@ struct ModalCallback : juce::ModalComponentManager::Callback
 
 } // namespace
 
+// Marks the dialogs an editor opened, so it can close them when it goes.
+static const juce::Identifier dialogOwnerProperty("ppeDialogOwner");
+
+static juce::var dialogOwnerId(const PelkoProcessorEditor* editor)
+{
+    return juce::var(juce::int64(juce::pointer_sized_int(editor)));
+}
+
+void PelkoProcessorEditor::closeOwnDialogs()
+{
+    // As a click outside would: result 0, and the callbacks find the editor gone.
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = modal.getNumModalComponents(); --i >= 0;)
+    {
+        auto* dialog = modal.getModalComponent(i);
+        if (dialog != nullptr && dialog->getProperties()[dialogOwnerProperty] == dialogOwnerId(this))
+            dialog->exitModalState(0);
+    }
+}
+
 void PelkoProcessorEditor::showModalAboveOverlay(PPEAlertWindow* window,
                                                  std::function<void(PPEAlertWindow&, int)>&& callback)
 {
     std::unique_ptr<PPEAlertWindow> owned(window);
+    owned->getProperties().set(dialogOwnerProperty, dialogOwnerId(this));
     setEnabled(false);
     showDialogBackdrop();
     if (!standalone)

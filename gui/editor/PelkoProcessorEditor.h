@@ -199,6 +199,8 @@ public:
     void showModalAboveOverlay(juce::FileChooser* chooser, int flags,
                                std::function<void(const juce::FileChooser&)>&& callback);
     void showDialogBackdrop();
+    // Closes the open dialogs of this editor with result 0 (at its end).
+    void closeOwnDialogs();
     void showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button);
     void showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button, std::function<void(int)> onResult);
 

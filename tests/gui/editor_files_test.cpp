@@ -756,3 +756,36 @@ TEST_F(EditorFiles, TheDragOutFileIsAPrivatePatchFileInTheTemporaryFolder)
     else
         setenv("TMPDIR", oldTemp.toRawUTF8(), 1);
 }
+
+// ---------------------------------------------------------------------------
+// The real dialogs
+
+TEST_F(EditorFixture, FileAlertsShowAboveTheBackdropAndDialogsCloseWithTheEditor)
+{
+    auto dispatch = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); };
+    auto& modal = *juce::ModalComponentManager::getInstance();
+
+    // The alert is posted, then shown modally above the backdrop.
+    editor->importPatchFromFile("/nonexistent/folder/x.syx");
+    EXPECT_EQ(modal.getNumModalComponents(), 0);
+    dispatch();
+    ASSERT_EQ(modal.getNumModalComponents(), 1);
+    auto* box = dynamic_cast<PPEAlertWindow*>(modal.getModalComponent(0));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getName(), "Import failed");
+    EXPECT_FALSE(editor->isEnabled());
+    EXPECT_TRUE(editor->getOverlay().isShown());
+    box->exitModalState(1);
+    dispatch();
+    EXPECT_TRUE(editor->isEnabled());
+    EXPECT_FALSE(editor->getOverlay().isShown());
+
+    // A dialog still open when the editor closes ends with result 0.
+    int result = -1;
+    editor->showModalAboveOverlay(editor->createRenameDialog().release(), [&](PPEAlertWindow&, int r) { result = r; });
+    ASSERT_EQ(modal.getNumModalComponents(), 1);
+    editor.reset();
+    EXPECT_EQ(modal.getNumModalComponents(), 0);
+    dispatch();
+    EXPECT_EQ(result, 0);
+}
