@@ -1,9 +1,12 @@
 #include "engine/resampler.h"
 
 #include <gtest/gtest.h>
+#include <samplerate.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -42,7 +45,166 @@ Tone measure(const std::vector<float>& x, double rate, size_t skip)
     return {double(crossings.size() - 1) * rate / span, std::sqrt(sum / double(to - from + 1))};
 }
 
+// The first channel of a sine at `frequency` converted in blocks of `block`,
+// by the resampler or by libsamplerate's medium-quality sinc converter.
+std::vector<float> convertSine(bool reference, double rateIn, double rateOut, size_t block, double frequency,
+                               double seconds)
+{
+    const size_t frames = size_t(rateIn * seconds) / block * block;
+    const auto x = sine(frequency, rateIn, 0.5, frames);
+    std::vector<float> y;
+    if (!reference)
+    {
+        PPEResampler r;
+        r.setRates(rateIn, rateOut, block);
+        for (size_t at = 0; at < frames; at += block)
+        {
+            const size_t n = r.process(x.data() + at, x.data() + at, block);
+            y.insert(y.end(), r.leftOutput(), r.leftOutput() + n);
+        }
+        return y;
+    }
+    int error = 0;
+    SRC_STATE* state = src_new(SRC_SINC_MEDIUM_QUALITY, 1, &error);
+    std::vector<float> out(size_t(std::ceil(double(block) * rateOut / rateIn)) + 16);
+    for (size_t at = 0; at < frames;)
+    {
+        SRC_DATA data {};
+        data.data_in = x.data() + at;
+        data.input_frames = long(block);
+        data.data_out = out.data();
+        data.output_frames = long(out.size());
+        data.src_ratio = rateOut / rateIn;
+        if (src_process(state, &data) != 0)
+            break;
+        y.insert(y.end(), out.begin(), out.begin() + data.output_frames_gen);
+        at += size_t(data.input_frames_used);
+    }
+    src_delete(state);
+    return y;
+}
+
+struct Response
+{
+    double gainDb;     // of the tone itself, where it lies below the output's Nyquist frequency
+    double unwantedDb; // everything else (aliases, images, rounding), relative to the tone's input level
+};
+
+// Least-squares fit of the tone at its known frequency past the start-up;
+// what the fit leaves is unwanted.
+Response respond(const std::vector<float>& y, double rate, double frequency)
+{
+    const size_t from = size_t(rate * 0.05), to = y.size() - 8;
+    const bool passes = frequency < rate / 2;
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+    for (size_t i = from; i < to; ++i)
+    {
+        const double s = std::sin(2.0 * pi * frequency * double(i) / rate), c = std::cos(2.0 * pi * frequency * double(i) / rate);
+        ss += s * s, cc += c * c, sc += s * c, ys += y[i] * s, yc += y[i] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = passes ? (ys * cc - yc * sc) / det : 0.0, b = passes ? (yc * ss - ys * sc) / det : 0.0;
+    double residual = 0.0;
+    for (size_t i = from; i < to; ++i)
+    {
+        const double e = y[i] - a * std::sin(2.0 * pi * frequency * double(i) / rate) - b * std::cos(2.0 * pi * frequency * double(i) / rate);
+        residual += e * e;
+    }
+    residual = std::sqrt(residual / double(to - from));
+    return {20.0 * std::log10(std::hypot(a, b) / 0.5 + 1e-30), 20.0 * std::log10(residual / (0.5 / std::sqrt(2.0)) + 1e-30)};
+}
+
 } // namespace
+
+// Against libsamplerate's medium-quality sinc converter, tone by tone over
+// the whole input band: no more aliasing or imaging anywhere (the worst case
+// across the band at most the reference's, and below -120 dB), every alias
+// of a tone beyond the output's Nyquist frequency at most the reference's
+// (or below -125 dB), and a passband flat to 0.01 dB and at least as wide
+// (as much gain wherever the reference is within 6 dB).
+TEST(ResamplerQuality, StopBandAndPassbandAtLeastTheReference)
+{
+    struct Case
+    {
+        double rateIn, rateOut;
+        size_t block;
+    };
+    for (const Case& c : {Case {48000, 44100, 48}, Case {44100, 48000, 512}, Case {48000, 96000, 48},
+                          Case {96000, 48000, 256}, Case {48000, 88200, 48}, Case {22050, 48000, 256}})
+    {
+        SCOPED_TRACE(testing::Message() << c.rateIn << " -> " << c.rateOut);
+        {
+            PPEResampler r;
+            r.setRates(c.rateIn, c.rateOut, c.block);
+            ASSERT_TRUE(r.polyphase());
+        }
+        const double nyquist = std::min(c.rateIn, c.rateOut) / 2;
+        std::vector<double> tones;
+        for (int k = 1; k < 12; ++k)
+            tones.push_back(k * c.rateIn / 24);
+        for (double edge : {0.85, 0.9, 0.95, 0.99, 1.005, 1.02})
+            if (edge * nyquist < c.rateIn / 2)
+                tones.push_back(edge * nyquist);
+        double worst = -400.0, worstReference = -400.0;
+        for (double f : tones)
+        {
+            SCOPED_TRACE(testing::Message() << f << " Hz");
+            const Response got = respond(convertSine(false, c.rateIn, c.rateOut, c.block, f, 0.25), c.rateOut, f);
+            const Response ref = respond(convertSine(true, c.rateIn, c.rateOut, c.block, f, 0.25), c.rateOut, f);
+            worst = std::max(worst, got.unwantedDb);
+            worstReference = std::max(worstReference, ref.unwantedDb);
+            if (f > c.rateOut / 2)
+            {
+                EXPECT_LE(got.unwantedDb, std::max(ref.unwantedDb, -125.0));
+            }
+            else if (f <= 0.85 * nyquist)
+            {
+                EXPECT_NEAR(got.gainDb, 0.0, 0.01);
+            }
+            else if (ref.gainDb > -6.0)
+            {
+                EXPECT_GE(got.gainDb, ref.gainDb - 0.01);
+            }
+        }
+        EXPECT_LE(worst, worstReference);
+        EXPECT_LT(worst, -120.0);
+    }
+}
+
+// Silence over a silent history skips the filter: the output is exact
+// silence and keeps the clock, so sound after it lines up as if the filter
+// had run throughout.
+TEST(Resampler, SilenceKeepsTheClock)
+{
+    for (const auto& [rateIn, rateOut, block] : {std::tuple {48000.0, 44100.0, size_t(48)}, std::tuple {44100.0, 48000.0, size_t(512)}})
+    {
+        SCOPED_TRACE(testing::Message() << rateIn << " -> " << rateOut);
+        PPEResampler skipping, running;
+        skipping.setRates(rateIn, rateOut, block);
+        running.setRates(rateIn, rateOut, block);
+        const auto tone = sine(1000, rateIn, 0.5, block * 40);
+        std::vector<float> zeros(block, 0.0f), faint(block, 0.0f);
+        faint[0] = 1e-30f; // keeps the second converter filtering
+        auto compare = [&](const float* a, const float* b, double tolerance) {
+            const size_t n = skipping.process(a, a, block), m = running.process(b, b, block);
+            ASSERT_EQ(n, m);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_NEAR(skipping.leftOutput()[i], running.leftOutput()[i], tolerance) << i;
+        };
+        EXPECT_FALSE(skipping.quiet());
+        for (size_t b = 0; b < 40; ++b)
+            compare(tone.data() + b * block, tone.data() + b * block, 0.0);
+        EXPECT_FALSE(skipping.quiet());
+        for (int b = 0; b < 200; ++b) // blocks of prime-ish count shift the phase through its range
+            compare(zeros.data(), faint.data(), 1e-25);
+        EXPECT_TRUE(skipping.quiet());
+        for (size_t i = 0; i < skipping.capacity(); ++i)
+            ASSERT_EQ(skipping.leftOutput()[i], 0.0f);
+        for (size_t b = 0; b < 40; ++b)
+            compare(tone.data() + b * block, tone.data() + b * block, 1e-20);
+        EXPECT_FALSE(skipping.quiet());
+    }
+}
 
 TEST(Resampler, PassesThroughAtEngineRate)
 {
