@@ -3,6 +3,7 @@
 #include "engine/block_step.h"
 #include "engine/midi.h"
 #include "engine/osc/osc_exciters.h"
+#include "engine/voice/audio_input.h"
 #include "processor/state_document.h"
 
 #include <cmath>
@@ -97,8 +98,8 @@ struct PelkoProcessor::Resamplers
 {
     PPEResampler toEngine, fromEngine;
     InputRing input;
-    std::vector<float> silence;   // stands in for a missing input channel
     size_t outPos = 0, outLen = 0;
+    bool inputHeard = false; // this host block's engine blocks get the converted input
 };
 
 // What the audio thread plays, copied from `state` when the lock is free.
@@ -531,7 +532,6 @@ void PelkoProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamples
     const double rOut = r.fromEngine.setRates(synth_sample_rate, sampleRate, synth_block_size);
     const double widest = std::isfinite(rIn) && std::isfinite(rOut) ? std::min(256.0, std::max(rIn, rOut)) : 1.0;
     r.input.reset(size_t(10.0 * std::ceil(double(n) * widest)) + 2 * synth_block_size);
-    r.silence.assign(size_t(n), 0.0f);
     r.outPos = r.outLen = 0;
     engine->limiter_on = wrapperType == wrapperType_Standalone ? 1 : 0;
     prepared = r.toEngine.valid() && r.fromEngine.valid();
@@ -552,7 +552,7 @@ void PelkoProcessor::runEngineBlock(int k, int n, juce::MidiBuffer& midi, int& h
 {
     Resamplers& r = *resampler;
     float inLeft[synth_block_size] = {}, inRight[synth_block_size] = {};
-    if (r.input.fill() >= size_t(synth_block_size))
+    if (r.inputHeard && r.input.fill() >= size_t(synth_block_size))
         for (int i = 0; i < synth_block_size; ++i)
         {
             inLeft[i] = r.input.left[r.input.read];
@@ -577,8 +577,8 @@ void PelkoProcessor::runEngineBlock(int k, int n, juce::MidiBuffer& midi, int& h
     const double offset = k * 1000.0 / hostSampleRate;
     synth_block_context_t c {};
     c.current_body = audio->body;
-    c.input_left = inLeft;
-    c.input_right = inRight;
+    c.input_left = r.inputHeard ? inLeft : nullptr; // null: silence
+    c.input_right = r.inputHeard ? inRight : nullptr;
     c.block_time = engineClockMs + offset;
     c.host_ticks_valid = hostTicksValid;
     c.host_ticks = (hostPosition + hostTempo * offset / 60000.0) * 24.0;
@@ -707,19 +707,28 @@ void PelkoProcessor::takeBlockSettings()
 
 // The input bus, converted to the engine's rate into the input ring, in
 // chunks no longer than the converter was prepared for (a host may hand a
-// larger block than it announced).
+// larger block than it announced). Only while the playing or the current
+// patch listens to the input: otherwise the converter runs on silence until
+// its memory is clear, then not at all, and the engine hears silence. The
+// input ring is read only while the input is heard.
 void PelkoProcessor::convertInput(const juce::AudioBuffer<float>& audioBuffer)
 {
     Resamplers& r = *resampler;
+    r.inputHeard = synth_body_reads_audio_input(audio->body) || synth_body_reads_audio_input(engine->playing_body);
+    if (!r.inputHeard && r.toEngine.quiet())
+    {
+        r.input.write = r.input.read = 0; // nothing stale plays once the input is heard again
+        return;
+    }
     const int n = audioBuffer.getNumSamples();
-    const float* inLeft = getMainBusNumInputChannels() > 0 ? audioBuffer.getReadPointer(0) : nullptr;
-    const float* inRight = getMainBusNumInputChannels() > 1 ? audioBuffer.getReadPointer(1) : inLeft;
+    const bool live = r.inputHeard && getMainBusNumInputChannels() > 0;
+    const float* inLeft = live ? audioBuffer.getReadPointer(0) : nullptr;
+    const float* inRight = live && getMainBusNumInputChannels() > 1 ? audioBuffer.getReadPointer(1) : inLeft;
     for (int start = 0; start < n; start += maxBlock)
     {
         const int len = std::min(maxBlock, n - start);
-        const float* l = inLeft != nullptr ? inLeft + start : r.silence.data();
-        const float* rr = inRight != nullptr ? inRight + start : r.silence.data();
-        const size_t m = r.toEngine.process(l, rr, size_t(len));
+        const size_t m = r.toEngine.process(inLeft != nullptr ? inLeft + start : nullptr,
+                                            inRight != nullptr ? inRight + start : nullptr, size_t(len));
         const size_t push = std::min(m, r.input.space());
         for (size_t i = 0; i < push; ++i)
         {

@@ -1,5 +1,6 @@
 #include "engine/mod/follower_mods.h"
 
+#include "engine/mod/mod_kinds.h"
 #include "engine/osc/osc_tables.h"
 #include "engine/tables.h"
 
@@ -49,6 +50,19 @@ float drum_coefficient(const synth_dsp_mod_ctx_t* ctx, int byte)
 }
 
 } // namespace
+
+bool synth_mod_reads_audio_input(uint8_t kind, const uint8_t* params)
+{
+    int input;
+    switch (kind)
+    {
+    case synth_mod_kind_envelope_follower:
+    case synth_mod_kind_timbre_follower: input = follower_byte::input; break;
+    case synth_mod_kind_drum_trigger: input = drum_byte::input; break;
+    default: return false;
+    }
+    return params[input] == synth_mod_audio_source_left || params[input] == synth_mod_audio_source_right;
+}
 
 float synth_dsp_mod_envelope_follower::process(synth_dsp_mod_ctx_t* ctx)
 {

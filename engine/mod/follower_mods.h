@@ -5,6 +5,9 @@
 
 #include "engine/mod/mod_common.h"
 
+// Whether a modulator slot's kind and bytes analyse an input channel.
+bool synth_mod_reads_audio_input(uint8_t kind, const uint8_t* params);
+
 class synth_dsp_mod_envelope_follower final : public synth_dsp_mod
 {
 public:

@@ -22,6 +22,13 @@ constexpr uint8_t synth_mod_gate_source_count = 11;
 constexpr uint8_t synth_mod_gate_output_base = 6;
 constexpr uint8_t synth_mod_gate_output_count = 4;
 constexpr uint8_t synth_mod_audio_source_count = 5;
+enum : uint8_t
+{
+    synth_mod_audio_source_left = 1,
+    synth_mod_audio_source_right = 2,
+    synth_mod_audio_source_main = 3,
+    synth_mod_audio_source_aux = 4,
+};
 
 // P(b) of parameter byte `index` (the byte itself, or the value slot it names
 // clamped to 0..127), U(P(b)) and B(P(b)).
@@ -88,10 +95,10 @@ inline const float* synth_mod_audio_source(const synth_dsp_mod_ctx_t* ctx, uint8
 {
     switch (source)
     {
-    case 1: return ctx->input_left;
-    case 2: return ctx->input_right;
-    case 3: return ctx->main;
-    case 4: return ctx->aux;
+    case synth_mod_audio_source_left: return ctx->input_left;
+    case synth_mod_audio_source_right: return ctx->input_right;
+    case synth_mod_audio_source_main: return ctx->main;
+    case synth_mod_audio_source_aux: return ctx->aux;
     default: return ctx->silence;
     }
 }

@@ -88,13 +88,13 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
         const float t = synth_clamp(std::pow(b.U(base + 3), 2.0f), 0.0f, 1.0f);
         if (silent_ramp(gain, t))
             return;
-        const uint8_t choice = b.body[base + 7];
+        const uint8_t choice = b.body[base + mix_input_source];
         const float* x;
-        if (choice == 1)
+        if (choice == mix_input_left)
             x = b.input_left;
-        else if (choice == 2)
+        else if (choice == mix_input_right)
             x = b.input_right;
-        else if (choice == 3)
+        else if (choice == mix_input_sum)
         {
             for (int i = 0; i < synth_block_size; ++i)
                 b.scratch[0][i] = (b.input_left[i] + b.input_right[i]) * 0.5f;

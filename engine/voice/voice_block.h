@@ -27,6 +27,19 @@ constexpr int byte_glide_type = 5;
 constexpr int velenv_base = 16;
 constexpr int mix_main_base = 32;
 constexpr int mix_aux_base = 48;
+// The mix blocks' input choice: white noise, or the left, right or summed input.
+constexpr int mix_input_source = 7;
+enum : uint8_t
+{
+    mix_input_noise = 0,
+    mix_input_left = 1,
+    mix_input_right = 2,
+    mix_input_sum = 3,
+};
+inline bool mix_input_reads_audio(uint8_t choice)
+{
+    return choice == mix_input_left || choice == mix_input_right || choice == mix_input_sum;
+}
 constexpr int reverb_base = 64;
 constexpr int arp_base = 80;
 constexpr int macros_base = 96;

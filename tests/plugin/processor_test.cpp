@@ -36,7 +36,7 @@ protected:
     // times, and returns the left and right output.
     std::pair<std::vector<float>, std::vector<float>> play(int samples, int block,
                                                            std::vector<std::pair<int, juce::MidiMessage>> events = {},
-                                                           bool random = false)
+                                                           bool random = false, const std::vector<float>* input = nullptr)
     {
         std::vector<float> left, right;
         std::mt19937 rng(9);
@@ -46,6 +46,9 @@ protected:
             const int n = std::min(samples - done, random ? 1 + int(rng() % uint32_t(4 * block)) : block);
             audio.setSize(2, n, false, false, true);
             audio.clear();
+            if (input != nullptr) // host input on both channels
+                for (int ch = 0; ch < 2; ++ch)
+                    audio.copyFrom(ch, 0, input->data() + done, n);
             juce::MidiBuffer midi;
             for (const auto& [time, message] : events)
                 if (time >= done && time < done + n)
@@ -144,6 +147,41 @@ TEST_F(Processor, NotePlaysInTuneAtHostRates)
         // Centre pan, full level; master volume 160/255 through the render gain curve.
         EXPECT_GT(std::sqrt(sum / (l.size() - rate * 0.8)), 0.05) << rate;
     }
+}
+
+// The input bus is converted only while the patch listens to it; a patch
+// that starts listening again hears the input at once, in tune and at its
+// level, with nothing stale from before.
+TEST_F(Processor, AudioInputIsHeardWheneverThePatchListens)
+{
+    constexpr double rate = 44100.0;
+    use_sine_patch();
+    auto listen = [&](bool on) {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        uint8_t* mix = metapatch_slot_bytes(processor->state.currentPatch.body, metapatch_section_general,
+                                            metapatch_block_mix_main);
+        mix[0] = 0;             // oscillator 1 out of the Main bus
+        mix[3] = on ? 127 : 0;  // input level
+        mix[7] = on ? 1 : 0;    // the left input channel, or noise
+    };
+    listen(true);
+    prepare(rate, 512);
+    const auto input = signal_measure::sine(size_t(rate * 6), 1000.0, 0.25, rate);
+    // A second each; the note holds the voice open throughout.
+    const int part = int(rate);
+    std::vector<std::pair<int, juce::MidiMessage>> note = {{0, juce::MidiMessage::noteOn(1, 60, 1.0f)}};
+    const std::vector<float> heard = play(part, 512, note, false, &input).first;
+    listen(false);
+    const std::vector<float> rest = play(part, 512, {}, false, &input).first;
+    listen(true);
+    const std::vector<float> again = play(part, 512, {}, false, &input).first;
+
+    const double level = signal_measure::rms(heard, size_t(rate * 0.6)); // past the start fade
+    EXPECT_GT(level, 0.01);
+    EXPECT_NEAR(signal_measure::frequency(heard, size_t(rate * 0.6), rate), 1000.0, 2.0);
+    EXPECT_LT(signal_measure::rms(rest, size_t(rate * 0.2)), level * 1e-3); // the input level's ramp has closed
+    EXPECT_NEAR(signal_measure::frequency(again, size_t(rate * 0.2), rate), 1000.0, 2.0);
+    EXPECT_NEAR(signal_measure::db(signal_measure::rms(again, size_t(rate * 0.2)) / level), 0.0, 0.5);
 }
 
 TEST_F(Processor, MidiProgramChangeAndTuningDumpReachTheState)
