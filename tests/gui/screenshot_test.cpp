@@ -3,6 +3,7 @@
 // the build folder (gui_screenshots) for review. After an intended change,
 // renew the references with: widget_gallery --references tests/gui/reference
 #include "gallery.h"
+#include "snapshot.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -76,10 +77,24 @@ TEST(Screenshots, GallerySheetsMatchTheReferences)
         expectMatchesReference(gallery::sheetName(scheme), gallery::renderSheet(scheme));
 }
 
-TEST(Screenshots, MatrixViewMatchesTheReferences)
+TEST(Screenshots, ViewSheetsMatchTheReferences)
 {
-    for (const auto& scheme : gallery::referenceSchemes())
-        expectMatchesReference(gallery::matrixSheetName(scheme), gallery::renderMatrixSheet(scheme));
+    for (const auto& sheet : gallery::viewSheets())
+        for (const auto& scheme : gallery::referenceSchemes())
+            expectMatchesReference(gallery::viewSheetName(sheet, scheme), sheet.render(scheme, 1.0f));
+}
+
+// The whole editor window as it opens on the start-up patch, in every theme
+// and both views, at the plug-in's size.
+TEST(Screenshots, EditorWindowMatchesTheReferences)
+{
+    const auto patch = gallery::startupPatch();
+    for (const auto& options : gallery::editorSnapshots())
+    {
+        const auto image = gallery::renderEditorSnapshot(patch, options);
+        EXPECT_EQ(image.getBounds(), juce::Rectangle<int>(0, 0, 1250, 720));
+        expectMatchesReference(gallery::editorSnapshotName(options), image);
+    }
 }
 
 } // namespace

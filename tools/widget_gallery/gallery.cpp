@@ -555,18 +555,10 @@ juce::Image renderSheet(PPEColourScheme scheme, float scale)
     return image;
 }
 
-juce::String matrixSheetName(PPEColourScheme scheme)
-{
-    return "matrix_t" + juce::String(scheme.theme) + "_a" + juce::String(scheme.accent);
-}
-
 juce::Image renderMatrixSheet(PPEColourScheme scheme, float scale)
 {
     constexpr int viewWidth = 981, viewHeight = 490; // the view area of the smallest window
     auto lf = makeLookAndFeel(scheme);
-    std::vector<metapatch_t> bank(metapatch_bank_size);
-    metapatch_bank_load_factory(bank.data());
-
     juce::Component sheet;
     sheet.setLookAndFeel(lf.get());
     sheet.setSize(viewWidth, 2 * viewHeight);
@@ -576,7 +568,7 @@ juce::Image renderMatrixSheet(PPEColourScheme scheme, float scale)
     {
         auto editor = std::make_unique<RecordingEditor>();
         if (page == 0)
-            editor->patch = bank[0];
+            editor->patch = startupPatch();
         editor->alternate = page == 1;
         auto view = std::make_unique<PPESimpleViewComponent>(*editor);
         sheet.addAndMakeVisible(*view);
