@@ -1,5 +1,7 @@
 #include "gui/editor/PPETunings.h"
 
+#include "gui/editor/PPEFileCommands.h"
+
 #include "tunings/tuning_import.h"
 #include "tunings/tuning_presets.h"
 
@@ -121,28 +123,42 @@ void ppeImportTuningFiles(uint64_t slot, const juce::Array<juce::File>& files, P
         return;
     }
 
+    // Only plain files of a sensible size: a pipe or a device would block,
+    // a huge file would only fill the memory.
+    const char* const invalidText = "The file is not a valid tuning file.";
+    auto read = [&](int index, juce::MemoryBlock& data)
+    {
+        if (index < 0)
+            return true;
+        const auto status = ppeReadFileBytes(files[index], data);
+        if (status != PPEReadStatus::ok)
+            actions.showImportFailure(status == PPEReadStatus::tooLarge ? invalidText : ppeUnreadableFileText);
+        return status == PPEReadStatus::ok;
+    };
+
     TuningDescriptor descriptor;
     descriptor.kind = tuning_kind_key_table;
     if (selection.syx >= 0)
     {
         juce::MemoryBlock data;
-        if (!files[selection.syx].loadFileAsData(data))
-        {
-            actions.showImportFailure("Unable to read the file.");
+        if (!read(selection.syx, data))
             return;
-        }
         std::string name;
         if (!parseMtsBulkDump(static_cast<const uint8_t*>(data.getData()), data.getSize(), name, descriptor.table))
         {
-            actions.showImportFailure("The file is not a valid tuning file.");
+            actions.showImportFailure(invalidText);
             return;
         }
         actions.setTuning(slot, juce::String::fromUTF8(name.c_str()), descriptor);
         return;
     }
 
-    auto text = [&](int index) { return index >= 0 ? files[index].loadFileAsString().toStdString() : std::string(); };
-    const auto result = tuning_import_scala(text(selection.scl), text(selection.kbm));
+    juce::MemoryBlock scl, kbm;
+    if (!read(selection.scl, scl) || !read(selection.kbm, kbm))
+        return;
+    auto text = [](const juce::MemoryBlock& data)
+    { return juce::String::createStringFromData(data.getData(), int(data.getSize())).toStdString(); };
+    const auto result = tuning_import_scala(text(scl), text(kbm));
     if (!result.ok)
     {
         actions.showImportFailure(result.error);

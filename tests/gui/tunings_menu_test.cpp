@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -230,6 +233,12 @@ TEST(TuningImport, FileCombinationsAndTheirResults)
     d[22 + 3 * 60 + 1] = 0x40; // key 60 half a semitone up
     const auto syx = tmp.dir.getChildFile("dump.syx");
     syx.replaceWithData(dump.getData(), dump.getSize());
+    // A pipe would block a reader, and a 2 GB file (sparse) only fill the memory.
+    const auto fifo = tmp.dir.getChildFile("pipe.scl");
+    ASSERT_EQ(mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto huge = tmp.dir.getChildFile("huge.syx");
+    huge.create();
+    std::filesystem::resize_file(huge.getFullPathName().toStdString(), uintmax_t(2) << 30);
 
     const struct
     {
@@ -243,12 +252,17 @@ TEST(TuningImport, FileCombinationsAndTheirResults)
         {{broken}, "The file is not a valid tuning file."},
         {{kbm}, "No valid Scala tuning data found in the given files."},
         {{tmp.dir.getChildFile("missing.syx")}, "Unable to read the file."},
+        {{tmp.dir.getChildFile("missing.scl")}, "Unable to read the file."},
+        {{tmp.dir}, "No valid tuning data found in the given files."},
+        {{fifo}, "Unable to read the file."},
+        {{huge}, "The file is not a valid tuning file."},
     };
     for (const auto& c : cases)
     {
         actions.failures.clear();
         ppeImportTuningFiles(2, c.files, actions);
-        EXPECT_EQ(actions.failures, juce::StringArray(c.failure));
+        EXPECT_EQ(actions.failures, juce::StringArray(c.failure)) << c.files[0].getFileName() << ": "
+                                                                  << actions.failures.joinIntoString("|");
     }
     EXPECT_TRUE(actions.set.empty()); // no refused import touched a slot
 
