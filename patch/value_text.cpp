@@ -1,7 +1,6 @@
 #include "patch/value_text.h"
 
-#include "engine/osc/osc_tables.h"
-#include "engine/tables.h"
+#include "common/value_scales.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -1,39 +1,39 @@
 #include "engine/cores/core_tables.h"
 
-#include "engine/const_math.h"
+#include "common/const_math.h"
 
 namespace {
 
 namespace cm = synth_const_math;
 
-constexpr synth_dsp_core_table_t<256> make_ratio_high()
+constexpr synth_table_t<float, 256> make_ratio_high()
 {
-    synth_dsp_core_table_t<256> t{};
+    synth_table_t<float, 256> t{};
     for (int i = 0; i < 256; ++i)
         t.v[i] = float(cm::exp2((i - 128) / 12.0));
     return t;
 }
 
-constexpr synth_dsp_core_table_t<256> make_ratio_low()
+constexpr synth_table_t<float, 256> make_ratio_low()
 {
-    synth_dsp_core_table_t<256> t{};
+    synth_table_t<float, 256> t{};
     for (int i = 0; i < 256; ++i)
         t.v[i] = float(cm::exp2(i / 3072.0));
     return t;
 }
 
-constexpr synth_dsp_core_table_t<258> make_four_decades()
+constexpr synth_table_t<float, 258> make_four_decades()
 {
-    synth_dsp_core_table_t<258> t{};
+    synth_table_t<float, 258> t{};
     for (int i = 0; i <= 256; ++i)
         t.v[i] = float(cm::exp2(4.0 * i / 256.0 * cm::log2_10));
     t.v[257] = t.v[256];
     return t;
 }
 
-constexpr synth_dsp_core_table_t<258> make_damping_shift()
+constexpr synth_table_t<float, 258> make_damping_shift()
 {
-    synth_dsp_core_table_t<258> t{};
+    synth_table_t<float, 258> t{};
     for (int i = 0; i <= 256; ++i)
         t.v[i] = float(cm::atan(cm::exp2(-i / 12.0)) / cm::pi);
     t.v[257] = t.v[256];
@@ -67,9 +67,9 @@ constexpr double stiffness_slope(int k)
     return (wl + wr) / (wl / left + wr / right);
 }
 
-constexpr synth_dsp_core_table_t<258> make_stiffness()
+constexpr synth_table_t<float, 258> make_stiffness()
 {
-    synth_dsp_core_table_t<258> t{};
+    synth_table_t<float, 258> t{};
     for (int i = 0; i <= 64; ++i)
         t.v[i] = float(-0.0625 + i / 1024.0);
     int k = 1;
@@ -89,11 +89,11 @@ constexpr synth_dsp_core_table_t<258> make_stiffness()
 
 } // namespace
 
-constexpr synth_dsp_core_table_t<256> synth_dsp_semitone_ratio_high = make_ratio_high();
-constexpr synth_dsp_core_table_t<256> synth_dsp_semitone_ratio_low = make_ratio_low();
-constexpr synth_dsp_core_table_t<258> synth_dsp_four_decades = make_four_decades();
-constexpr synth_dsp_core_table_t<258> synth_dsp_resonator_stiffness = make_stiffness();
-constexpr synth_dsp_core_table_t<258> synth_dsp_damping_shift = make_damping_shift();
+constexpr synth_table_t<float, 256> synth_dsp_semitone_ratio_high = make_ratio_high();
+constexpr synth_table_t<float, 256> synth_dsp_semitone_ratio_low = make_ratio_low();
+constexpr synth_table_t<float, 258> synth_dsp_four_decades = make_four_decades();
+constexpr synth_table_t<float, 258> synth_dsp_resonator_stiffness = make_stiffness();
+constexpr synth_table_t<float, 258> synth_dsp_damping_shift = make_damping_shift();
 
 static_assert(synth_dsp_semitone_ratio_high.v[128] == 1.0f && synth_dsp_semitone_ratio_low.v[0] == 1.0f);
 static_assert(synth_dsp_four_decades.v[0] == 1.0f && synth_dsp_four_decades.v[256] == 10000.0f);

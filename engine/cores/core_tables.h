@@ -2,32 +2,26 @@
 // modal bank, string and reverb cores. Tables are built by the compiler.
 #pragma once
 
+#include "common/const_table.h"
+
 #include <cstddef>
 
-template <size_t N>
-struct synth_dsp_core_table_t
-{
-    float v[N];
-    static constexpr size_t size = N;
-    constexpr operator const float*() const { return v; }
-};
-
 // 2^((i - 128) / 12) and 2^(i / 3072): whole semitones and 1/256 steps of one.
-extern const synth_dsp_core_table_t<256> synth_dsp_semitone_ratio_high;
-extern const synth_dsp_core_table_t<256> synth_dsp_semitone_ratio_low;
+extern const synth_table_t<float, 256> synth_dsp_semitone_ratio_high;
+extern const synth_table_t<float, 256> synth_dsp_semitone_ratio_low;
 
 // 10^(4 i / 256) for i = 0..256, then a guard equal to the last entry.
-extern const synth_dsp_core_table_t<258> synth_dsp_four_decades;
+extern const synth_table_t<float, 258> synth_dsp_four_decades;
 
 // Step by which the modal bank stretches its partials, by 256 x structure:
 // slightly negative (compressed partials) up to 64, harmonic at 64, then
 // rising ever faster to 2 at 255. A monotone cubic through the tuned rows;
 // guard at 257.
-extern const synth_dsp_core_table_t<258> synth_dsp_resonator_stiffness;
+extern const synth_table_t<float, 258> synth_dsp_resonator_stiffness;
 
 // atan(2^(-i/12)) / pi: the phase delay, in periods, of a critically damped
 // two-pole low-pass whose cutoff lies i semitones above the tone. Guard at 257.
-extern const synth_dsp_core_table_t<258> synth_dsp_damping_shift;
+extern const synth_table_t<float, 258> synth_dsp_damping_shift;
 
 // 2^((x - 128) / 12) for x in 0..256 semitones (held inside that range).
 inline float synth_dsp_semitone_ratio(float x)

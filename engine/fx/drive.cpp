@@ -1,7 +1,7 @@
 #include "engine/fx/drive.h"
 
-#include "engine/const_math.h"
-#include "engine/monotone_cubic.h"
+#include "common/const_math.h"
+#include "common/monotone_cubic.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "engine/fx/fm_operator.h"
 
-#include "engine/const_math.h"
+#include "common/const_math.h"
 #include "engine/cores/core_tables.h"
 #include "engine/osc/osc_basic.h"
 #include "engine/osc/osc_tables.h"

@@ -1,6 +1,6 @@
 #include "engine/fx/fx_common.h"
 
-#include "engine/const_math.h"
+#include "common/const_math.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/fx/granular.h"
 
-#include "engine/const_math.h"
+#include "common/const_math.h"
 #include "engine/cores/core_tables.h"
 #include "engine/random.h"
 #include "engine/tables.h"

@@ -7,9 +7,9 @@
 // generators, the lookup forms and the family's shared tables.
 #pragma once
 
-#include "engine/const_math.h"
+#include "common/const_math.h"
 #include "engine/module.h"
-#include "engine/monotone_cubic.h"
+#include "common/monotone_cubic.h"
 #include "engine/osc/osc_frame.h"
 
 #include <cstdint>

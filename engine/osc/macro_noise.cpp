@@ -1,6 +1,6 @@
 #include "engine/osc/macro_noise.h"
 
-#include "engine/const_math.h"
+#include "common/const_math.h"
 #include "engine/random.h"
 
 #include <cstddef>

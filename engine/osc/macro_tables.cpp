@@ -2,10 +2,10 @@
 // are constant-initialised. Tables known only at a few rows are smooth fits
 // through every row (macro_frame.h lists the rows).
 
-#include "engine/const_math.h"
+#include "common/const_math.h"
 #include "engine/fold_curve.h"
 #include "engine/fx/fx_common.h"
-#include "engine/monotone_cubic.h"
+#include "common/monotone_cubic.h"
 #include "engine/osc/macro_frame.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "engine/osc/macro_voice.h"
 
-#include "engine/const_math.h"
+#include "common/const_math.h"
 #include "engine/fx/fx_common.h"
 #include "engine/osc/osc_basic.h"
 #include "engine/random.h"

@@ -1,6 +1,6 @@
 #include "engine/osc/osc_classic.h"
 
-#include "engine/const_math.h"
+#include "common/const_math.h"
 #include "engine/fx/soft_clip.h"
 #include "engine/osc/osc_basic.h"
 #include "engine/osc/osc_tables.h"
@@ -51,9 +51,9 @@ constexpr float lowest_wheels[12] = {0.000681089761f, 0.000721544726f, 0.0007648
 // Every wheel is twice the one an octave below, up to the top (90): the top
 // seven continue the doubling too, so that each wheel is higher than the one
 // before it.
-constexpr synth_dsp_core_table_t<synth_osc_organ_wheels> make_wheels()
+constexpr synth_table_t<float, synth_osc_organ_wheels> make_wheels()
 {
-    synth_dsp_core_table_t<synth_osc_organ_wheels> t{};
+    synth_table_t<float, synth_osc_organ_wheels> t{};
     for (int w = 0; w < 12; ++w)
         t.v[w] = lowest_wheels[w];
     for (int w = 12; w <= 90; ++w)
@@ -84,9 +84,9 @@ constexpr synth_osc_organ_registration_table_t make_registrations()
     return t;
 }
 
-constexpr synth_dsp_core_table_t<10> make_loudness()
+constexpr synth_table_t<float, 10> make_loudness()
 {
-    synth_dsp_core_table_t<10> t{};
+    synth_table_t<float, 10> t{};
     for (int p = 1; p <= 8; ++p)
         t.v[p] = float(synth_const_math::pow(10.0, -3.0 * (8 - p) / 20.0));
     t.v[9] = 1.0f;
@@ -107,9 +107,9 @@ constexpr float fifth_harmonic = 0.2546479f;  // 4 / (5 pi)
 
 } // namespace
 
-constexpr synth_dsp_core_table_t<synth_osc_organ_wheels> synth_osc_organ_wheel_increment = make_wheels();
+constexpr synth_table_t<float, synth_osc_organ_wheels> synth_osc_organ_wheel_increment = make_wheels();
 constexpr synth_osc_organ_registration_table_t synth_osc_organ_registration = make_registrations();
-constexpr synth_dsp_core_table_t<10> synth_osc_organ_drawbar_loudness = make_loudness();
+constexpr synth_table_t<float, 10> synth_osc_organ_drawbar_loudness = make_loudness();
 
 synth_osc_organ_wheel_set_t synth_osc_organ_wheel_set(int note)
 {

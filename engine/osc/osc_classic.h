@@ -57,7 +57,7 @@ constexpr int synth_osc_organ_registrations = 76;
 
 // Increments per sample of the tone wheels: twelve given from 32.69 Hz, every
 // wheel above twice the one an octave below, the last one silent.
-extern const synth_dsp_core_table_t<synth_osc_organ_wheels> synth_osc_organ_wheel_increment;
+extern const synth_table_t<float, synth_osc_organ_wheels> synth_osc_organ_wheel_increment;
 // Positions 0..8 of each registration, 16' first; a row of zeros follows.
 struct synth_osc_organ_registration_table_t
 {
@@ -65,7 +65,7 @@ struct synth_osc_organ_registration_table_t
 };
 extern const synth_osc_organ_registration_table_t synth_osc_organ_registration;
 // Loudness of drawbar positions 0..8 (3 dB a step, 1 at 8), then a guard.
-extern const synth_dsp_core_table_t<10> synth_osc_organ_drawbar_loudness;
+extern const synth_table_t<float, 10> synth_osc_organ_drawbar_loudness;
 
 // The wheels a note sounds: entries in drawbar order (16', 5 1/3', 8', 4',
 // 2 2/3', 2', 1 3/5', 1 1/3', 1'), drawbars that land on one wheel sharing

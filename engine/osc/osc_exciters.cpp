@@ -1,8 +1,8 @@
 #include "engine/osc/osc_exciters.h"
 
-#include "engine/const_math.h"
+#include "common/const_math.h"
 #include "engine/cores/core_tables.h"
-#include "engine/monotone_cubic.h"
+#include "common/monotone_cubic.h"
 #include "engine/osc/exciter_banks.h"
 #include "engine/random.h"
 

@@ -20,8 +20,8 @@ double glide_g(int v)
     return 77000.0 + 18000.0 * (v - 96);
 }
 
-template <typename T, size_t N>
-bool non_decreasing(const T (&t)[N], size_t from = 0, size_t to = N)
+template <typename Table>
+bool non_decreasing(const Table& t, size_t from = 0, size_t to = Table::size())
 {
     for (size_t i = from + 1; i < to; ++i)
         if (t[i] < t[i - 1])

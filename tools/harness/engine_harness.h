@@ -1,5 +1,6 @@
-// A headless engine for tests: set up without the plug-in, fed timed MIDI
-// bytes, stepped one engine block (one millisecond) at a time.
+// A headless engine for the tests, the offline renderer and the benchmarks:
+// set up without the plug-in, fed timed MIDI bytes, stepped one engine block
+// (one millisecond) at a time.
 #pragma once
 
 #include "engine/block_step.h"
