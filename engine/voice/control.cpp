@@ -1,5 +1,6 @@
 // Control stage: clock, key gate, arpeggiator, note selection, events,
-// pitch and glide, bend, pitch sources and gates.
+// pitch and glide, bend, pitch sources and gates, one function each, run in
+// that order by control_stage.
 #include "engine/voice/voice_block.h"
 
 namespace synth_voice_stage {
@@ -146,17 +147,28 @@ void arpeggiator(block_t& b, uint32_t diff, bool step_flag)
     st.arp_gate = st.arp_running && float(diff - st.arp_last_step) <= std::trunc(gate_ticks);
 }
 
-} // namespace
+// What one block's control steps hand on to the next.
+struct control_t
+{
+    uint32_t diff;          // clock ticks since the clock's reference
+    bool arp_flag;          // the arpeggiator was asked for a step last block
+    bool expression;        // the note's level comes from expression, not velocity
+    float level;
+    bool G, G_rose;         // raw key gate, and its rise in this block
+    bool previous_key_gate;
+    bool arp_on;
+    bool g;                 // the gate of the selected note
+    uint8_t k;              // the selected key
+    bool legato;
+    float transpose;
+    float glided;
+};
 
-void control_stage(block_t& b)
+void advance_clock(block_t& b, control_t& c)
 {
     synth_voice_render_state_t& st = *b.st;
     const synth_voice_note_t& n = *b.note;
-    synth_voice_feedback_t& head = b.voice->head;
-    float* sources = head.sources;
-
-    // 1. Clock.
-    const bool arp_flag = st.trigger_flags[flag_arp_step] != 0;
+    c.arp_flag = st.trigger_flags[flag_arp_step] != 0;
     const bool sync_reset = st.trigger_flags[flag_sync_reset] != 0;
     std::memset(st.trigger_flags, 0, sizeof st.trigger_flags);
     if (sync_reset || n.clock_changed || !st.clock_started)
@@ -165,77 +177,90 @@ void control_stage(block_t& b)
         std::memset(st.last_firing, 0, sizeof st.last_firing);
         st.clock_started = 1;
     }
-    const uint32_t diff = n.tick - st.clock_reference;
+    c.diff = n.tick - st.clock_reference;
     for (int d = 0; d < synth_clock_division_count; ++d)
-        if (diff - st.last_firing[d] >= division_ticks[d])
+        if (c.diff - st.last_firing[d] >= division_ticks[d])
         {
-            st.last_firing[d] = diff;
+            st.last_firing[d] = c.diff;
             st.trigger_flags[flag_division + d] = 1;
         }
-    st.tick = diff;
+    st.tick = c.diff;
+}
 
-    // 2. Key gate.
-    const bool expression = n.expression_received != 0;
-    const float level = expression ? n.expression : n.velocity;
-    const bool G = n.key_count > 0 && level > 0.0f;
-    const bool G_rose = G && !st.raw_gate;
-    const bool previous_key_gate = st.key_gate;
-    if (expression)
+void key_gate(block_t& b, control_t& c)
+{
+    synth_voice_render_state_t& st = *b.st;
+    const synth_voice_note_t& n = *b.note;
+    c.expression = n.expression_received != 0;
+    c.level = c.expression ? n.expression : n.velocity;
+    c.G = n.key_count > 0 && c.level > 0.0f;
+    c.G_rose = c.G && !st.raw_gate;
+    c.previous_key_gate = st.key_gate;
+    if (c.expression)
     {
-        st.gate_counter = G ? (G_rose ? 1 : std::min(st.gate_counter + 1, expression_gate_delay)) : 0;
-        st.key_gate = G && st.gate_counter >= expression_gate_delay;
+        st.gate_counter = c.G ? (c.G_rose ? 1 : std::min(st.gate_counter + 1, expression_gate_delay)) : 0;
+        st.key_gate = c.G && st.gate_counter >= expression_gate_delay;
     }
     else
-        st.key_gate = G;
-    st.raw_gate = G;
+        st.key_gate = c.G;
+    st.raw_gate = c.G;
+}
 
-    // 3. Arpeggiator.
-    arpeggiator(b, diff, arp_flag);
-
-    // 4. Note selection.
-    const bool arp_on = b.body[arp_base + 7] != 0;
-    bool g;
+void select_note(block_t& b, control_t& c)
+{
+    synth_voice_render_state_t& st = *b.st;
+    const synth_voice_note_t& n = *b.note;
+    float* sources = b.voice->head.sources;
+    c.arp_on = b.body[arp_base + 7] != 0;
     uint8_t key;
     float velocity;
-    if (arp_on)
+    if (c.arp_on)
     {
-        g = st.arp_gate;
+        c.g = st.arp_gate;
         key = st.arp_note != 0 ? st.arp_note : n.key;
         velocity = st.arp_velocity / 127.0f;
     }
     else
     {
-        g = st.key_gate;
+        c.g = st.key_gate;
         key = n.key;
         velocity = n.velocity;
     }
     key &= 0x7F;
     sources[source_arp] = st.arp_gate ? st.arp_velocity / 127.0f : 0.0f;
-    const uint8_t k = g ? key : st.current_key;
-    st.gate = g;
-    if (g)
+    c.k = c.g ? key : st.current_key;
+    st.gate = c.g;
+    if (c.g)
         st.gated_velocity = velocity;
+}
 
-    // 5. Events.
-    const bool legato = (st.key_gate && !previous_key_gate) || (n.retrigger && !expression);
-    const bool mono = legato || (g && k != st.current_key);
-    const uint32_t delay = expression ? expression_gate_delay : 0;
-    st.trigger_flags[flag_legato] = legato;
+void note_events(block_t& b, control_t& c)
+{
+    synth_voice_render_state_t& st = *b.st;
+    const synth_voice_note_t& n = *b.note;
+    c.legato = (st.key_gate && !c.previous_key_gate) || (n.retrigger && !c.expression);
+    const bool mono = c.legato || (c.g && c.k != st.current_key);
+    const uint32_t delay = c.expression ? expression_gate_delay : 0;
+    st.trigger_flags[flag_legato] = c.legato;
     st.trigger_flags[flag_mono] = mono;
     st.trigger_flags[flag_note_played] = mono && (b.time - n.note_time) <= delay;
-    st.trigger_flags[flag_last_released] = !st.key_gate && previous_key_gate;
-    st.trigger_flags[flag_note_transition] = k != st.current_key && !legato && !G_rose;
+    st.trigger_flags[flag_last_released] = !st.key_gate && c.previous_key_gate;
+    st.trigger_flags[flag_note_transition] = c.k != st.current_key && !c.legato && !c.G_rose;
     if (mono)
     {
         st.penultimate_key = st.previous_key;
         st.previous_key = st.current_key;
-        st.current_key = k;
+        st.current_key = c.k;
     }
+}
 
-    // 6. Pitch and glide.
-    const float transpose = (b.P(byte_semitone) - 64.0f) + b.B(byte_fine);
-    const float X = synth_clamp(tuned(b.tuning, k) + transpose, 1.0f, 127.0f);
-    if (legato || G_rose || n.retrigger || !st.glide_started)
+void pitch_and_glide(block_t& b, control_t& c)
+{
+    synth_voice_render_state_t& st = *b.st;
+    const synth_voice_note_t& n = *b.note;
+    c.transpose = (b.P(byte_semitone) - 64.0f) + b.B(byte_fine);
+    const float X = synth_clamp(tuned(b.tuning, c.k) + c.transpose, 1.0f, 127.0f);
+    if (c.legato || c.G_rose || n.retrigger || !st.glide_started)
     {
         st.glide_current = st.glide_smoothed = st.glide_target = X;
         st.glide_blocks = 0;
@@ -259,21 +284,30 @@ void control_stage(block_t& b)
     else
         st.glide_current = X;
     st.glide_smoothed = (st.glide_smoothed - X) * st.glide_coefficient + X;
-    const float glided = b.body[byte_glide_type] == 1 ? st.glide_current : st.glide_smoothed;
+    c.glided = b.body[byte_glide_type] == 1 ? st.glide_current : st.glide_smoothed;
+}
 
-    // 7. Bend.
+void bend(block_t& b, const control_t& c)
+{
+    synth_voice_render_state_t& st = *b.st;
+    const synth_voice_note_t& n = *b.note;
+    float* sources = b.voice->head.sources;
     ramp(st.bend, n.bend, bend_coefficient);
     ramp(st.bend_semitones, n.bend_semitones, bend_coefficient);
-    sources[source_pitch] = (glided + st.bend_semitones) / 127.0f;
+    sources[source_pitch] = (c.glided + st.bend_semitones) / 127.0f;
     sources[source_bend] = st.bend;
-    sources[source_pitch_class] = float(k % 12) / 11.0f;
+    sources[source_pitch_class] = float(c.k % 12) / 11.0f;
+}
 
-    // 8. Pitch sources.
+void pitch_sources(block_t& b, const control_t& c)
+{
+    synth_voice_render_state_t& st = *b.st;
+    const synth_voice_note_t& n = *b.note;
     float* ps = st.pitch_sources;
-    const float o = st.bend_semitones + transpose;
+    const float o = st.bend_semitones + c.transpose;
     auto tuned_offset = [&](int key_) { return synth_clamp(tuned(b.tuning, key_) + o, 1.0f, 127.0f); };
     ps[0] = 64.0f;
-    ps[1] = glided + st.bend_semitones;
+    ps[1] = c.glided + st.bend_semitones;
     ps[2] = tuned_offset(st.arp_note);
     for (int i = 0; i < synth_chord_size; ++i)
         if (i < n.chord_count && n.chord_velocities[i] != 0)
@@ -288,16 +322,37 @@ void control_stage(block_t& b)
     ps[7] = tuned_offset(highest);
     ps[8] = tuned_offset(st.previous_key);
     ps[9] = tuned_offset(st.penultimate_key);
+}
 
-    // 9. Gates and note-level sources.
+void gates(block_t& b, const control_t& c)
+{
+    synth_voice_render_state_t& st = *b.st;
+    const synth_voice_note_t& n = *b.note;
+    synth_voice_feedback_t& head = b.voice->head;
     head.gates[0] = 0;
-    head.gates[1] = g;
+    head.gates[1] = c.g;
     head.gates[2] = st.arp_gate;
     head.gates[3] = n.held != 0;
     for (int i = 0; i < synth_chord_size; ++i)
         head.gates[4 + i] = i < n.chord_count && n.chord_velocities[i] != 0;
     head.gates[11] = 0;
-    sources[source_expression] = g ? (arp_on ? st.arp_velocity / 127.0f : level) : 0.0f;
+    head.sources[source_expression] = c.g ? (c.arp_on ? st.arp_velocity / 127.0f : c.level) : 0.0f;
+}
+
+} // namespace
+
+void control_stage(block_t& b)
+{
+    control_t c {};
+    advance_clock(b, c);
+    key_gate(b, c);
+    arpeggiator(b, c.diff, c.arp_flag);
+    select_note(b, c);
+    note_events(b, c);
+    pitch_and_glide(b, c);
+    bend(b, c);
+    pitch_sources(b, c);
+    gates(b, c);
 }
 
 } // namespace synth_voice_stage
