@@ -5,6 +5,8 @@
 
 namespace synth_voice_stage {
 
+static_assert(sizeof sync_division_ticks / sizeof sync_division_ticks[0] == synth_clock_division_count);
+
 namespace {
 
 float tuned(const KeyTuningTable* tuning, int key)
@@ -82,7 +84,7 @@ void arpeggiator(block_t& b, uint32_t diff, bool step_flag)
     const uint8_t* keys = latch ? n.arp_keys : n.keys;
     const uint8_t* velocities = latch ? n.arp_velocities : n.key_velocities;
     const int c = std::min<int>(latch ? n.arp_count : n.key_count, synth_key_stack_size);
-    const uint32_t period = rate < 14 ? division_ticks[rate] : 0;
+    const uint32_t period = rate < 14 ? sync_division_ticks[rate] : 0;
     const float gate_ticks = b.U(arp_base + 2) * 2.0f * float(period);
     const float swing = b.B(arp_base + 3);
 
@@ -150,15 +152,15 @@ void arpeggiator(block_t& b, uint32_t diff, bool step_flag)
 // What one block's control steps hand on to the next.
 struct control_t
 {
-    uint32_t diff;          // clock ticks since the clock's reference
-    bool arp_flag;          // the arpeggiator was asked for a step last block
-    bool expression;        // the note's level comes from expression, not velocity
+    uint32_t diff;   // clock ticks since the clock's reference
+    bool arp_flag;   // the arpeggiator was asked for a step last block
+    bool expression; // the note's level comes from expression, not velocity
     float level;
-    bool G, G_rose;         // raw key gate, and its rise in this block
+    bool G, G_rose; // raw key gate, and its rise in this block
     bool previous_key_gate;
     bool arp_on;
-    bool g;                 // the gate of the selected note
-    uint8_t k;              // the selected key
+    bool g;    // the gate of the selected note
+    uint8_t k; // the selected key
     bool legato;
     float transpose;
     float glided;
@@ -179,7 +181,7 @@ void advance_clock(block_t& b, control_t& c)
     }
     c.diff = n.tick - st.clock_reference;
     for (int d = 0; d < synth_clock_division_count; ++d)
-        if (c.diff - st.last_firing[d] >= division_ticks[d])
+        if (c.diff - st.last_firing[d] >= sync_division_ticks[d])
         {
             st.last_firing[d] = c.diff;
             st.trigger_flags[flag_division + d] = 1;

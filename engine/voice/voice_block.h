@@ -53,8 +53,6 @@ constexpr uint32_t expression_gate_delay = 22;
 constexpr uint8_t patch_module_id = 0;
 constexpr uint8_t matrix_module_id = 5;
 
-constexpr uint32_t division_ticks[synth_clock_division_count] = {384, 288, 192, 96, 48, 32, 24, 16, 12, 8, 6, 4, 3, 2};
-
 // Trigger flags by trigger-source choice.
 enum : int
 {
