@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/const_table.h"
+#include "engine/dsp_common.h"
 
 #include <cstddef>
 
@@ -96,10 +97,3 @@ inline float synth_dsp_svf_low_pass(synth_dsp_svf_t* f, float x)
     return synth_dsp_svf_step(f->g, f->r, f->h, f->s1, f->s2, x, &band);
 }
 
-// A value held inside lo..hi; NaN becomes lo, so a core never runs on one.
-inline float synth_dsp_hold(float x, float lo, float hi)
-{
-    if (!(x >= lo))
-        return lo;
-    return x > hi ? hi : x;
-}

@@ -44,12 +44,12 @@ int synth_dsp_modal_bank_process(synth_dsp_modal_bank_t* state, const float* inp
                                  float frequency, float structure, float brightness, float damping,
                                  float position, float excitation, uint64_t quality)
 {
-    frequency = synth_dsp_hold(frequency, 0.0f, 0.5f);
-    structure = synth_dsp_hold(structure, 0.0f, 1.0f);
-    brightness = synth_dsp_hold(brightness, 0.0f, 1.0f);
-    damping = synth_dsp_hold(damping, 0.0f, 1.0f);
-    position = synth_dsp_hold(position, 0.0f, 1.0f);
-    excitation = synth_dsp_hold(excitation, 0.0f, 1.0f);
+    frequency = synth_clamp(frequency, 0.0f, 0.5f);
+    structure = synth_clamp(structure, 0.0f, 1.0f);
+    brightness = synth_clamp(brightness, 0.0f, 1.0f);
+    damping = synth_clamp(damping, 0.0f, 1.0f);
+    position = synth_clamp(position, 0.0f, 1.0f);
+    excitation = synth_clamp(excitation, 0.0f, 1.0f);
 
     // work first: input may be the same block as output.
     for (int i = 0; i < synth_block_size; ++i)

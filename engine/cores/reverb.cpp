@@ -57,9 +57,9 @@ void synth_dsp_reverb_init(synth_dsp_reverb_t* state, float* ring)
 void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, float* output, float time,
                               float diffusion, float damping)
 {
-    time = synth_dsp_hold(time, 0.0f, 1.0f);
-    diffusion = synth_dsp_hold(diffusion, 0.0f, 1.0f);
-    damping = synth_dsp_hold(damping, 0.0f, 1.0f);
+    time = synth_clamp(time, 0.0f, 1.0f);
+    diffusion = synth_clamp(diffusion, 0.0f, 1.0f);
+    damping = synth_clamp(damping, 0.0f, 1.0f);
 
     state->diffusion = (state->diffusion - 0.625f * diffusion) * parameter_glide + 0.625f * diffusion;
     state->damping = (state->damping - (1.0f - damping)) * parameter_glide + (1.0f - damping);

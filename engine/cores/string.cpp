@@ -46,12 +46,12 @@ void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, flo
                               float frequency, float structure, float brightness, float damping, float position,
                               float excitation)
 {
-    const float f = synth_dsp_hold(frequency, 0.0f, 0.5f);
-    structure = synth_dsp_hold(structure, 0.0f, 1.0f);
-    brightness = synth_dsp_hold(brightness, 0.0f, 1.0f);
-    damping = synth_dsp_hold(damping, 0.0f, 1.0f);
-    position = synth_dsp_hold(position, 0.0f, 1.0f);
-    excitation = synth_dsp_hold(excitation, 0.0f, 1.0f);
+    const float f = synth_clamp(frequency, 0.0f, 0.5f);
+    structure = synth_clamp(structure, 0.0f, 1.0f);
+    brightness = synth_clamp(brightness, 0.0f, 1.0f);
+    damping = synth_clamp(damping, 0.0f, 1.0f);
+    position = synth_clamp(position, 0.0f, 1.0f);
+    excitation = synth_clamp(excitation, 0.0f, 1.0f);
 
     // Pluck: a one-period noise burst through a low-pass that opens with the
     // pitch, the brightness and the strength; it lifts the damping at once.

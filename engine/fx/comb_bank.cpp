@@ -76,7 +76,7 @@ static_assert(synth_dsp_comb_feedback.v[0] == -32766 && synth_dsp_comb_feedback.
 uint32_t synth_dsp_comb_period_of(float pitch)
 {
     // Pitch in 1/128 semitone; the glide keeps it within 0..127 semitones.
-    const float held = synth_dsp_hold(pitch, 0.0f, 127.0f);
+    const float held = synth_clamp(pitch, 0.0f, 127.0f);
     const int32_t t = int32_t(128.0f * held);
     // Octaves below the table's octave, each doubling the period.
     const int32_t below = t >= table_base ? 0 : 1 + (table_base - t - 1) / octave;
@@ -105,7 +105,7 @@ void synth_dsp_fx_comb_filter::process(synth_dsp_fx_ctx_t* ctx)
     const float d = p < 127.0f ? 63.0f * p / 128.0f : 63.0f;
     const float e = synth_lerp(curve_sigmoid, d);
     feedback_glide = synth_dsp_glide(feedback_glide, e, synth_dsp_fx_glide_block);
-    const int32_t g = int32_t(synth_dsp_hold(feedback_glide, 0.0f, 1.0f) * 32767.0f);
+    const int32_t g = int32_t(synth_clamp(feedback_glide, 0.0f, 1.0f) * 32767.0f);
     const int32_t v0 = synth_dsp_comb_feedback[g >> 7], v1 = synth_dsp_comb_feedback[(g >> 7) + 1];
     feedback_coefficient = int16_t(v0 + (((g & 127) * 2 * (v1 - v0)) >> 8));
 

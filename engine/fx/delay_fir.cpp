@@ -18,24 +18,14 @@ void synth_dsp_delay_line_attach(synth_dsp_delay_line_t* line, void* memory)
     line->first = 1;
 }
 
-namespace {
-
-// A value held to lo..hi; NaN gives lo.
-inline float held(float v, float lo, float hi)
-{
-    return v > lo ? (v < hi ? v : hi) : lo;
-}
-
-} // namespace
-
 void synth_dsp_delay_line_process(synth_dsp_delay_line_t* line, const float* in, float* out, float time,
                                   float feedback, float damping)
 {
     const float target_delay =
-        held(time * float(synth_dsp_delay_line_length), synth_dsp_delay_line_min_delay, float(synth_dsp_delay_line_length));
-    const float fb = held(feedback, 0.0f, 1.0f);
+        synth_clamp(time * float(synth_dsp_delay_line_length), synth_dsp_delay_line_min_delay, float(synth_dsp_delay_line_length));
+    const float fb = synth_clamp(feedback, 0.0f, 1.0f);
     const float target_feedback = fb * fb;
-    const float a = held(damping, 0.0f, synth_dsp_delay_max_damping);
+    const float a = synth_clamp(damping, 0.0f, synth_dsp_delay_max_damping);
     if (line->first)
     {
         line->first = 0;

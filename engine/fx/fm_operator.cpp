@@ -50,7 +50,7 @@ void synth_dsp_fm_core_process(synth_dsp_fm_core_t* core, const float* in, float
                                float shape, float index, float self_mod, float damping, bool through_zero)
 {
     synth_dsp_fm_core_t c = *core;
-    const float p = synth_dsp_hold(pitch, 0.0f, 127.0f);
+    const float p = synth_clamp(pitch, 0.0f, 127.0f);
 
     // Higher notes get less index; with full damping the reduction follows
     // the exponential curve.

@@ -103,7 +103,7 @@ void synth_dsp_fx_granular_processor::process(synth_dsp_fx_ctx_t* ctx)
     // Recording, with the guard repeating the ring's first samples.
     for (int i = 0; i < synth_block_size; ++i)
     {
-        const float r = synth_dsp_hold(synth_dsp_soft_clip(last_output[i] * q + out[i]), -1.0f, 1.0f);
+        const float r = synth_clamp(synth_dsp_soft_clip(last_output[i] * q + out[i]), -1.0f, 1.0f);
         ring[write] = r;
         if (write < ring_guard)
             ring[length + write] = r;

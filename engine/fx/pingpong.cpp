@@ -15,24 +15,14 @@ void synth_dsp_pingpong_attach(synth_dsp_pingpong_core_t* core, void* memory)
     core->first = 1;
 }
 
-namespace {
-
-// A value held to lo..hi; NaN gives lo.
-inline float held(float v, float lo, float hi)
-{
-    return v > lo ? (v < hi ? v : hi) : lo;
-}
-
-} // namespace
-
 void synth_dsp_pingpong_process(synth_dsp_pingpong_core_t* core, float* l, float* r, float time, float feedback,
                                 float damping)
 {
     constexpr int length = synth_dsp_delay_line_length;
-    const float target_delay = held(time * float(length), synth_dsp_delay_line_min_delay, float(length));
-    const float f = held(feedback, 0.0f, 1.0f);
+    const float target_delay = synth_clamp(time * float(length), synth_dsp_delay_line_min_delay, float(length));
+    const float f = synth_clamp(feedback, 0.0f, 1.0f);
     const float target_feedback = f * f;
-    const float a = held(damping, 0.0f, synth_dsp_delay_max_damping);
+    const float a = synth_clamp(damping, 0.0f, synth_dsp_delay_max_damping);
     if (core->first)
     {
         // The feedback starts at f, not f^2, and glides down from there.
@@ -70,8 +60,8 @@ void synth_dsp_pingpong_t::process(synth_dsp_fx_ctx_t* ctx, float time)
     const float s = synth_dsp_fx_unipolar(ctx, param::send);
     const float b = synth_dsp_fx_bipolar(ctx, param::balance);
     // Balance -1 feeds only Main into the delay, 0 both fully, +1 only Aux.
-    const float main_send = s * held(1.0f - b, 0.0f, 1.0f);
-    const float aux_send = s * held(b + 1.0f, 0.0f, 1.0f);
+    const float main_send = s * synth_clamp(1.0f - b, 0.0f, 1.0f);
+    const float aux_send = s * synth_clamp(b + 1.0f, 0.0f, 1.0f);
     float* const l = ctx->scratch_c;
     float* const r = ctx->scratch_d;
     constexpr float send_glide = 0.99712497f; // -60 dB in 50 ms

@@ -62,7 +62,7 @@ void synth_dsp_rotary_attach(synth_dsp_rotary_t* core, void* work_memory)
 void synth_dsp_rotary_process(synth_dsp_rotary_t* core, float in_a, float in_b, float b, float* out_1, float* out_2)
 {
     // The LFO keeps b within -1..1; anything else (NaN included) is held there.
-    b = synth_dsp_hold(b, -1.0f, 1.0f);
+    b = synth_clamp(b, -1.0f, 1.0f);
     const float a = (1.0f - b) * ring_step(core->a, in_a, b);
     const float c = (1.0f + b) * ring_step(core->b, in_b, b);
     *out_1 = 0.7f * c + a;

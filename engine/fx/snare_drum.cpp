@@ -44,7 +44,7 @@ inline float clamp(float x, float lo, float hi)
 inline float read(const synth_dsp_snare_line_t& l, float length)
 {
     // The lengths follow the input; whatever it holds, the read stays in the line.
-    float r = float(l.write) - synth_dsp_hold(length, 1.0f, float(l.size));
+    float r = float(l.write) - synth_clamp(length, 1.0f, float(l.size));
     while (r < 0.0f)
         r += float(l.size);
     while (r >= float(l.size))

@@ -1,5 +1,6 @@
 #include "engine/osc/osc_windaro.h"
 
+#include "engine/dsp_common.h"
 #include "engine/fx/soft_clip.h"
 #include "engine/osc/osc_basic.h"
 #include "engine/osc/osc_wind_models.h"
@@ -28,16 +29,9 @@ int nearest(float x)
     return int(x < 0.0f ? x - 0.5f : x + 0.5f);
 }
 
-float clamp(float x, float lo, float hi)
-{
-    if (!(x >= lo))
-        return lo;
-    return x > hi ? hi : x;
-}
-
 float clamp01(float x)
 {
-    return clamp(x, 0.0f, 1.0f);
+    return synth_clamp(x, 0.0f, 1.0f);
 }
 
 // tan(w) for 0 <= w < pi/2 by a short polynomial, reflected above pi/4.
@@ -171,7 +165,7 @@ float synth_dsp_osc_windaro::run_set(bore_set_t& b, float x, float E, const wind
 
     // The reed: the pressure difference opens or closes it.
     const float delta = y - (d - b.read_b);
-    const float o = clamp(delta * k.stiffness + k.opening, -1.0f, 1.0f);
+    const float o = synth_clamp(delta * k.stiffness + k.opening, -1.0f, 1.0f);
     y -= delta * 0.5f * (synth_dsp_soft_clip(2.0f * o + 0.5f) + o);
 
     float g;
@@ -217,7 +211,7 @@ float synth_dsp_osc_windaro::run_set(bore_set_t& b, float x, float E, const wind
     b.write_b = (b.write_b + 1) & (b.size_b - 1);
     b.read_a = synth_osc_hermite_read(b.ring_a, b.size_a, b.write_a, len_a);
     // A non-finite value must not circulate for ever.
-    b.ring_a[b.write_a] = std::isfinite(feed) ? clamp(feed, -64.0f, 64.0f) : 0.0f;
+    b.ring_a[b.write_a] = std::isfinite(feed) ? synth_clamp(feed, -64.0f, 64.0f) : 0.0f;
     b.write_a = (b.write_a + 1) & (b.size_a - 1);
 
     float m = (delta + 1.0f) * (d - b.read_b);
@@ -253,10 +247,10 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     const auto T = [this](int t, int note) { return record->table[t][note]; };
 
     float note = synth_osc_note(ctx);
-    note = clamp(note, 1.0f, 127.0f);
-    const float n = clamp(note, 32.0f, 104.0f);
+    note = synth_clamp(note, 1.0f, 127.0f);
+    const float n = synth_clamp(note, 32.0f, 104.0f);
     const int H = nearest(n);
-    const float I = clamp(n - 12.0f + 24.0f * h[24] + T(0, int(n)) + 12.0f * float(nearest(2.0f * h[23] - 1.0f)),
+    const float I = synth_clamp(n - 12.0f + 24.0f * h[24] + T(0, int(n)) + 12.0f * float(nearest(2.0f * h[23] - 1.0f)),
                           32.0f, 116.0f);
     const float inc_I = synth_osc_increment(I);
     const float P = 1.0f / (inc_I > min_increment ? inc_I : min_increment) - 1.0f;
@@ -265,7 +259,7 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
 
     windaro_block_t k;
     const float beta0 = synth_dsp_soft_clip(two_pi * h[0] - pi);
-    k.beta = clamp(beta0 + (beta0 > 0.0f ? 1.0f : (beta0 < 0.0f ? -1.0f : 0.0f)) * 0.25f * T(1, H), -1.0f, 1.0f);
+    k.beta = synth_clamp(beta0 + (beta0 > 0.0f ? 1.0f : (beta0 < 0.0f ? -1.0f : 0.0f)) * 0.25f * T(1, H), -1.0f, 1.0f);
     k.stiffness = 0.5f * h[40] * B + h[25];
     k.opening = 0.75f * h[19] + 0.16f;
     const float Lpos = clamp01((loss - 0.5f) * h[40] + 0.25f * T(4, H));
@@ -274,14 +268,14 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     const float gd = clamp01(growl + h[2] + T(2, H));
     k.growl = gd * gd * gd * gd;
     const float Z = clamp01(noise + h[16]);
-    const float c = clamp(2.0f * h[22] - 1.0f, -0.999f, 0.999f);
+    const float c = synth_clamp(2.0f * h[22] - 1.0f, -0.999f, 0.999f);
     const float tone_gain = std::sqrt((1.0f - c) / (1.0f + c));
     const float tone_factor = std::sqrt((1.0f + c) / (1.0f - c));
     k.q1 = 1.759f - 0.558f * h[7];
     k.q2 = 0.641f + 0.558f * h[7];
-    const float hp_c = two_pi * clamp(h[14] * h[14] * 0.0020833334f + 0.00010416667f, 2.0833333e-5f, 0.14791666f);
-    const float c1 = two_pi * clamp(h[17] * h[17] * 0.125f + 0.010416667f, 2.0833333e-5f, 0.14791666f);
-    const float c2 = two_pi * clamp(h[18] * h[18] * 0.072916664f + 0.00041666668f, 2.0833333e-5f, 0.14791666f);
+    const float hp_c = two_pi * synth_clamp(h[14] * h[14] * 0.0020833334f + 0.00010416667f, 2.0833333e-5f, 0.14791666f);
+    const float c1 = two_pi * synth_clamp(h[17] * h[17] * 0.125f + 0.010416667f, 2.0833333e-5f, 0.14791666f);
+    const float c2 = two_pi * synth_clamp(h[18] * h[18] * 0.072916664f + 0.00041666668f, 2.0833333e-5f, 0.14791666f);
     k.level = lambda;
     k.topology = nearest(4.0f * h[8] + 1.0f);
     k.mod_source = nearest(3.0f * h[6]);
@@ -328,7 +322,7 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
         const float s = (h[9] + lambda) * 0.025f;
         const float x = b.note / 127.0f + Lpos;
         const auto cutoff = [](float v) {
-            return clamp(clamp01(v), 0.00041666668f, 0.33333334f);
+            return synth_clamp(clamp01(v), 0.00041666668f, 0.33333334f);
         };
         const float ca = cutoff(x * (s + 0.10208333f) + s + 0.020833334f * B - 0.0033333339f);
         const float cb =
