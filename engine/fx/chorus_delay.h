@@ -6,7 +6,7 @@
 
 #include "engine/fx/delay_fir.h"
 #include "engine/fx/fx_common.h"
-#include "engine/mod/lfo_core.h"
+#include "engine/cores/lfo_core.h"
 
 // Parameter bytes shared by the four kinds.
 struct synth_dsp_send_param

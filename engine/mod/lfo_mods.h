@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/mod/envelope_core.h"
-#include "engine/mod/lfo_core.h"
+#include "engine/cores/lfo_core.h"
 #include "engine/mod/mod_common.h"
 
 // A plain sine at the rate of its one byte.

@@ -1,5 +1,5 @@
 #include "engine/mod/envelope_core.h"
-#include "engine/mod/lfo_core.h"
+#include "engine/cores/lfo_core.h"
 #include "engine/mod/mod_common.h"
 #include "engine/tables.h"
 

@@ -1,4 +1,4 @@
-#include "engine/mod/lfo_core.h"
+#include "engine/cores/lfo_core.h"
 #include "engine/tables.h"
 #include "engine_harness.h"
 #include "mod_rig.h"

@@ -1,4 +1,4 @@
-#include "engine/mod/lfo_core.h"
+#include "engine/cores/lfo_core.h"
 
 #include "engine/random.h"
 #include "engine/tables.h"
