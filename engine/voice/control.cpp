@@ -285,7 +285,7 @@ void pitch_and_glide(block_t& b, control_t& c)
     }
     else
         st.glide_current = X;
-    st.glide_smoothed = (st.glide_smoothed - X) * st.glide_coefficient + X;
+    st.glide_smoothed = synth_one_pole(st.glide_smoothed, X, st.glide_coefficient);
     c.glided = b.body[byte_glide_type] == 1 ? st.glide_current : st.glide_smoothed;
 }
 

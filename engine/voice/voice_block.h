@@ -86,7 +86,7 @@ enum : int
 // One smoothing step toward t; returns the new state.
 inline float ramp(float& s, float t, float c)
 {
-    s = (s - t) * c + t;
+    s = synth_one_pole(s, t, c);
     return s;
 }
 
