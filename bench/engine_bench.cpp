@@ -5,13 +5,15 @@
 // Then the cost of each oscillator kind on its own, at its default bytes, and
 // of every registered effect and modulator kind inside a voice: eight voices
 // of a sawtooth patch with the kind in one slot, less the patch without it.
-// `engine_bench --kinds-only` prints only the per-kind costs.
+// `engine_bench --kinds-only` prints only the per-kind costs;
+// `engine_bench --factory N` plays the sixteen notes on factory design N.
 #include "engine/fx/fx_registry.h"
 #include "engine/mod/mod_registry.h"
 #include "engine/osc/osc_kinds.h"
 #include "engine_harness.h"
 #include "osc_rig.h"
 #include "engine/module.h"
+#include "patch/bank.h"
 #include "patch/catalogue.h"
 #include "patch/edit.h"
 #include "mod_costs.h"
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <algorithm>
 
@@ -192,8 +195,15 @@ int main(int argc, char** argv)
         kind_costs();
         return 0;
     }
+    const bool factory = argc > 2 && std::string(argv[1]) == "--factory";
     EngineHarness h(synth_poly_mode_poly, 16);
     h.patch = heavy_patch();
+    if (factory)
+    {
+        std::unique_ptr<metapatch_t[]> bank(new metapatch_t[metapatch_bank_size]);
+        metapatch_bank_load_factory(bank.get());
+        h.patch = bank[std::stoul(argv[2]) % metapatch_bank_size];
+    }
     h.render(1); // the first block builds the voices' modules
     for (uint8_t v = 0; v < 16; ++v)
         h.send({0x90, uint8_t(40 + 3 * v), 100});
@@ -210,10 +220,12 @@ int main(int argc, char** argv)
     for (int v = 0; v < synth_voice_count; ++v)
         active += h.engine->voice_active[v];
     const double ratio = seconds / elapsed;
-    std::printf("engine: %d voices of a heavy patch, %u s of audio in %.3f s\n", active, seconds, elapsed);
+    std::printf("engine: %d voices of %s, %u s of audio in %.3f s\n", active, factory ? h.patch.name : "a heavy patch",
+                seconds, elapsed);
     std::printf("real-time ratio: %.1fx for all voices, %.1fx per voice (%.1f us per voice block)\n", ratio,
                 ratio * active, elapsed * 1e6 / (double(seconds) * 1000.0 * active));
 
-    kind_costs();
+    if (!factory)
+        kind_costs();
     return 0;
 }

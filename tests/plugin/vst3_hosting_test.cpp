@@ -152,7 +152,7 @@ TEST_F(Vst3Hosting, ComponentStateRoundTripsIntoASecondInstance)
     ASSERT_NE(second, nullptr);
 
     // Leave the defaults, so the state carries something a fresh instance lacks.
-    first->setCurrentProgram(5);
+    first->setCurrentProgram(28); // a design that draws no random values (triangle and sine)
     first->getParameters()[0]->setValueNotifyingHost(0.25f);
     first->getParameters()[11]->setValueNotifyingHost(0.75f);
 
