@@ -37,6 +37,10 @@ void synth_engine_init(synth_engine_t* e, const MidiMappingSettings* mapping)
     std::memset(e->slot_key, synth_no_key, sizeof e->slot_key);
     std::memset(e->slot_channel, synth_no_channel, sizeof e->slot_channel);
     std::memset(e->slot_time, 0xFF, sizeof e->slot_time);
+    // Until the first block renders, the feedback names no modulated byte
+    // (offset 0 would claim the patch volume is modulated).
+    for (auto& offset : e->feedback_copy.modulated_offset)
+        offset = -1;
 
     for (int v = 0; v < synth_voice_count; ++v)
     {

@@ -157,6 +157,7 @@ PelkoProcessor::PelkoProcessor()
     settingsStore.setStorageParameters(settingsOptions());
     processor_state_init_defaults(&state);
     synth_engine_init(engine.get(), &audio->midiMapping);
+    feedbackSnapshot = engine->feedback_copy; // what the editor reads before the first block
     engine->poly_mode = state.polyMode;
     synth_dsp_install_builtin_sample_banks();
     installEngineCallbacks();

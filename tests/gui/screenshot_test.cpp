@@ -5,7 +5,10 @@
 #include "gallery.h"
 #include "snapshot.h"
 
+#include "gui/editor/PPEFileCommands.h"
+
 #include <gtest/gtest.h>
+#include <cstring>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace {
@@ -94,6 +97,58 @@ TEST(Screenshots, EditorWindowMatchesTheReferences)
         const auto image = gallery::renderEditorSnapshot(patch, options);
         EXPECT_EQ(image.getBounds(), juce::Rectangle<int>(0, 0, 1250, 720));
         expectMatchesReference(gallery::editorSnapshotName(options), image);
+    }
+}
+
+// The snapshot mode's patch: a patch file is read through the patch file
+// reader; anything else is refused with the reader's text and the patch
+// stays as it was.
+TEST(Screenshots, SnapshotPatchFilesAreReadAndOthersRefused)
+{
+    const juce::TemporaryFile good(".pelkotur-patch"), bad(".pelkotur-patch");
+    auto startup = gallery::startupPatch();
+    const auto bytes = ppePatchFileBytes(startup);
+    ASSERT_TRUE(good.getFile().replaceWithData(bytes.getData(), bytes.getSize()));
+    ASSERT_TRUE(bad.getFile().replaceWithText("not a patch"));
+
+    auto read = gallery::emptyPatch();
+    EXPECT_EQ(gallery::readPatchFile(good.getFile(), read), nullptr);
+    EXPECT_EQ(std::memcmp(read.body, startup.body, sizeof read.body), 0);
+
+    const auto before = gallery::emptyPatch();
+    struct Case
+    {
+        juce::File file;
+        const char* error;
+    };
+    for (const auto& c : {Case{bad.getFile(), metapatch_invalid_patch_file_text},
+                          Case{bad.getFile().getSiblingFile("missing.pelkotur-patch"), ppeUnreadableFileText},
+                          Case{bad.getFile().getParentDirectory(), ppeUnreadableFileText}})
+    {
+        auto patch = before;
+        const char* error = gallery::readPatchFile(c.file, patch);
+        ASSERT_NE(error, nullptr) << c.file.getFullPathName();
+        EXPECT_STREQ(error, c.error);
+        EXPECT_EQ(std::memcmp(&patch, &before, sizeof patch), 0);
+    }
+}
+
+// Sizes asked of the snapshot are held to the editor's limits.
+TEST(Screenshots, SnapshotSizesFollowTheEditorLimits)
+{
+    const auto patch = gallery::emptyPatch();
+    const struct
+    {
+        int width, height, expectedWidth, expectedHeight;
+    } cases[] = {{1250, 768, 1250, 768}, {1000, 500, 1175, 650}, {1400, 900, 1400, 900}};
+    for (const auto& c : cases)
+    {
+        gallery::EditorSnapshotOptions options;
+        options.width = c.width;
+        options.height = c.height;
+        const auto image = gallery::renderEditorSnapshot(patch, options);
+        EXPECT_EQ(image.getWidth(), c.expectedWidth);
+        EXPECT_EQ(image.getHeight(), c.expectedHeight);
     }
 }
 
