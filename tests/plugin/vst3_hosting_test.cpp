@@ -2,9 +2,8 @@
 // would, so the wrapper, the exported factory and the bundle layout are
 // covered, not just the processor class.
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include "host_parameter_names.h"
+#include "vst3_host.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +11,10 @@
 #include <memory>
 #include <vector>
 
-#ifndef PELKO_VST3_BUNDLE
-#error "PELKO_VST3_BUNDLE must name the built Pelko V.vst3 bundle"
-#endif
-
 namespace {
 
-constexpr double rate = 48000.0;
-constexpr int block = 512;
+constexpr double rate = Vst3Host::rate;
+constexpr int block = Vst3Host::block;
 
 struct Render
 {
@@ -32,31 +27,17 @@ protected:
     // The test thread becomes the message thread, which VST3 requires for
     // creation and for state calls.
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::AudioPluginFormatManager formats;
-    juce::OwnedArray<juce::PluginDescription> types;
+    Vst3Host host;
+    juce::OwnedArray<juce::PluginDescription>& types = host.types;
 
-    void SetUp() override
-    {
-        formats.addFormat(new juce::VST3PluginFormat());
-        const juce::File bundle(PELKO_VST3_BUNDLE);
-        ASSERT_TRUE(bundle.isDirectory()) << bundle.getFullPathName();
-        ASSERT_EQ(formats.getNumFormats(), 1);
-        formats.getFormat(0)->findAllTypesForFile(types, bundle.getFullPathName());
-        ASSERT_EQ(types.size(), 1);
-    }
+    void SetUp() override { host.load(); }
 
-    std::unique_ptr<juce::AudioPluginInstance> create()
-    {
-        juce::String error;
-        auto instance = formats.createPluginInstance(*types[0], rate, block, error);
-        EXPECT_NE(instance, nullptr) << error;
-        return instance;
-    }
+    std::unique_ptr<juce::AudioPluginInstance> create() { return host.create(); }
 
     // Plays 1.5 s in host-sized blocks with a note-on at 0.3 s and silent input.
     static Render play(juce::AudioPluginInstance& plugin)
     {
-        const int channels = std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        const int channels = Vst3Host::channels(plugin);
         const int samples = int(rate * 1.5);
         const int noteAt = int(rate * 0.3);
         Render out;
@@ -79,11 +60,7 @@ protected:
         return out;
     }
 
-    static void prepare(juce::AudioPluginInstance& plugin)
-    {
-        plugin.setPlayConfigDetails(2, 2, rate, block);
-        plugin.prepareToPlay(rate, block);
-    }
+    static void prepare(juce::AudioPluginInstance& plugin) { Vst3Host::prepare(plugin); }
 };
 
 } // namespace
@@ -208,7 +185,7 @@ TEST_F(Vst3Hosting, ProcessingAllocatesNothing)
     auto plugin = create();
     ASSERT_NE(plugin, nullptr);
     prepare(*plugin);
-    const int channels = std::max(plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    const int channels = Vst3Host::channels(*plugin);
     juce::AudioBuffer<float> audio(channels, block);
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
