@@ -14,6 +14,7 @@ packages=(
   lowdown groff            # the user manual: Markdown to ms, ms to PDF
   poppler-utils            # pdftotext, to check the built manual
   x11-utils xdotool        # to see and drive the standalone program's windows
+  netpbm                   # its screenshots: Xvfb's screen file to PNG and pixel regions
 )
 
 installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)

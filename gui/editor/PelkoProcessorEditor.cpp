@@ -60,6 +60,9 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
     commandManager.registerAllCommandsForTarget(this);
     commandManager.setFirstCommandTarget(this);
     setApplicationCommandManagerToWatch(&commandManager);
+    // The command keys work wherever the focus is inside the editor.
+    addKeyListener(commandManager.getKeyMappings());
+    setWantsKeyboardFocus(true);
     menuBar.setModel(this);
     addAndMakeVisible(menuBar);
     if (menuLogo != nullptr)
@@ -71,10 +74,29 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
     setResizeLimits(minimumWidth, minimumHeight, maximumSize, maximumSize);
     setSize(standaloneWidth, standalone ? standaloneHeight : pluginHeight);
 
-    layoutTimer.callback = [this]
+    // The first layout on screen also takes the keyboard focus, so the command
+    // keys work before anything has been clicked. A window may show the
+    // editor a little after building it, so the timer looks again until then.
+    layoutTimer.callback = [this, focusTaken = false]() mutable
     {
         layoutTimer.stopTimer();
         layoutEditor();
+        if (focusTaken)
+            return;
+        if (isShowing())
+        {
+            focusTaken = true;
+            grabKeyboardFocus();
+            // The standalone window hands its focus to its own buttons, so the
+            // keys are also heard from there.
+            if (auto* top = getTopLevelComponent(); standalone && top != this)
+            {
+                keyWindow = top;
+                top->addKeyListener(commandManager.getKeyMappings());
+            }
+        }
+        else if (getParentComponent() != nullptr)
+            layoutTimer.startTimer(layoutDelayMs);
     };
     changesTimer.callback = [this]
     {
@@ -335,6 +357,9 @@ PelkoProcessorEditor::~PelkoProcessorEditor()
     for (auto* t : {&layoutTimer, &changesTimer, &feedbackTimer, &patchRefreshTimer, &bankRefreshTimer})
         t->stopTimer();
     setApplicationCommandManagerToWatch(nullptr);
+    removeKeyListener(commandManager.getKeyMappings());
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener(commandManager.getKeyMappings());
     menuBar.setModel(nullptr);
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);

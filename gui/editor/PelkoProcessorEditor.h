@@ -376,6 +376,7 @@ private:
     std::unique_ptr<juce::OpenGLContext> openGLContext;
     std::array<PPEValueMeterComponent*, 6> meters{};
     bool standalone = false;
+    juce::Component::SafePointer<juce::Component> keyWindow; // also hears the command keys
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PelkoProcessorEditor)

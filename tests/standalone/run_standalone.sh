@@ -4,7 +4,15 @@
 # window/audio settings file behind. The first start shows the audio and MIDI
 # settings dialog (and quits cleanly with it open); a second start does not.
 #
-# Usage: run_standalone.sh <path to the "Pelko V" program>
+# A fourth start is used as a user would: a screenshot of the window, then
+# commands from the menu bar and by their keys (xdotool), each checked by what
+# it shows (a dialog window, the patch view's pixels), and a quit by the
+# Close Window key. Screenshots come from Xvfb's own copy of the screen
+# (-fbdir): xwd cannot read this window, because the OpenGL child window has
+# its own visual and no colormap and xwd's many-visuals path asks the server
+# for that colormap's colours (BadColor).
+#
+# Usage: run_standalone.sh <path to the "Pelko V" program> [folder for screenshots]
 #
 # What the program writes, so what is checked:
 #  - JUCE's standalone wrapper keeps "$HOME/.config/Pelko V.settings" (XML:
@@ -24,7 +32,9 @@ set -euo pipefail
 
 source "$(dirname "$0")/../support/private_xvfb.sh"
 
-program=${1:?usage: run_standalone.sh <program>}
+program=${1:?usage: run_standalone.sh <program> [screenshot folder]}
+shots=${2:-}
+[ -z "${shots}" ] || mkdir -p "${shots}"
 run_seconds=5
 quit_seconds=10
 
@@ -36,9 +46,9 @@ if ! command -v Xvfb >/dev/null; then
   echo "standalone: Xvfb not found (scripts/install-deps.sh installs xvfb)" >&2
   exit 1
 fi
-for tool in xwininfo xdotool; do
+for tool in xwininfo xdotool xwdtopnm pnmcut pnmtopng ppmhist; do
   if ! command -v "${tool}" >/dev/null; then
-    echo "standalone: ${tool} not found (scripts/install-deps.sh installs x11-utils and xdotool)" >&2
+    echo "standalone: ${tool} not found (scripts/install-deps.sh installs x11-utils, xdotool and netpbm)" >&2
     exit 1
   fi
 done
@@ -73,8 +83,8 @@ fail() {
 # A private X server even when DISPLAY is set: the window stays off the
 # developer's screen. It finds a free display of its own, so parallel runs
 # cannot collide, and no xauth is needed.
-mkdir -p "${work}/home"
-if ! start_private_xvfb "${work}"; then
+mkdir -p "${work}/home" "${work}/fb"
+if ! start_private_xvfb "${work}" "${work}/fb"; then
   cat "${work}/xvfb.log" >&2 2>/dev/null || true
   fail "Xvfb did not start"
 fi
@@ -114,9 +124,13 @@ run_once() {
   windows=$(list_windows)
   "$@"
 
-  # Clean quit on request, also with a dialog open.
-  kill -INT "${app_pid}"
-  asked=$(date +%s%N)
+  # Clean quit on request, also with a dialog open (unless the command run
+  # has already asked for it).
+  if [ -z "${quit_asked:-}" ]; then
+    kill -INT "${app_pid}"
+    asked=$(date +%s%N)
+  fi
+  quit_asked=
   deadline=$((asked + quit_seconds * 1000000000))
   while kill -0 "${app_pid}" 2>/dev/null; do
     if [ "$(date +%s%N)" -ge "${deadline}" ]; then
@@ -152,6 +166,154 @@ close_settings_dialog() {
   fi
 }
 
+# --- Driving the program as a user does ------------------------------------
+
+# The screen as PNG (from Xvfb's framebuffer file).
+screenshot() {
+  xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null | pnmtopng >"$1" 2>/dev/null
+}
+
+# Fingerprint of the patch view's pixels (toolbar, bank list, status bar and
+# meters left out), so view switches and patch edits can be compared.
+view_print() {
+  xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null \
+    | pnmcut "$((editor_x + 200))" "$((editor_y + 50))" 1040 640 2>/dev/null | md5sum | cut -c1-32
+}
+
+# Polls `test` (a shell expression) for up to `seconds`; fails with `what`.
+wait_for() {
+  local what=$1 test=$2 seconds=${3:-10} deadline
+  deadline=$(( $(date +%s%N) + seconds * 1000000000 ))
+  until eval "${test}"; do
+    if [ "$(date +%s%N)" -ge "${deadline}" ]; then
+      [ -n "${shots}" ] && screenshot "${shots}/standalone-failed.png"
+      fail "${what} (waited ${seconds} s)"
+    fi
+    sleep 0.1
+  done
+}
+
+# A view that has stopped changing (repaints come on timers).
+settled_view() {
+  local a b
+  a=$(view_print)
+  for _ in $(seq 1 50); do
+    sleep 0.2
+    b=$(view_print)
+    [ "${a}" = "${b}" ] && { echo "${a}"; return; }
+    a=${b}
+  done
+  echo "${a}"
+}
+
+keys() { DISPLAY=":${display}" xdotool key --delay 150 "$@"; }
+
+# Opens a menu of the editor's menu bar by its title and picks an item with
+# the keyboard: Down (or Up) steps over disabled items and separators.
+menu() {
+  local x
+  case "$1" in
+    File) x=25 ;; Edit) x=77 ;; View) x=134 ;; Help) x=195 ;;
+  esac
+  shift
+  DISPLAY=":${display}" xdotool mousemove "$((editor_x + x))" "$((editor_y + 11))" click 1
+  sleep 0.5
+  keys "$@" Return
+}
+
+# Top-level windows of the program, named or not (the About box has no name).
+program_windows() {
+  DISPLAY=":${display}" xwininfo -root -tree 2>/dev/null | grep -c '("Pelko V" "Pelko V")' || true
+}
+settings_dialog_shown() { grep -q '"Audio/MIDI Settings"' <<<"$(list_windows)"; }
+
+# Escape to the settings dialog's own window (without a window manager the
+# keyboard focus stays where it was). A key sent before the program has seen
+# the focus arrive is lost, so it is sent again while the dialog stays.
+escape_settings_dialog() {
+  local what=$1 dialog
+  for _ in $(seq 1 10); do
+    dialog=$(DISPLAY=":${display}" xdotool search --onlyvisible --name '^Audio/MIDI Settings$' | head -n 1)
+    [ -n "${dialog}" ] || return 0
+    DISPLAY=":${display}" xdotool windowfocus --sync "${dialog}" sleep 0.3 key Escape 2>/dev/null || true
+    for _ in $(seq 1 10); do
+      settings_dialog_shown || return 0
+      sleep 0.1
+    done
+  done
+  fail "Escape did not close the Audio/MIDI Settings dialog opened ${what}"
+}
+
+drive_commands() {
+  local main geometry w h border matrix before redone count
+  main=$(DISPLAY=":${display}" xdotool search --name '^Pelko V$' | head -n 1)
+  [ -n "${main}" ] || fail "no window named Pelko V"
+  # The editor (1250 x 768) sits at the bottom of the window's frame.
+  geometry=$(DISPLAY=":${display}" xwininfo -id "${main}")
+  w=$(sed -n 's/^ *Width: //p' <<<"${geometry}")
+  h=$(sed -n 's/^ *Height: //p' <<<"${geometry}")
+  border=$(( (w - 1250) / 2 ))
+  editor_x=$(( $(sed -n 's/^ *Absolute upper-left X: *//p' <<<"${geometry}") + border ))
+  editor_y=$(( $(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"${geometry}") + h - border - 768 ))
+
+  screenshot "${work}/start.png"
+  [ -s "${work}/start.png" ] || fail "no screenshot could be taken"
+  [ -n "${shots}" ] && cp "${work}/start.png" "${shots}/standalone-start.png"
+  count=$(xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null \
+    | pnmcut "${editor_x}" "${editor_y}" 1250 700 | ppmhist -noheader 2>/dev/null | wc -l)
+  [ "${count}" -gt 100 ] || fail "the editor shows only ${count} colours: nothing drawn?"
+
+  # View switch: Matrix View (Ctrl+I) and Editor View (Ctrl+E), then the same
+  # from the View menu (Previous patch is disabled on the first patch).
+  keys ctrl+i
+  matrix=$(settled_view)
+  keys ctrl+e
+  wait_for "Ctrl+E (Editor View) did not change the view" '[ "$(view_print)" != "${matrix}" ]'
+  menu View Down Down
+  wait_for "View > Matrix View did not show the matrix view" '[ "$(view_print)" = "${matrix}" ]'
+  menu View Down Down Down
+  # (A knob there may now show the keyboard focus, so only the change counts.)
+  wait_for "View > Editor View did not show the editor view" '[ "$(view_print)" != "${matrix}" ]'
+  keys ctrl+i
+  wait_for "Ctrl+I (Matrix View) did not show the matrix view" '[ "$(view_print)" = "${matrix}" ]'
+
+  # An edit (Randomize Patch, Ctrl+Shift+N), its undo and redo by their keys
+  # and from the Edit menu (Undo is disabled once everything is undone).
+  before=$(settled_view)
+  keys ctrl+shift+n
+  wait_for "Ctrl+Shift+N (Randomize Patch) did not change the patch" '[ "$(view_print)" != "${before}" ]'
+  keys ctrl+z
+  wait_for "Ctrl+Z (Undo) did not bring the patch back" '[ "$(view_print)" = "${before}" ]'
+  keys ctrl+shift+z
+  wait_for "Ctrl+Shift+Z (Redo) did not redo the edit" '[ "$(view_print)" != "${before}" ]'
+  redone=$(settled_view)
+  menu Edit Down
+  wait_for "Edit > Undo did not bring the patch back" '[ "$(view_print)" = "${before}" ]'
+  menu Edit Down
+  wait_for "Edit > Redo did not redo the edit" '[ "$(view_print)" = "${redone}" ]'
+  [ -n "${shots}" ] && screenshot "${shots}/standalone-edited.png"
+
+  # Dialogs: Audio/MIDI Settings by Ctrl+, and from the File menu (two up from
+  # its end); About from the Help menu. Escape closes each.
+  keys ctrl+comma
+  wait_for "Ctrl+, did not open the Audio/MIDI Settings dialog" settings_dialog_shown
+  escape_settings_dialog "by Ctrl+,"
+  menu File Up Up
+  wait_for "File > Audio/MIDI Settings... did not open its dialog" settings_dialog_shown
+  escape_settings_dialog "from the File menu"
+  count=$(program_windows)
+  menu Help Down
+  wait_for "Help > About Pelko V showed no window" '[ "$(program_windows)" -gt "${count}" ]'
+  [ -n "${shots}" ] && screenshot "${shots}/standalone-about.png"
+  keys Escape
+  wait_for "Escape did not close the About box" '[ "$(program_windows)" -eq "${count}" ]'
+
+  # Close Window (Ctrl+W) quits the program.
+  asked=$(date +%s%N)
+  keys ctrl+w
+  quit_asked=1
+}
+
 # The first start opens the audio and MIDI settings dialog by itself.
 run_once
 if ! grep -q '"Audio/MIDI Settings"' <<<"${windows}"; then
@@ -180,8 +342,13 @@ if ! grep -q '"Pelko V"' <<<"${windows}"; then
   fail "the second start showed no window"
 fi
 
+# A start with settings in place is driven through its commands and quits
+# by its Close Window key.
+run_once drive_commands
+driven_quit_ms=${quit_ms}
+
 rm -rf "${home}"
 mkdir -p "${home}"
 run_once close_settings_dialog
 
-echo "standalone: stayed up ${run_seconds} s three times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}"
+echo "standalone: stayed up ${run_seconds} s four times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}; views, edits, undo, redo and dialogs worked by key and menu, and Close Window quit in ${driven_quit_ms} ms of the driven run"
