@@ -1,18 +1,20 @@
 // Renders a patch offline, for tests and listening: a patch and timed notes
-// in, a 48 kHz stereo 16-bit WAV file out.
+// in, a 48 kHz stereo 16-bit WAV file out (32-bit float with --float 1).
 //
 //   render_patch [--factory N | --patch FILE] [--notes T:KEY:VEL:LEN,...]
-//                [--length MS] [--mode mono|poly|mpe] [--seed N] OUT.wav
+//                [--length MS] [--mode mono|poly|mpe] [--seed N] [--float 1] OUT.wav
 //
 // Times and lengths are in milliseconds. Without --notes a C major chord is
 // held for one second. --seed starts the random pool from a fixed seed, so two
-// renders of one patch can be compared sample by sample.
+// renders of one patch can be compared sample by sample; --float keeps the
+// engine's samples exactly, unclipped, for comparisons finer than 16 bits.
 #include "engine_harness.h"
 #include "patch/bank.h"
 #include "engine/random.h"
 #include "patch/patch_file.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -49,25 +51,33 @@ std::vector<note_event> parse_notes(const std::string& text)
 void put16(std::ofstream& out, uint16_t v) { out.put(char(v & 0xFF)).put(char(v >> 8)); }
 void put32(std::ofstream& out, uint32_t v) { put16(out, uint16_t(v & 0xFFFF)); put16(out, uint16_t(v >> 16)); }
 
-void write_wav(const std::string& path, const std::vector<float>& left, const std::vector<float>& right)
+void write_wav(const std::string& path, const std::vector<float>& left, const std::vector<float>& right, bool as_float)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const uint32_t frames = uint32_t(left.size()), data = frames * 4;
+    const uint32_t frame_bytes = as_float ? 8 : 4;
+    const uint32_t frames = uint32_t(left.size()), data = frames * frame_bytes;
     out.write("RIFF", 4);
     put32(out, 36 + data);
     out.write("WAVEfmt ", 8);
     put32(out, 16);
-    put16(out, 1); // PCM
+    put16(out, as_float ? 3 : 1); // IEEE float or PCM
     put16(out, 2);
     put32(out, 48000);
-    put32(out, 48000 * 4);
-    put16(out, 4);
-    put16(out, 16);
+    put32(out, 48000 * frame_bytes);
+    put16(out, uint16_t(frame_bytes));
+    put16(out, uint16_t(frame_bytes * 4));
     out.write("data", 4);
     put32(out, data);
     for (uint32_t i = 0; i < frames; ++i)
         for (float x : {left[i], right[i]})
         {
+            if (as_float)
+            {
+                uint32_t bits;
+                std::memcpy(&bits, &x, sizeof bits);
+                put32(out, bits);
+                continue;
+            }
             const float c = x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
             put16(out, uint16_t(int16_t(c * 32767.0f)));
         }
@@ -94,7 +104,7 @@ int main(int argc, char** argv)
         if (output.empty())
         {
             std::cerr << "usage: render_patch [--factory N | --patch FILE] [--notes T:KEY:VEL:LEN,...] "
-                         "[--length MS] [--mode mono|poly|mpe] [--seed N] OUT.wav\n";
+                         "[--length MS] [--mode mono|poly|mpe] [--seed N] [--float 1] OUT.wav\n";
             return 2;
         }
         if (options.count("--seed"))
@@ -138,7 +148,7 @@ int main(int argc, char** argv)
             }
             h.render_block(left.data() + size_t(ms) * synth_block_size, right.data() + size_t(ms) * synth_block_size);
         }
-        write_wav(output, left, right);
+        write_wav(output, left, right, options.count("--float") && options["--float"] != "0");
         std::cout << "rendered " << h.patch.name << " (" << length << " ms) to " << output << "\n";
     }
     catch (const std::exception& e)
