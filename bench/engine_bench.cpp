@@ -5,8 +5,10 @@
 // Then the cost of each oscillator kind on its own, at its default bytes, and
 // of every registered effect and modulator kind inside a voice: eight voices
 // of a sawtooth patch with the kind in one slot, less the patch without it.
-// `engine_bench --kinds-only` prints only the per-kind costs;
-// `engine_bench --factory N` plays the sixteen notes on factory design N.
+// `engine_bench --kinds-only` prints only the per-kind costs, `--heavy-only`
+// only the heavy patch's figure; `engine_bench --factory N` plays the sixteen
+// notes on factory design N. Denormals are flushed throughout, as in the
+// audio callback.
 #include "engine/fx/fx_registry.h"
 #include "engine/mod/mod_registry.h"
 #include "engine/osc/osc_kinds.h"
@@ -177,10 +179,6 @@ void voice_kind_costs()
 
 void kind_costs()
 {
-    // As in the audio callback, denormals are flushed to zero.
-#if defined(__SSE__)
-    _mm_setcsr(_mm_getcsr() | 0x8040);
-#endif
     oscillator_costs();
     voice_kind_costs();
     mod_costs::print();
@@ -190,7 +188,12 @@ void kind_costs()
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string(argv[1]) == "--kinds-only")
+    // As in the audio callback, denormals are flushed to zero.
+#if defined(__SSE__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+    const std::string option = argc > 1 ? argv[1] : "";
+    if (option == "--kinds-only")
     {
         kind_costs();
         return 0;
@@ -225,7 +228,7 @@ int main(int argc, char** argv)
     std::printf("real-time ratio: %.1fx for all voices, %.1fx per voice (%.1f us per voice block)\n", ratio,
                 ratio * active, elapsed * 1e6 / (double(seconds) * 1000.0 * active));
 
-    if (!factory)
+    if (!factory && option != "--heavy-only")
         kind_costs();
     return 0;
 }
