@@ -5,10 +5,11 @@
 // Then the cost of each oscillator kind on its own, at its default bytes, and
 // of every registered effect and modulator kind inside a voice: eight voices
 // of a sawtooth patch with the kind in one slot, less the patch without it.
-// `engine_bench --kinds-only` prints only the per-kind costs, `--heavy-only`
-// only the heavy patch's figure; `engine_bench --factory N` plays the sixteen
-// notes on factory design N. Denormals are flushed throughout, as in the
-// audio callback.
+// Then the start-up patch's cost per voice. `engine_bench --kinds-only`
+// prints only the per-kind costs, `--heavy-only` and `--startup-only` only
+// the one figure (`--heavy-only 2`: two seconds of audio);
+// `engine_bench --factory N` plays the sixteen notes on factory design N.
+// Denormals are flushed throughout, as in the audio callback.
 #include "engine/fx/fx_registry.h"
 #include "engine/mod/mod_registry.h"
 #include "engine/osc/osc_kinds.h"
@@ -26,9 +27,12 @@
 #endif
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <algorithm>
 
@@ -184,6 +188,69 @@ void kind_costs()
     mod_costs::print();
 }
 
+// Renders `seconds` of `voices` held notes of `patch` after a settling
+// fifth of a second; returns the seconds taken and the voices that played.
+// The time is taken in chunks of ten blocks and given as the chunk count
+// times the lower quartile of the chunk times: on a busy machine the chunks
+// in which other programs ran come out slower and are passed over.
+std::pair<double, int> play(const metapatch_t& patch, int voices, uint32_t seconds)
+{
+    EngineHarness h(synth_poly_mode_poly, 16);
+    h.patch = patch;
+    h.render(1); // the first block builds the voices' modules
+    for (int v = 0; v < voices; ++v)
+        h.send({0x90, uint8_t(40 + 3 * v), 100});
+    float l[synth_block_size], r[synth_block_size];
+    h.render(200); // settle
+    constexpr uint32_t chunk = 10;
+    std::vector<double> times;
+    times.reserve(seconds * 1000 / chunk);
+    for (uint32_t ms = 0; ms < seconds * 1000; ms += chunk)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (uint32_t b = 0; b < chunk; ++b)
+            h.render_block(l, r);
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 4, times.end());
+    int active = 0;
+    for (int v = 0; v < synth_voice_count; ++v)
+        active += h.engine->voice_active[v];
+    return {times[times.size() / 4] * double(times.size()), active};
+}
+
+// The heavy patch, or factory design `design` when it is in the bank.
+void heavy_figure(uint32_t seconds, size_t design)
+{
+    metapatch_t patch = heavy_patch();
+    const bool factory = design < metapatch_bank_size;
+    if (factory)
+    {
+        std::unique_ptr<metapatch_t[]> bank(new metapatch_t[metapatch_bank_size]);
+        metapatch_bank_load_factory(bank.get());
+        patch = bank[design];
+    }
+    const auto [elapsed, active] = play(patch, 16, seconds);
+    const double ratio = seconds / elapsed;
+    std::printf("engine: %d voices of %s, %u s of audio in %.3f s\n", active, factory ? patch.name : "a heavy patch",
+                seconds, elapsed);
+    std::printf("real-time ratio: %.1fx for all voices, %.1fx per voice (%.1f us per voice block)\n", ratio,
+                ratio * active, elapsed * 1e6 / (double(seconds) * 1000.0 * active));
+}
+
+// The start-up patch (factory slot 0): one voice and sixteen, and the cost
+// of each voice added, in percent of one core at 48 kHz.
+void startup_figure(uint32_t seconds)
+{
+    std::unique_ptr<metapatch_t[]> bank(new metapatch_t[metapatch_bank_size]);
+    metapatch_bank_load_factory(bank.get());
+    const double one = play(bank[0], 1, seconds).first, sixteen = play(bank[0], 16, seconds).first;
+    const double per_voice = (sixteen - one) / 15.0 / seconds;
+    std::printf("start-up patch \"%s\": 1 voice %.2f %% of a core, 16 voices %.2f %%, %.3f %% per added voice "
+                "(%.0fx real time per voice)\n",
+                bank[0].name, 100.0 * one / seconds, 100.0 * sixteen / seconds, 100.0 * per_voice, 1.0 / per_voice);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -198,37 +265,19 @@ int main(int argc, char** argv)
         kind_costs();
         return 0;
     }
-    const bool factory = argc > 2 && std::string(argv[1]) == "--factory";
-    EngineHarness h(synth_poly_mode_poly, 16);
-    h.patch = heavy_patch();
-    if (factory)
+    // A second argument shortens the runs (seconds of audio), as for an
+    // instruction count under a profiler.
+    if (option == "--factory" && argc > 2)
     {
-        std::unique_ptr<metapatch_t[]> bank(new metapatch_t[metapatch_bank_size]);
-        metapatch_bank_load_factory(bank.get());
-        h.patch = bank[std::stoul(argv[2]) % metapatch_bank_size];
+        heavy_figure(20, std::stoul(argv[2]) % metapatch_bank_size);
+        return 0;
     }
-    h.render(1); // the first block builds the voices' modules
-    for (uint8_t v = 0; v < 16; ++v)
-        h.send({0x90, uint8_t(40 + 3 * v), 100});
-
-    constexpr uint32_t seconds = 20;
-    float l[synth_block_size], r[synth_block_size];
-    h.render(200); // settle
-    const auto start = std::chrono::steady_clock::now();
-    for (uint32_t ms = 0; ms < seconds * 1000; ++ms)
-        h.render_block(l, r);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    int active = 0;
-    for (int v = 0; v < synth_voice_count; ++v)
-        active += h.engine->voice_active[v];
-    const double ratio = seconds / elapsed;
-    std::printf("engine: %d voices of %s, %u s of audio in %.3f s\n", active, factory ? h.patch.name : "a heavy patch",
-                seconds, elapsed);
-    std::printf("real-time ratio: %.1fx for all voices, %.1fx per voice (%.1f us per voice block)\n", ratio,
-                ratio * active, elapsed * 1e6 / (double(seconds) * 1000.0 * active));
-
-    if (!factory && option != "--heavy-only")
+    const uint32_t seconds = argc > 2 ? uint32_t(std::max(1, std::atoi(argv[2]))) : 0;
+    if (option != "--startup-only")
+        heavy_figure(seconds ? seconds : 20, metapatch_bank_size);
+    if (option != "--heavy-only")
+        startup_figure(seconds ? seconds : 10);
+    if (option.empty())
         kind_costs();
     return 0;
 }
