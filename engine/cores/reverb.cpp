@@ -3,6 +3,8 @@
 #include "engine/cores/core_tables.h"
 #include "engine/module.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int32_t mask = synth_dsp_reverb_ring_size - 1;
@@ -28,14 +30,6 @@ inline float& at(float* ring, int32_t w, int32_t offset)
     return ring[(w + offset) & mask];
 }
 
-inline float read(const float* ring, int32_t w, float offset)
-{
-    const int32_t whole = int32_t(offset); // offsets stay positive
-    const float frac = offset - float(whole);
-    const float a = ring[(w + whole) & mask], b = ring[(w + whole + 1) & mask];
-    return a + (b - a) * frac;
-}
-
 inline void step(synth_dsp_reverb_lfo_t& lfo)
 {
     const float next = lfo.k * lfo.current - lfo.previous;
@@ -54,6 +48,79 @@ void synth_dsp_reverb_init(synth_dsp_reverb_t* state, float* ring)
     state->lfo[1] = {0.49999967f, 0.5f, 1.9999987f, 0.49999967f};
 }
 
+namespace {
+
+// The block runs stage by stage rather than sample by sample. Every delay is
+// longer than a block, so a stage reads only what earlier blocks wrote, and
+// each stage's head lies just past the previous stage's tail: a stage's
+// writes land where the stage before it read two samples earlier. Running
+// the stages in signal order over the whole block therefore reads and
+// writes exactly what the sample-by-sample order does, in contiguous runs
+// the compiler can vectorise. (The reverb tests compare renders with the
+// sample-by-sample order.)
+//
+// Block buffers hold samples in ring order: index r belongs to sample
+// synth_block_size - 1 - r, whose ring position is w0 - 47 + r.
+constexpr int n = synth_block_size;
+
+// The start of the block's run at `offset`, or null when the run wraps
+// around the end of the ring.
+inline float* run_of(float* ring, int32_t w0, int32_t offset)
+{
+    const int32_t first = (w0 - (n - 1) + offset) & mask;
+    return first + n - 1 <= mask ? ring + first : nullptr;
+}
+
+// One all-pass stage over the block: t the delayed value, a = x + k t into
+// the head, x = t - k a (or, with `inverted`, a = x - k t and x = t + k a).
+template <bool inverted> void allpass_stage(float* ring, int32_t w0, allpass_taps_t d, float k, float* x)
+{
+    auto step = [k](float& xr, float t) {
+        const float a = inverted ? xr - k * t : xr + k * t;
+        xr = inverted ? t + k * a : t - k * a;
+        return a;
+    };
+    const float* tail = run_of(ring, w0, d.tail);
+    float* head = run_of(ring, w0, d.head);
+    if (tail != nullptr && head != nullptr)
+    {
+        for (int r = 0; r < n; ++r)
+            head[r] = step(x[r], tail[r]);
+        return;
+    }
+    for (int r = n - 1; r >= 0; --r)
+    {
+        const int32_t w = w0 - (n - 1) + r;
+        const float t = at(ring, w, d.tail);
+        at(ring, w, d.head) = step(x[r], t);
+    }
+}
+
+// Linear interpolation between offsets `offset` and the next one for the
+// ring-order samples [r0, r1), over which `offset` stays the same: `use`
+// gets each sample's index and value.
+template <typename Use> void modulated_run(const float* ring, int32_t w0, int r0, int r1, float offset, Use use)
+{
+    const int32_t whole = int32_t(offset); // offsets stay positive
+    const float frac = offset - float(whole);
+    const int32_t first = (w0 - (n - 1) + r0 + whole) & mask;
+    if (first + (r1 - r0) <= mask)
+    {
+        const float* a = ring + first - r0;
+        for (int r = r0; r < r1; ++r)
+            use(r, a[r] + (a[r + 1] - a[r]) * frac);
+        return;
+    }
+    for (int r = r0; r < r1; ++r)
+    {
+        const int32_t w = w0 - (n - 1) + r;
+        const float a = ring[(w + whole) & mask], b = ring[(w + whole + 1) & mask];
+        use(r, a + (b - a) * frac);
+    }
+}
+
+} // namespace
+
 void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, float* output, float time,
                               float diffusion, float damping)
 {
@@ -67,43 +134,69 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     const float kap = state->diffusion, klp = state->damping, krt = state->time;
 
     float* ring = state->ring;
-    int32_t w = state->write & mask;
-    float lp = state->loop_low_pass;
-    for (int i = 0; i < synth_block_size; ++i)
+    const int32_t w0 = state->write & mask;
+
+    // The slow oscillators step where the ring position crosses a multiple
+    // of 32: at most twice a block, and between the steps the two modulated
+    // reads move with the ring, as contiguous runs. Runs are in ring order:
+    // run k covers [edge[k], edge[k + 1]).
+    const int first_step = n - (w0 & 31); // ring order: the samples at and after the step lie below
+    const int second_step = first_step - 32;
+    int edge[4] = {0, 0, first_step, n};
+    float y1[3], y2[3];
+    synth_dsp_reverb_lfo_t lfo0 = state->lfo[0], lfo1 = state->lfo[1];
+    y1[2] = lfo0.current, y2[2] = lfo1.current;
+    step(lfo0), step(lfo1);
+    y1[1] = lfo0.current, y2[1] = lfo1.current;
+    edge[1] = second_step > 0 ? second_step : 0;
+    if (second_step > 0)
+        step(lfo0), step(lfo1);
+    y1[0] = lfo0.current, y2[0] = lfo1.current;
+    state->lfo[0] = lfo0;
+    state->lfo[1] = lfo1;
+
+    float x[n];
+    for (int r = 0; r < n; ++r)
+        x[r] = input[n - 1 - r];
+
+    for (int d = 0; d < 4; ++d)
+        allpass_stage<false>(ring, w0, diffusers[d], kap, x);
+
+    // The smear rewrites the first diffuser's line ahead of its tail, from
+    // samples that line took in earlier (in this block or before) and that
+    // no smear write of this block reaches; the loop's tail lies far from
+    // anything this block writes.
+    float smear[n], u[n];
+    for (int k = 0; k < 3; ++k)
     {
-        if ((w & 31) == 0)
-        {
-            step(state->lfo[0]);
-            step(state->lfo[1]);
-        }
-        const float y1 = state->lfo[0].current, y2 = state->lfo[1].current;
-
-        at(ring, w, smear_write) = read(ring, w, smear_read + smear_depth * y1);
-
-        float x = input[i];
-        for (const allpass_taps_t& d : diffusers)
-        {
-            const float t = at(ring, w, d.tail);
-            const float a = x + kap * t;
-            at(ring, w, d.head) = a;
-            x = t - kap * a;
-        }
-
-        lp += (x + krt * read(ring, w, loop_tail + loop_depth * y2) - lp) * klp;
-
-        float t = at(ring, w, loop_allpass_a.tail);
-        float a = lp - kap * t;
-        at(ring, w, loop_allpass_a.head) = a;
-        x = t + kap * a;
-        t = at(ring, w, loop_allpass_b.tail);
-        a = x + kap * t;
-        at(ring, w, loop_allpass_b.head) = a;
-        x = t - kap * a;
-
-        at(ring, w, loop_head) = x;
-        output[i] = 2.0f * x;
-        w = (w - 1) & mask;
+        modulated_run(ring, w0, edge[k], edge[k + 1], smear_read + smear_depth * y1[k],
+                      [&](int r, float v) { smear[r] = v; });
+        modulated_run(ring, w0, edge[k], edge[k + 1], loop_tail + loop_depth * y2[k],
+                      [&](int r, float v) { u[r] = x[r] + krt * v; });
     }
-    state->write = w;
+    if (float* head = run_of(ring, w0, smear_write))
+        std::memcpy(head, smear, sizeof smear);
+    else
+        for (int r = 0; r < n; ++r)
+            at(ring, w0 - (n - 1) + r, smear_write) = smear[r];
+
+    float lp = state->loop_low_pass;
+    for (int r = n - 1; r >= 0; --r)
+    {
+        lp += (u[r] - lp) * klp;
+        x[r] = lp;
+    }
     state->loop_low_pass = lp;
+
+    allpass_stage<true>(ring, w0, loop_allpass_a, kap, x);
+    allpass_stage<false>(ring, w0, loop_allpass_b, kap, x);
+
+    if (float* head = run_of(ring, w0, loop_head))
+        std::memcpy(head, x, sizeof x);
+    else
+        for (int r = 0; r < n; ++r)
+            at(ring, w0 - (n - 1) + r, loop_head) = x[r];
+    for (int r = 0; r < n; ++r)
+        output[n - 1 - r] = 2.0f * x[r];
+    state->write = (w0 - n) & mask;
 }

@@ -599,6 +599,86 @@ TEST(Reverb, TailDecays)
     EXPECT_LT(energy(out, 5 * 48000, out.size()), 1e-9 * energy(out, 0, 48000));
 }
 
+// The reverb runs a block stage by stage; this is the same network stepped
+// sample by sample, every stage in turn, as its structure reads.
+struct SampleOrderReverb
+{
+    std::vector<float> ring = std::vector<float>(synth_dsp_reverb_ring_size);
+    synth_dsp_reverb_t s;
+    SampleOrderReverb() { synth_dsp_reverb_init(&s, ring.data()); }
+
+    float& at(int32_t w, int32_t offset) { return ring[size_t((w + offset) & (synth_dsp_reverb_ring_size - 1))]; }
+    float read(int32_t w, float offset)
+    {
+        const int32_t whole = int32_t(offset);
+        const float a = at(w, whole), b = at(w, whole + 1);
+        return a + (b - a) * (offset - float(whole));
+    }
+    void process(const float* in, float* out, float time, float diffusion, float damping)
+    {
+        const float glide = 0.9727385f;
+        s.diffusion = (s.diffusion - 0.625f * diffusion) * glide + 0.625f * diffusion;
+        s.damping = (s.damping - (1.0f - damping)) * glide + (1.0f - damping);
+        s.time = (s.time - 0.95f * time) * glide + 0.95f * time;
+        const float kap = s.diffusion, klp = s.damping, krt = s.time;
+        const int32_t heads[4] = {-1, 150, 365, 685}, tails[4] = {148, 363, 683, 1211};
+        int32_t w = s.write;
+        for (int i = 0; i < block; ++i)
+        {
+            if ((w & 31) == 0)
+                for (synth_dsp_reverb_lfo_t& l : s.lfo)
+                {
+                    const float next = l.k * l.current - l.previous;
+                    l.previous = l.current;
+                    l.current = next;
+                }
+            at(w, 99) = read(w, 50.0f + 80.0f * s.lfo[0].current);
+            float x = in[i];
+            for (int d = 0; d < 4; ++d)
+            {
+                const float t = at(w, tails[d]), a = x + kap * t;
+                at(w, heads[d]) = a;
+                x = t - kap * a;
+            }
+            s.loop_low_pass += (x + krt * read(w, 6087.0f + 6261.0f + 100.0f * s.lfo[1].current) - s.loop_low_pass) * klp;
+            float t = at(w, 3394), a = s.loop_low_pass - kap * t;
+            at(w, 1213) = a;
+            x = t + kap * a;
+            t = at(w, 6085);
+            a = x + kap * t;
+            at(w, 3396) = a;
+            x = t - kap * a;
+            at(w, 6087) = x;
+            out[i] = 2.0f * x;
+            w = (w - 1) & (synth_dsp_reverb_ring_size - 1);
+        }
+        s.write = w;
+    }
+};
+
+TEST(Reverb, BlockOrderMatchesSampleOrder)
+{
+    // Several trips round the ring, so every tap's run wraps at every place
+    // in a block, with the parameters moving.
+    ReverbRun run;
+    SampleOrderReverb reference;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    float in[block], out[block], expected[block];
+    float time = 0.9f, diffusion = 0.7f, damping = 0.2f;
+    for (int k = 0; k < 1500; ++k)
+    {
+        if (k % 97 == 0)
+            time = unit(rng), diffusion = unit(rng), damping = unit(rng) * 0.5f;
+        loud(rng, in, 1.0f);
+        synth_dsp_reverb_process(&run.reverb, in, out, time, diffusion, damping);
+        reference.process(in, expected, time, diffusion, damping);
+        for (int i = 0; i < block; ++i)
+            ASSERT_EQ(out[i], expected[i]) << k << " " << i;
+    }
+    EXPECT_EQ(run.ring, reference.ring);
+}
+
 TEST(Reverb, WorksInPlace)
 {
     ReverbRun a, b;
