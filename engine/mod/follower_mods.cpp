@@ -107,6 +107,10 @@ float synth_dsp_mod_timbre_follower::process(synth_dsp_mod_ctx_t* ctx)
     const float c = 1.0f - b;
 
     const float gate = synth_mod_unipolar(ctx, follower_byte::noise_floor);
+    // The state in locals: kept in registers across the block rather than
+    // stored each sample.
+    float stage[4] = {stage_[0], stage_[1], stage_[2], stage_[3]};
+    float input_energy = input_energy_, highpass_energy = highpass_energy_;
     for (int i = 0; i < synth_block_size; ++i)
     {
         const float in = std::fabs(x[i]) < gate ? 0.0f : x[i];
@@ -117,20 +121,25 @@ float synth_dsp_mod_timbre_follower::process(synth_dsp_mod_ctx_t* ctx)
         float stage_in = y;
         for (int s = 0; s < 4; ++s)
         {
-            const float d = (stage_in - stage_[s]) * c;
-            out[s] = stage_[s] + d;
-            stage_[s] = out[s] + d;
+            const float d = (stage_in - stage[s]) * c;
+            out[s] = stage[s] + d;
+            stage[s] = out[s] + d;
             stage_in = out[s];
         }
         const float z = y - 4.0f * out[0] + 6.0f * out[1] - 4.0f * out[2] + out[3];
         const float in2 = in * in;
-        input_energy_ = (input_energy_ - in2) * 0.99856144f + in2;
-        highpass_energy_ = (highpass_energy_ - z * z) * 0.99856144f + z * z;
+        input_energy = (input_energy - in2) * 0.99856144f + in2;
+        highpass_energy = (highpass_energy - z * z) * 0.99856144f + z * z;
     }
-    for (float& s : stage_)
-        keep_finite(s);
-    keep_finite(input_energy_);
-    keep_finite(highpass_energy_);
+    for (int s = 0; s < 4; ++s)
+    {
+        keep_finite(stage[s]);
+        stage_[s] = stage[s];
+    }
+    keep_finite(input_energy);
+    keep_finite(highpass_energy);
+    input_energy_ = input_energy;
+    highpass_energy_ = highpass_energy;
 
     const float brightness = highpass_energy_ * 1000.0f / (input_energy_ + 1.0f);
     const int time_byte = level_ <= brightness ? follower_byte::rise_time : follower_byte::fall_time;
@@ -158,23 +167,26 @@ float synth_dsp_mod_drum_trigger::process(synth_dsp_mod_ctx_t* ctx)
         f.s2 = lp + f.g * bp;
         return hp;
     };
+    // The state in locals: kept in registers across the block rather than
+    // stored each sample.
+    synth_mod_band_filter_t low_filter = low_, split_filter = split_;
+    synth_mod_onset_band_t bands[3] = {bands_[0], bands_[1], bands_[2]};
     float sum = 0.0f;
     for (int i = 0; i < synth_block_size; ++i)
     {
         float low, mid;
-        filter(low_, x[i], low);
-        const float high = filter(split_, x[i], mid);
+        filter(low_filter, x[i], low);
+        const float high = filter(split_filter, x[i], mid);
         const float band[3] = {low, mid, high};
         float total = 0.0f;
         for (int k = 0; k < 3; ++k)
         {
-            synth_mod_onset_band_t& d = bands_[k];
+            synth_mod_onset_band_t& d = bands[k];
             const float now = band[k] * band[k];
             // A local maximum one sample back, or a rise past the peak.
-            if (d.old >= d.older && d.old >= now)
-                d.peak = d.old;
-            else if (d.older < d.old && d.old < now && now > d.peak)
-                d.peak = now;
+            const bool maximum = d.old >= d.older && d.old >= now;
+            const bool rise = d.older < d.old && d.old < now && now > d.peak;
+            d.peak = maximum ? d.old : (rise ? now : d.peak);
             d.follower = (d.follower - d.peak) * (d.follower < d.peak ? attack : release) + d.peak;
             d.older = d.old;
             d.old = now;
@@ -182,6 +194,10 @@ float synth_dsp_mod_drum_trigger::process(synth_dsp_mod_ctx_t* ctx)
         }
         sum += std::sqrt(total);
     }
+    low_ = low_filter;
+    split_ = split_filter;
+    for (int k = 0; k < 3; ++k)
+        bands_[k] = bands[k];
     // A non-finite input must not leave the filters poisoned for good.
     if (!std::isfinite(sum))
     {
