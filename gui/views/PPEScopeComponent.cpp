@@ -27,14 +27,12 @@ void PPEScopeComponent::pushFeedback(const float* sources)
     if (head != tail && flat && std::abs(x - samples[size_t(tail)]) <= flatThreshold)
         return; // an idle trace costs no repaint
     flat = false;
-    if (sampleCount() >= laidOutWidth)
+    // A full ring (one sample per column, at most its capacity) drops its
+    // oldest sample, so the newest always shows.
+    if (sampleCount() >= juce::jmin(laidOutWidth, ringCapacity - 1))
         tail = (tail + 1) % ringCapacity;
-    const int next = (head + 1) % ringCapacity;
-    if (next != tail)
-    {
-        samples[size_t(head)] = x;
-        head = next;
-    }
+    samples[size_t(head)] = x;
+    head = (head + 1) % ringCapacity;
     repaint();
 }
 

@@ -195,6 +195,9 @@ TEST(Scope, RingKeepsOneSamplePerColumn)
         scope.pushFeedback(sources);
     }
     EXPECT_EQ(scope.sampleCount(), 2048);
+    // Wider than the ring: the oldest sample goes, the newest is kept.
+    EXPECT_FLOAT_EQ(scope.sample(2047), float(2999 % 50) / 50.0f);
+    EXPECT_FLOAT_EQ(scope.sample(0), float((3000 - 2048) % 50) / 50.0f);
 
     scope.setSize(3000, 80); // height only: the trace stays
     EXPECT_EQ(scope.sampleCount(), 2048);
