@@ -191,6 +191,16 @@ extern const metapatch_section_t metapatch_sections[metapatch_section_count];
 // Module slot descriptors, by module id (they are the choices of `module_list`).
 extern const metapatch_module_slot_t metapatch_module_slots[metapatch_module_id_count];
 
+// Value types by table position, one enumerator per type id:
+// metapatch_types[metapatch_type_index_filter_cutoff] is the type "filter_cutoff".
+enum metapatch_type_index_t : uint8_t
+{
+#define METAPATCH_TYPE(name) metapatch_type_index_##name,
+#include "patch/catalogue_types.def"
+#undef METAPATCH_TYPE
+    metapatch_type_index_count
+};
+
 // Value types and their count; individual types are reachable by id.
 extern const metapatch_type_t metapatch_types[];
 extern const size_t metapatch_type_count;

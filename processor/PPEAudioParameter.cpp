@@ -171,7 +171,9 @@ juce::String PPEAudioParameter::getText(float value, int maximumStringLength) co
         return juce::String(int(b)).substring(0, n);
     case metapatch_type_kind_continuous:
     {
-        metapatch_formatter_fn format = valueType->formatter != nullptr ? valueType->formatter : metapatch_types[0].formatter;
+        metapatch_formatter_fn format = valueType->formatter != nullptr
+                                            ? valueType->formatter
+                                            : metapatch_types[metapatch_type_index_default].formatter;
         char text[128] = {};
         if (format != nullptr && format(text, size_t(n), b, coords, nullptr) != 0)
             return juce::String::fromUTF8(text);

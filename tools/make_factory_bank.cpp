@@ -198,9 +198,10 @@ private:
                 options.erase(it);
             return v;
         };
-        const uint8_t amount = choice_or_number(&metapatch_types[0], take("amount", "127"));
+        const metapatch_type_t* plain = &metapatch_types[metapatch_type_index_default];
+        const uint8_t amount = choice_or_number(plain, take("amount", "127"));
         const uint8_t sidechain = source_of(take("sidechain", "none"));
-        const uint8_t sidechain_amount = choice_or_number(&metapatch_types[0], take("sidechain_amount", "64"));
+        const uint8_t sidechain_amount = choice_or_number(plain, take("sidechain_amount", "64"));
 
         uint8_t free_slot = 0;
         while (free_slot < 32 && metapatch_slot_bytes(patch_->body, metapatch_section_mappings, free_slot)[0] != 0)

@@ -14,7 +14,7 @@ const metapatch_type_t& type(const char* id)
 {
     const metapatch_type_t* t = metapatch_find_type(id);
     EXPECT_NE(t, nullptr) << id;
-    return t ? *t : metapatch_types[0];
+    return t ? *t : metapatch_types[metapatch_type_index_default];
 }
 
 std::string format(const char* id, uint8_t v, const metapatch_t* patch = nullptr, metapatch_param_coords_t at = {})
