@@ -70,12 +70,12 @@ TEST(MacroPercussion, TriggerFlagStrikes)
     MacroRig r(synth_osc_kind_vemla_bell, 60.0f, {64, 64, 3});
     std::vector<float> y = r.render(10);
     EXPECT_EQ(rms_between(y, 0, y.size()), 0.0);
-    r.flags[3] = 1;
+    r.trigger_flags[3] = 1;
     y.clear();
     r.block(y);
     EXPECT_GT(rms_between(y, 0, y.size()), 0.01);
     MacroRig never(synth_osc_kind_vemla_bell, 60.0f, {64, 64, 30});
-    std::fill(std::begin(never.flags), std::end(never.flags), uint8_t(1));
+    std::fill(std::begin(never.trigger_flags), std::end(never.trigger_flags), uint8_t(1));
     y = never.render(10);
     EXPECT_EQ(rms_between(y, 0, y.size()), 0.0);
 }

@@ -89,7 +89,7 @@ TEST(OscResonators, TailsDecayWithoutTriggers)
     // Level 0 on the triggering block strikes with nothing.
     auto quiet = string_resonator(60);
     quiet->level = 0.0f;
-    quiet->flags[1] = 1;
+    quiet->trigger_flags[1] = 1;
     EXPECT_EQ(peak(quiet->render(50)), 0.0);
 }
 

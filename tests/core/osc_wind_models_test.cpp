@@ -90,10 +90,10 @@ TEST(OscMelodica, RetriggerDipsOnlyLongNotes)
         std::vector<float> y;
         for (int b = 0; b < 10; ++b)
         {
-            r->flags[5] = 1;
+            r->trigger_flags[5] = 1;
             const std::vector<float> x = r->render(1);
             y.insert(y.end(), x.begin(), x.end());
-            r->flags[5] = 0;
+            r->trigger_flags[5] = 0;
             const std::vector<float> z = r->render(9);
             y.insert(y.end(), z.begin(), z.end());
         }

@@ -178,7 +178,7 @@ TEST(OscWindaro, ProcessAllocatesNothing)
     r->osc = synth_dsp_osc_create(synth_osc_kind_windaro, r->slot, r->work);
     for (int b = 0; b < 20; ++b)
     {
-        r->flags[1] = b % 7 == 0;
+        r->trigger_flags[1] = b % 7 == 0;
         r->block();
     }
     EXPECT_EQ(scope.count(), 0u);

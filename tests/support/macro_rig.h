@@ -5,6 +5,7 @@
 
 #include "osc_rig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -21,8 +22,11 @@ struct MacroRig : OscRig
     // Pitch source "Controller", semitone and fine centred, then the model.
     static std::vector<uint8_t> pitch_bytes_and(std::initializer_list<uint8_t> model)
     {
-        std::vector<uint8_t> bytes{1, 64, 64};
-        bytes.insert(bytes.end(), model);
+        std::vector<uint8_t> bytes(3 + model.size());
+        bytes[0] = 1;
+        bytes[1] = 64;
+        bytes[2] = 64;
+        std::copy(model.begin(), model.end(), bytes.begin() + 3);
         return bytes;
     }
 
@@ -30,7 +34,7 @@ struct MacroRig : OscRig
     {
         osc->process(&ctx);
         ctx.onset = 0;
-        into.insert(into.end(), out, out + synth_block_size);
+        into.insert(into.end(), output, output + synth_block_size);
     }
 
     std::vector<float> render(int blocks)
