@@ -92,7 +92,7 @@ const Config configs[] = {
     {synth_osc_kind_vemla_pluk, {64, 64, 1}, "pluk", 1, false},
 };
 
-const auto tuned = osc_note_hz;
+using namespace macro_measure;
 
 std::vector<float> render(const Config& c, float note, int blocks)
 {

@@ -11,7 +11,7 @@
 
 namespace {
 
-const auto tuned = osc_note_hz;
+using namespace macro_measure;
 
 // A kind struck in its first block at `level`, rendered for `blocks`.
 std::vector<float> struck(uint8_t kind, float note, std::initializer_list<uint8_t> model, float level, int blocks)
@@ -22,13 +22,7 @@ std::vector<float> struck(uint8_t kind, float note, std::initializer_list<uint8_
     return r.render(blocks);
 }
 
-double rms_between(const std::vector<float>& y, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += double(y[i]) * y[i];
-    return std::sqrt(sum / double(to - from));
-}
+using signal_measure::rms_between;
 
 // Upward zero crossings per second in y[from..to).
 double crossing_rate(const std::vector<float>& y, size_t from, size_t to)

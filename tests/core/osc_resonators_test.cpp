@@ -14,10 +14,7 @@ namespace {
 using signal_measure::amplitude;
 using signal_measure::cents;
 
-double tuned(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
+const auto tuned = signal_measure::note_hz;
 
 // Bytes 4 on: structure, brightness, damping, position, voices, then the
 // string's trigger or the modal quality and trigger.

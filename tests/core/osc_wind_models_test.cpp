@@ -15,10 +15,7 @@ using signal_measure::amplitude;
 using signal_measure::cents;
 using signal_measure::rms;
 
-double tuned(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
+const auto tuned = signal_measure::note_hz;
 
 std::unique_ptr<OscRig> reed(float note, uint8_t oversampling = 1, uint8_t trigger = 1, uint8_t timbre = 64,
                              uint8_t color = 64)

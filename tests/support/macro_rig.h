@@ -4,6 +4,7 @@
 #pragma once
 
 #include "osc_rig.h"
+#include "signal_measure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,11 +48,24 @@ struct MacroRig : OscRig
     }
 };
 
-// Hz of a MIDI note in standard tuning.
-inline double osc_note_hz(double note)
+// What the macro kinds' tests measure with: a component's amplitude through a
+// window (so that a strong fundamental does not leak into a weak harmonic),
+// the frequency of a note, and where a kind has settled after its start.
+namespace macro_measure {
+
+inline double amplitude(const std::vector<float>& y, size_t skip, double f)
 {
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
+    return signal_measure::windowed_amplitude(y, skip, f);
 }
+
+inline double tuned(double note)
+{
+    return signal_measure::note_hz(note);
+}
+
+constexpr size_t settled = 200 * synth_block_size;
+
+} // namespace macro_measure
 
 // `blocks` blocks of a fresh object of `kind` at `note`.
 inline std::vector<float> render_osc(uint8_t kind, float note, std::initializer_list<uint8_t> model, int blocks = 600)
