@@ -112,7 +112,7 @@ double oscillator_block_us(uint8_t kind)
         const auto start = std::chrono::steady_clock::now();
         for (int b = 0; b < blocks; ++b)
         {
-            rig->flags[1] = b % 500 == 0; // a new note now and then
+            rig->trigger_flags[1] = b % 500 == 0; // a new note now and then
             sink += rig->block()[b % synth_block_size];
         }
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

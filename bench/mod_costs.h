@@ -49,7 +49,7 @@ inline double us_per_voice_second(uint8_t kind)
     for (int s = 0; s < synth_block_size; ++s)
     {
         noise = noise * 1664525u + 1013904223u;
-        rig->main[s] = rig->left[s] = float(int32_t(noise)) * (0.5f / 2147483648.0f);
+        rig->main[s] = rig->input_left[s] = float(int32_t(noise)) * (0.5f / 2147483648.0f);
     }
     rig->bpm = 120.0;
     // The fastest of a few runs: other work on the machine only adds time.

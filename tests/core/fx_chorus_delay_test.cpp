@@ -1,6 +1,6 @@
 #include "engine/fx/chorus_delay.h"
 
-#include "fx_harness.h"
+#include "fx_rig.h"
 #include "signal_measure.h"
 
 #include <gtest/gtest.h>
@@ -28,24 +28,24 @@ TEST(Chorus, DelayLimitsAndFeedback)
 {
     // Time 0 without modulation: the one-block floor; an impulse comes back
     // 48 samples later.
-    FxHarness shortest(kind_chorus, {{2, 127}, {3, 127}, {4, 0}, {5, 0}, {7, 0}});
+    FxRig shortest(kind_chorus, FxBytes::zero, {{2, 127}, {3, 127}, {4, 0}, {5, 0}, {7, 0}});
     shortest.main_of(fx_signal::constant(block * 1000, 0.0f));
     EXPECT_NEAR(shortest.as<synth_dsp_fx_chorus>()->delay, 48.000004f, 2e-3); // the float glide stops just short
     const std::vector<float> echo = shortest.main_of(fx_signal::impulse(block * 10, 100));
     EXPECT_NEAR(echo[148], 1.0f, 2e-3);
     // Time and modulation at the top ask for 33 ms: held at the ring's 1,272.
     // (The slowest sweep lets the delay glide reach the limit.)
-    FxHarness longest(kind_chorus, {{2, 127}, {3, 127}, {4, 127}, {6, 0}, {7, 127}});
+    FxRig longest(kind_chorus, FxBytes::zero, {{2, 127}, {3, 127}, {4, 127}, {6, 0}, {7, 127}});
     float most = 0.0f;
     for (int b = 0; b < 3000; ++b)
     {
-        longest.block();
+        longest.process();
         most = std::max(most, longest.as<synth_dsp_fx_chorus>()->delay);
     }
     EXPECT_LE(most, 1272.0f);
     EXPECT_GT(most, 1271.0f);
     // Feedback 127: 0.96^2 = 0.9216 per pass, never the 0.9925 limit.
-    FxHarness fb(kind_chorus, {{2, 127}, {3, 127}, {4, 0}, {5, 127}, {7, 0}});
+    FxRig fb(kind_chorus, FxBytes::zero, {{2, 127}, {3, 127}, {4, 0}, {5, 127}, {7, 0}});
     fb.main_of(fx_signal::constant(block * 1000, 0.0f));
     EXPECT_NEAR(fb.as<synth_dsp_fx_chorus>()->feedback, 0.9216f, 1e-4);
     const std::vector<float> repeats = fb.main_of(fx_signal::impulse(block * 10, 100));
@@ -60,7 +60,7 @@ TEST(Phaser, NotchesWhereTheSixAllPassesTurnHalfCycles)
     const double deg = 3.14159265358979323846 / 180.0;
     for (double ratio : {std::tan(15.0 * deg), 1.0, std::tan(75.0 * deg)})
     {
-        FxHarness fx(kind_phaser, {{2, 127}, {3, 64}, {4, 0}, {5, 0}});
+        FxRig fx(kind_phaser, FxBytes::zero, {{2, 127}, {3, 64}, {4, 0}, {5, 0}});
         fx.main_of(fx_signal::noise(block * 1000, 0.1f, 4));
         const double position = fx.as<synth_dsp_fx_phaser>()->position;
         const double fb = std::atan(position) * 48000.0 / (180.0 * deg);
@@ -86,7 +86,7 @@ TEST(Delay, LengthsAndEchoes)
     };
     for (const Case& c : {Case {0, 48}, Case {64, 24000}, Case {127, 48000}})
     {
-        FxHarness fx(kind_delay, {{2, 127}, {3, 127}, {4, c.time}, {5, 0}, {6, 0}});
+        FxRig fx(kind_delay, FxBytes::zero, {{2, 127}, {3, 127}, {4, c.time}, {5, 0}, {6, 0}});
         fx.main_of(fx_signal::constant(block * 2000, 0.0f));
         const std::vector<float> out = fx.main_of(fx_signal::impulse(block * 1100, 10));
         const std::vector<size_t> at = peaks(out, 11, 0.5f);
@@ -94,7 +94,7 @@ TEST(Delay, LengthsAndEchoes)
         EXPECT_EQ(at.front(), 10 + c.samples) << c.time;
     }
     // Feedback 64 with damping 0: each echo a quarter of the one before.
-    FxHarness fx(kind_delay, {{2, 127}, {3, 127}, {4, 0}, {5, 64}, {6, 0}});
+    FxRig fx(kind_delay, FxBytes::zero, {{2, 127}, {3, 127}, {4, 0}, {5, 64}, {6, 0}});
     fx.main_of(fx_signal::constant(block * 2000, 0.0f));
     const std::vector<float> out = fx.main_of(fx_signal::impulse(block * 10, 10));
     EXPECT_NEAR(out[58], 1.0f, 1e-3);
@@ -106,7 +106,7 @@ TEST(PitchShifter, CentreDelaysByTheWindow)
 {
     // Pitch 64: no shift; the output is the input one window later (time 0:
     // 960 samples, the whole window a cross-fade zone).
-    FxHarness fx(kind_pitch_shifter, {{2, 127}, {3, 127}, {4, 64}, {5, 0}});
+    FxRig fx(kind_pitch_shifter, FxBytes::zero, {{2, 127}, {3, 127}, {4, 64}, {5, 0}});
     fx.main_of(fx_signal::constant(block * 1000, 0.0f));
     const auto* p = fx.as<synth_dsp_fx_pitch_shifter>();
     EXPECT_NEAR(p->window, 960.0, 0.01);
@@ -116,7 +116,7 @@ TEST(PitchShifter, CentreDelaysByTheWindow)
     ASSERT_EQ(at.size(), 1u);
     EXPECT_EQ(at[0], 970u);
     // Time 127: a one-second window.
-    FxHarness top(kind_pitch_shifter, {{2, 127}, {3, 127}, {4, 64}, {5, 127}});
+    FxRig top(kind_pitch_shifter, FxBytes::zero, {{2, 127}, {3, 127}, {4, 64}, {5, 127}});
     top.main_of(fx_signal::constant(block * 5000, 0.0f));
     EXPECT_NEAR(top.as<synth_dsp_fx_pitch_shifter>()->window, 48000.0, 1.0);
 }
@@ -132,7 +132,7 @@ TEST(PitchShifter, AnOctaveAtEachEnd)
     };
     for (const Case& c : {Case {0, 500.0}, Case {127, 2000.0}, Case {64, 1000.0}})
     {
-        FxHarness fx(kind_pitch_shifter, {{2, 127}, {3, 127}, {4, c.pitch}, {5, 64}});
+        FxRig fx(kind_pitch_shifter, FxBytes::zero, {{2, 127}, {3, 127}, {4, c.pitch}, {5, 64}});
         const std::vector<float> out = fx.main_of(in);
         const double shifted = signal_measure::amplitude(out, n / 2, c.hz);
         EXPECT_GT(shifted, 0.4) << c.pitch;
@@ -147,7 +147,7 @@ TEST(TimeEffects, SendZeroLeavesOnlyTheDryShare)
 {
     for (uint8_t kind : {kind_chorus, kind_phaser, kind_pitch_shifter, kind_delay})
     {
-        FxHarness fx(kind, {{2, 0}, {3, 127}, {4, 64}, {5, 64}});
+        FxRig fx(kind, FxBytes::zero, {{2, 0}, {3, 127}, {4, 64}, {5, 64}});
         const std::vector<float> out = fx.main_of(fx_signal::noise(block * 2000, 0.5f, 8));
         EXPECT_LT(fx_signal::peak(out, block * 1500), 1e-4f) << int(kind);
     }

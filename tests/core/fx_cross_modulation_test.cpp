@@ -1,6 +1,6 @@
 #include "engine/fx/cross_modulation.h"
 
-#include "fx_harness.h"
+#include "fx_rig.h"
 #include "signal_measure.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@ float driven(float x)
 // Main after a long run of constants on both buses, wet only.
 float settled(uint8_t kind, int op, float main, float aux)
 {
-    FxHarness fx(kind, {{2, 127}, {3, 127}, {4, 127}, {5, op}});
-    const auto out = fx.run(fx_signal::constant(block * 2000, main), fx_signal::constant(block * 2000, aux));
+    FxRig fx(kind, FxBytes::zero, {{2, 127}, {3, 127}, {4, 127}, {5, op}});
+    const auto out = fx.buses(fx_signal::constant(block * 2000, main), fx_signal::constant(block * 2000, aux));
     return out.first.back();
 }
 
@@ -47,8 +47,8 @@ TEST(CrossModulation, XorBlendsFromTheSumToTheBits)
 TEST(CrossModulation, XorAloneStaysWithinZeroToOne)
 {
     const size_t n = block * 1000;
-    FxHarness fx(kind_xor, {{2, 127}, {3, 127}, {4, 127}, {5, 127}});
-    const auto out = fx.run(fx_signal::noise(n, 1.0f, 1), fx_signal::noise(n, 1.0f, 2));
+    FxRig fx(kind_xor, FxBytes::zero, {{2, 127}, {3, 127}, {4, 127}, {5, 127}});
+    const auto out = fx.buses(fx_signal::noise(n, 1.0f, 1), fx_signal::noise(n, 1.0f, 2));
     for (size_t i = n / 2; i < n; ++i)
     {
         ASSERT_GE(out.first[i], -2e-3f) << i; // the glides' last trace of the sum
@@ -83,9 +83,9 @@ TEST(CrossModulation, BothKindsLeaveTheOtherBusAlone)
     for (uint8_t kind : {kind_xor, kind_cmp})
         for (int os : {0, 1, 2})
         {
-            FxHarness fx(kind, {{2, 100}, {3, 90}, {4, 70}, {5, 40}, {6, os}});
-            EXPECT_EQ(fx.run(m, x).second, x) << int(kind) << " " << os;
-            FxHarness on_aux(kind, {{1, 1}, {2, 100}, {3, 90}, {4, 70}, {5, 40}, {6, os}});
-            EXPECT_EQ(on_aux.run(m, x).first, m) << int(kind) << " " << os;
+            FxRig fx(kind, FxBytes::zero, {{2, 100}, {3, 90}, {4, 70}, {5, 40}, {6, os}});
+            EXPECT_EQ(fx.buses(m, x).second, x) << int(kind) << " " << os;
+            FxRig on_aux(kind, FxBytes::zero, {{1, 1}, {2, 100}, {3, 90}, {4, 70}, {5, 40}, {6, os}});
+            EXPECT_EQ(on_aux.buses(m, x).first, m) << int(kind) << " " << os;
         }
 }

@@ -1,7 +1,7 @@
 #include "engine/fx/delay_sync.h"
 #include "engine/fx/pingpong.h"
 
-#include "fx_harness.h"
+#include "fx_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +13,19 @@ namespace {
 constexpr size_t block = synth_block_size;
 constexpr uint8_t kind_delay_sync = 31, kind_pingpong = 32, kind_pingpong_sync = 33;
 
-// 120 beats per minute: 48 ticks per second, so block n has tick n x 48 / 1000.
-void clock_120(FxHarness& fx)
+// 120 beats per minute: 48 ticks per second, so sample n has tick n / 1000.
+void clock_120(FxRig& fx)
 {
-    fx.ctx.tick = uint32_t(fx.blocks_run * 48 / 1000);
+    fx.ctx.tick = uint32_t(fx.samples / 1000);
 }
 
 // A clock far beyond any tempo: 1,000 ticks every block.
-void clock_racing(FxHarness& fx)
+void clock_racing(FxRig& fx)
 {
-    fx.ctx.tick = uint32_t(fx.blocks_run * 1000);
+    fx.ctx.tick = uint32_t(fx.samples / block * 1000);
 }
 
-const synth_dsp_sync_timer_t& timer_of(FxHarness& fx)
+const synth_dsp_sync_timer_t& timer_of(FxRig& fx)
 {
     return fx.params[0] == kind_delay_sync ? fx.as<synth_dsp_fx_delay_sync>()->timer
                                            : fx.as<synth_dsp_fx_pingpong_delay_sync>()->timer;
@@ -46,7 +46,7 @@ TEST(SyncedDelays, MeasureTheDivisionFromTheClock)
     for (uint8_t kind : {kind_delay_sync, kind_pingpong_sync})
         for (const Case& c : {Case {6, 1200, 0.5f}, Case {0, 17000, 1.0f}, Case {13, 200, 0.0415f}})
         {
-            FxHarness fx(kind, {{4, c.division}});
+            FxRig fx(kind, FxBytes::zero, {{4, c.division}});
             EXPECT_EQ(timer_of(fx).seconds, 0.5f); // until the first measurement
             fx.before_block = clock_120;
             fx.main_of(fx_signal::constant(block * c.blocks, 0.0f));
@@ -59,19 +59,19 @@ TEST(SyncedDelays, StoppedRacingOrUnlistedClocksStayWithinTheRing)
     for (uint8_t kind : {kind_delay_sync, kind_pingpong_sync})
     {
         // A stopped clock keeps the time; the count grows without effect.
-        FxHarness stopped(kind, {{4, 6}});
+        FxRig stopped(kind, FxBytes::zero, {{4, 6}});
         stopped.main_of(fx_signal::constant(block * 3000, 0.0f));
         EXPECT_EQ(timer_of(stopped).seconds, 0.5f);
         EXPECT_EQ(timer_of(stopped).blocks, 3000u);
         // A racing clock measures one block: the line's one-block floor.
-        FxHarness racing(kind, {{2, 127}, {3, 127}, {4, 6}, {5, 127}, {6, 0}});
+        FxRig racing(kind, FxBytes::zero, {{2, 127}, {3, 127}, {4, 6}, {5, 127}, {6, 0}});
         racing.before_block = clock_racing;
         const std::vector<float> out = racing.main_of(fx_signal::noise(block * 2000, 1.0f, 3));
         EXPECT_NEAR(timer_of(racing).seconds, 0.001f, 1e-7);
         for (float v : out)
             ASSERT_TRUE(std::isfinite(v));
         // A division byte beyond the list measures nothing.
-        FxHarness odd(kind, {{4, 14}});
+        FxRig odd(kind, FxBytes::zero, {{4, 14}});
         odd.before_block = clock_120;
         odd.main_of(fx_signal::constant(block * 1200, 0.0f));
         EXPECT_EQ(timer_of(odd).seconds, 0.5f);
@@ -86,7 +86,7 @@ TEST(SyncedDelays, StoppedRacingOrUnlistedClocksStayWithinTheRing)
 
 TEST(SyncedDelays, EchoesAfterTheMeasuredTime)
 {
-    FxHarness fx(kind_delay_sync, {{2, 127}, {3, 127}, {4, 6}, {5, 0}, {6, 0}});
+    FxRig fx(kind_delay_sync, FxBytes::zero, {{2, 127}, {3, 127}, {4, 6}, {5, 0}, {6, 0}});
     fx.before_block = clock_120;
     fx.main_of(fx_signal::constant(block * 4000, 0.0f)); // measured and glided to 0.5 s
     const std::vector<float> out = fx.main_of(fx_signal::impulse(block * 600, 10));
@@ -100,18 +100,18 @@ TEST(SyncedDelays, EchoesAfterTheMeasuredTime)
 TEST(PingPong, EchoesAlternateBetweenTheBuses)
 {
     // Main only (balance 0), time 0 (48 samples), feedback 64 (0.25 a pass).
-    FxHarness fx(kind_pingpong, {{1, 127}, {2, 127}, {3, 0}, {4, 0}, {5, 64}, {6, 0}});
-    fx.run(fx_signal::constant(block * 2000, 0.0f), fx_signal::constant(block * 2000, 0.0f));
-    const auto out = fx.run(fx_signal::impulse(block * 10, 10), fx_signal::constant(block * 10, 0.0f));
+    FxRig fx(kind_pingpong, FxBytes::zero, {{1, 127}, {2, 127}, {3, 0}, {4, 0}, {5, 64}, {6, 0}});
+    fx.buses(fx_signal::constant(block * 2000, 0.0f), fx_signal::constant(block * 2000, 0.0f));
+    const auto out = fx.buses(fx_signal::impulse(block * 10, 10), fx_signal::constant(block * 10, 0.0f));
     EXPECT_NEAR(out.first[58], 1.0f, 1e-3);
     EXPECT_NEAR(out.second[58], 0.0f, 1e-6);
     EXPECT_NEAR(out.second[106], 0.25f, 1e-3);
     EXPECT_NEAR(out.first[106], 0.0f, 1e-6);
     EXPECT_NEAR(out.first[154], 0.0625f, 1e-3);
     // Aux only (balance 127): the first echo on Aux.
-    FxHarness aux(kind_pingpong, {{1, 127}, {2, 127}, {3, 127}, {4, 0}, {5, 127}, {6, 0}});
-    aux.run(fx_signal::constant(block * 2000, 0.0f), fx_signal::constant(block * 2000, 0.0f));
-    const auto a = aux.run(fx_signal::impulse(block * 10, 10), fx_signal::impulse(block * 10, 10));
+    FxRig aux(kind_pingpong, FxBytes::zero, {{1, 127}, {2, 127}, {3, 127}, {4, 0}, {5, 127}, {6, 0}});
+    aux.buses(fx_signal::constant(block * 2000, 0.0f), fx_signal::constant(block * 2000, 0.0f));
+    const auto a = aux.buses(fx_signal::impulse(block * 10, 10), fx_signal::impulse(block * 10, 10));
     EXPECT_NEAR(a.second[58], 1.0f, 1e-3);
     EXPECT_NEAR(a.first[58], 0.0f, 1e-6);
     EXPECT_NEAR(a.first[106], 1.0f, 1e-3); // feedback 127: no loss without damping
@@ -121,14 +121,14 @@ TEST(PingPong, EchoesAlternateBetweenTheBuses)
 TEST(PingPong, DampingAndTimeLimits)
 {
     // Damping 127 acts as 0.985: a strong low-pass on every repeat.
-    FxHarness fx(kind_pingpong, {{1, 127}, {2, 127}, {3, 64}, {4, 0}, {5, 127}, {6, 127}});
-    fx.run(fx_signal::constant(block * 2000, 0.0f), fx_signal::constant(block * 2000, 0.0f));
-    const auto out = fx.run(fx_signal::impulse(block * 10, 10), fx_signal::constant(block * 10, 0.0f));
+    FxRig fx(kind_pingpong, FxBytes::zero, {{1, 127}, {2, 127}, {3, 64}, {4, 0}, {5, 127}, {6, 127}});
+    fx.buses(fx_signal::constant(block * 2000, 0.0f), fx_signal::constant(block * 2000, 0.0f));
+    const auto out = fx.buses(fx_signal::impulse(block * 10, 10), fx_signal::constant(block * 10, 0.0f));
     EXPECT_NEAR(out.first[58], 0.015f, 1e-3);
     EXPECT_NEAR(out.first[59], 0.015f * 0.985f, 1e-3);
     // Time 127: one second.
-    FxHarness slow(kind_pingpong, {{1, 127}, {2, 127}, {3, 64}, {4, 127}, {5, 0}, {6, 0}});
-    slow.run(fx_signal::constant(block * 2000, 0.0f), fx_signal::constant(block * 2000, 0.0f));
+    FxRig slow(kind_pingpong, FxBytes::zero, {{1, 127}, {2, 127}, {3, 64}, {4, 127}, {5, 0}, {6, 0}});
+    slow.buses(fx_signal::constant(block * 2000, 0.0f), fx_signal::constant(block * 2000, 0.0f));
     EXPECT_EQ(slow.as<synth_dsp_fx_pingpong_delay>()->pingpong.core.delay, 48000.0f);
     // NaN or out-of-range times land on the limits.
     synth_dsp_pingpong_core_t core {};

@@ -1,6 +1,6 @@
 #include "engine/fx/drive.h"
 
-#include "fx_harness.h"
+#include "fx_rig.h"
 #include "signal_measure.h"
 #include "spectrum.h"
 
@@ -24,9 +24,9 @@ enum : uint8_t
 };
 
 // The last sample of a long run of a constant through the Main bus.
-float settled(FxHarness& fx, float main, float aux = 0.0f, size_t blocks = 400)
+float settled(FxRig& fx, float main, float aux = 0.0f, size_t blocks = 400)
 {
-    const auto out = fx.run(fx_signal::constant(block * blocks, main), fx_signal::constant(block * blocks, aux));
+    const auto out = fx.buses(fx_signal::constant(block * blocks, main), fx_signal::constant(block * blocks, aux));
     return out.first.back();
 }
 
@@ -127,12 +127,12 @@ TEST(DriveCurves, FoldCurvePassesItsKnownPointsAndFolds)
 
 TEST(DriveKinds, VcaFadesInToItsLinearLevel)
 {
-    FxHarness fx(kind_vca, {{2, 64}});
+    FxRig fx(kind_vca, FxBytes::zero, {{2, 64}});
     const std::vector<float> out = fx.main_of(fx_signal::constant(block * 1000, 1.0f));
     EXPECT_LT(out[0], 0.01f);
     EXPECT_NEAR(out.back(), 0.5f, 2e-5); // a float glide stops within about 2e-5 of its target
-    FxHarness aux(kind_vca, {{1, 2}, {2, 127}}); // an unlisted bus byte works on Aux
-    const auto both = aux.run(fx_signal::constant(block * 1000, 0.7f), fx_signal::constant(block * 1000, 0.3f));
+    FxRig aux(kind_vca, FxBytes::zero, {{1, 2}, {2, 127}}); // an unlisted bus byte works on Aux
+    const auto both = aux.buses(fx_signal::constant(block * 1000, 0.7f), fx_signal::constant(block * 1000, 0.3f));
     EXPECT_EQ(both.first.back(), 0.7f);
     EXPECT_NEAR(both.second.back(), 0.3f, 2e-5);
 }
@@ -148,15 +148,15 @@ TEST(DriveKinds, CrossfaderBlendsAtEqualPower)
     };
     for (const Case& c : {Case {0, root_half, 0.0}, Case {127, 4.3e-17, root_half}})
     {
-        FxHarness fx(kind_crossfader, {{2, c.mix}});
-        const auto out = fx.run(a, b);
+        FxRig fx(kind_crossfader, FxBytes::zero, {{2, c.mix}});
+        const auto out = fx.buses(a, b);
         EXPECT_NEAR(signal_measure::amplitude(out.first, n / 2, 500.0), c.self, 1e-4) << c.mix;
         EXPECT_NEAR(signal_measure::amplitude(out.first, n / 2, 1250.0), c.other, 1e-4) << c.mix;
         EXPECT_EQ(out.second, b); // the other bus is only read
     }
     // At the centre the two inputs together keep half the power: -3.01 dB.
-    FxHarness fx(kind_crossfader, {{2, 64}});
-    const auto out = fx.run(a, b);
+    FxRig fx(kind_crossfader, FxBytes::zero, {{2, 64}});
+    const auto out = fx.buses(a, b);
     const double s = signal_measure::amplitude(out.first, n / 2, 500.0);
     const double o = signal_measure::amplitude(out.first, n / 2, 1250.0);
     EXPECT_NEAR(signal_measure::db(std::sqrt(s * s + o * o)), -3.01, 0.01);
@@ -167,15 +167,15 @@ TEST(DriveKinds, CrossfaderDriveMutesAnInputAtGainZero)
 {
     const size_t n = block * 2000;
     const std::vector<float> a = signal_measure::sine(n, 500.0, 0.1), b = signal_measure::sine(n, 1250.0, 0.1);
-    FxHarness fx(kind_crossfader_drive, {{2, 0}, {3, 32}, {4, 127}, {5, 64}});
-    const auto out = fx.run(a, b);
+    FxRig fx(kind_crossfader_drive, FxBytes::zero, {{2, 0}, {3, 32}, {4, 127}, {5, 64}});
+    const auto out = fx.buses(a, b);
     // What is left of this bus is the dry share that the dry/wet glide stops short of.
     EXPECT_LT(signal_measure::amplitude(out.first, n / 2, 500.0), 3e-6);
     EXPECT_GT(signal_measure::amplitude(out.first, n / 2, 1250.0), 0.02);
     EXPECT_EQ(out.second, b);
     // On the Aux bus the roles of the buses swap.
-    FxHarness aux(kind_crossfader_drive, {{1, 1}, {2, 0}, {3, 32}, {4, 127}, {5, 64}});
-    const auto swapped = aux.run(a, b);
+    FxRig aux(kind_crossfader_drive, FxBytes::zero, {{1, 1}, {2, 0}, {3, 32}, {4, 127}, {5, 64}});
+    const auto swapped = aux.buses(a, b);
     EXPECT_EQ(swapped.first, a);
     EXPECT_LT(signal_measure::amplitude(swapped.second, n / 2, 1250.0), 3e-6);
     EXPECT_GT(signal_measure::amplitude(swapped.second, n / 2, 500.0), 0.02);
@@ -193,11 +193,11 @@ TEST(DriveKinds, OverdriveCurveAtNoAndFullDrive)
     for (const Case& c : {Case {0, 1.0f, 1.0f}, Case {0, 0.5f, 1.0f / 3.0f}, Case {0, -0.5f, -1.0f / 3.0f},
                           Case {127, 1.0f, full}, Case {127, 0.1f, full * 0.1f * 20.1f / (0.01f + 1.0f + 1.9f)}})
     {
-        FxHarness fx(kind_drive, {{2, 127}, {3, c.drive}});
+        FxRig fx(kind_drive, FxBytes::zero, {{2, 127}, {3, c.drive}});
         EXPECT_NEAR(settled(fx, c.x), c.y, 1e-4) << c.drive << " " << c.x;
     }
     // The level starts at 0 and fades in; meanwhile the dry share is still 1.
-    FxHarness fx(kind_drive, {{2, 127}, {3, 0}});
+    FxRig fx(kind_drive, FxBytes::zero, {{2, 127}, {3, 0}});
     const std::vector<float> first = fx.main_of(fx_signal::constant(block, 1.0f));
     EXPECT_GT(first[0], 0.99f);
     EXPECT_LT(fx.as<synth_dsp_fx_drive>()->level, 0.05f);
@@ -212,7 +212,7 @@ TEST(DriveKinds, OversamplingLowersAliasing)
     // the sine's own harmonics.
     const std::vector<float> other = fx_signal::constant(n, 0.3f);
     auto alias = [&](uint8_t kind, std::initializer_list<std::pair<int, int>> bytes) {
-        FxHarness fx(kind, bytes);
+        FxRig fx(kind, FxBytes::zero, bytes);
         return spectrum::aliasing(fx.main_of(in, other), 4100.0, 48000.0, 16384).worst_db;
     };
     const double x1 = alias(kind_drive, {{2, 127}, {3, 127}, {4, 0}});
@@ -229,13 +229,13 @@ TEST(DriveKinds, OversamplingLowersAliasing)
 
 TEST(DriveKinds, CrossfolderWithoutGainGivesTheCurvesCentre)
 {
-    FxHarness fx(kind_crossfolder, {{2, 127}, {3, 0}, {4, 0}, {5, 127}});
+    FxRig fx(kind_crossfolder, FxBytes::zero, {{2, 127}, {3, 0}, {4, 0}, {5, 127}});
     EXPECT_NEAR(settled(fx, 0.5f, -0.5f), 156.0f / 32767.0f, 2e-5);
     // Both inputs at +1 sweep the curve to its end at full fold.
-    FxHarness full(kind_crossfolder, {{2, 127}, {3, 127}, {4, 127}, {5, 127}});
+    FxRig full(kind_crossfolder, FxBytes::zero, {{2, 127}, {3, 127}, {4, 127}, {5, 127}});
     EXPECT_NEAR(settled(full, 4.0f, 4.0f, 2000), 28431.0f / 32767.0f, 2e-3);
     // The loudest make-up drives past the end, where the curve holds.
-    FxHarness loud(kind_crossfolder, {{2, 127}, {3, 39}, {4, 39}, {5, 127}});
+    FxRig loud(kind_crossfolder, FxBytes::zero, {{2, 127}, {3, 39}, {4, 39}, {5, 127}});
     EXPECT_NEAR(settled(loud, 4.0f, 4.0f, 2000), 28431.0f / 32767.0f, 1e-4);
     EXPECT_NEAR(settled(loud, -4.0f, -4.0f, 2000), -28435.0f / 32767.0f, 1e-4);
 }
@@ -243,14 +243,14 @@ TEST(DriveKinds, CrossfolderWithoutGainGivesTheCurvesCentre)
 TEST(DriveKinds, RingModulatorModels)
 {
     // Digital, boost 64: -4ab / (|4ab| + 1) of the driven inputs.
-    FxHarness digital(kind_ringmod, {{2, 127}, {3, 127}, {4, 127}, {5, 64}});
+    FxRig digital(kind_ringmod, FxBytes::zero, {{2, 127}, {3, 127}, {4, 127}, {5, 64}});
     const float a = synth_dsp_soft_clip(24.0f * 0.05f), b = synth_dsp_soft_clip(24.0f * -0.03f);
     const float z = -4.0f * a * b;
     EXPECT_NEAR(settled(digital, 0.05f, -0.03f, 2000), z / (std::fabs(z) + 1.0f), 1e-4);
     // Analog: |b +- 2a| <= 0.667 conducts nothing.
-    FxHarness quiet(kind_ringmod, {{2, 127}, {3, 0}, {4, 0}, {5, 127}, {6, 1}});
+    FxRig quiet(kind_ringmod, FxBytes::zero, {{2, 127}, {3, 0}, {4, 0}, {5, 127}, {6, 1}});
     EXPECT_NEAR(settled(quiet, 0.5f, 0.5f), 0.0f, 2e-5);
-    FxHarness analog(kind_ringmod, {{2, 127}, {3, 127}, {4, 127}, {5, 127}, {6, 1}});
+    FxRig analog(kind_ringmod, FxBytes::zero, {{2, 127}, {3, 127}, {4, 127}, {5, 127}, {6, 1}});
     const float out = settled(analog, 0.5f, 0.5f, 2000);
     EXPECT_GT(out, 0.5f);
     EXPECT_LE(out, 1.0f);

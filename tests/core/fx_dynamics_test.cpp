@@ -1,7 +1,7 @@
 #include "engine/fx/dynamics.h"
 
 #include "engine/fx/drive.h"
-#include "fx_harness.h"
+#include "fx_rig.h"
 #include "signal_measure.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +21,11 @@ double db(double x)
 
 // Gate bytes: dry/wet 127, the given threshold, attack and release 0
 // (fastest), hysteresis 0, attenuation 0 (closed is silent).
-FxHarness* gate(std::initializer_list<std::pair<int, int>> extra)
+FxRig* gate(std::initializer_list<std::pair<int, int>> extra)
 {
-    auto* fx = new FxHarness(kind_gate, {{2, 127}, {4, 64}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}});
+    auto* fx = new FxRig(kind_gate, FxBytes::zero, {{2, 127}, {4, 64}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}});
     for (const auto& b : extra)
-        fx->set(b.first, b.second);
+        fx->params[b.first] = uint8_t(b.second);
     return fx;
 }
 
@@ -63,10 +63,10 @@ TEST(NoiseGate, AttenuationSetsTheClosedDepth)
 {
     // A quiet input below the threshold keeps the gate closed.
     const std::vector<float> in = signal_measure::sine(block * 400, 300.0, 0.01);
-    std::unique_ptr<FxHarness> none(gate({{9, 127}}));
+    std::unique_ptr<FxRig> none(gate({{9, 127}}));
     const std::vector<float> passed = none->main_of(in);
     EXPECT_NEAR(passed[block * 399], in[block * 399], 1e-6); // depth 0 dB: the gain is 1
-    std::unique_ptr<FxHarness> full(gate({{9, 0}}));
+    std::unique_ptr<FxRig> full(gate({{9, 0}}));
     full->main_of(in);
     for (int i = 0; i < int(block); ++i)
         ASSERT_EQ(full->scratch[0][i], 0.0f); // the wet path is exactly silent
@@ -83,7 +83,7 @@ TEST(NoiseGate, OpensAtTheThresholdAndInvertedBelowIt)
     };
     for (const Case& c : {Case {-14.9, 0, true}, Case {-15.5, 0, false}, Case {-15.5, 1, true}, Case {-14.5, 1, false}})
     {
-        std::unique_ptr<FxHarness> fx(gate({{10, c.inverted}}));
+        std::unique_ptr<FxRig> fx(gate({{10, c.inverted}}));
         fx->main_of(fx_signal::constant(block * 100, float(std::pow(10.0, c.level_db / 20.0))));
         EXPECT_EQ(fx->as<synth_dsp_fx_noise_gate>()->open, c.open ? 1 : 0) << c.level_db << " " << c.inverted;
     }
@@ -102,12 +102,12 @@ TEST(NoiseGate, HoldTimeInSamples)
     {
         // Threshold 84 (-7.1 dB): the burst's envelope (peaking at -6 dB)
         // is above it for less than the shortest hold.
-        std::unique_ptr<FxHarness> fx(gate({{3, 1}, {4, 84}, {6, c.hold}}));
+        std::unique_ptr<FxRig> fx(gate({{3, 1}, {4, 84}, {6, c.hold}}));
         const size_t n = block * 1200;
         std::vector<float> side(n, 0.0f);
         for (size_t i = block * 100; i < block * 101; ++i)
             side[i] = 1.0f;
-        const std::vector<float> out = fx->run(fx_signal::constant(n, 0.5f), side).first;
+        const std::vector<float> out = fx->buses(fx_signal::constant(n, 0.5f), side).first;
         size_t opened = 0, closed = 0;
         for (size_t i = block * 100; i < n && closed == 0; ++i)
         {
@@ -126,17 +126,17 @@ TEST(NoiseGate, HoldTimeInSamples)
 TEST(NoiseGate, InvalidLookaheadIsNone)
 {
     const std::vector<float> in = fx_signal::noise(block * 200, 0.8f, 9);
-    std::unique_ptr<FxHarness> none(gate({{11, 0}}));
+    std::unique_ptr<FxRig> none(gate({{11, 0}}));
     const std::vector<float> reference = none->main_of(in);
     for (int bad : {3, 127, 128, 255})
     {
-        std::unique_ptr<FxHarness> fx(gate({{11, bad}}));
+        std::unique_ptr<FxRig> fx(gate({{11, bad}}));
         EXPECT_EQ(fx->main_of(in), reference) << bad;
     }
     // 1.5 ms and 10 ms delay the signal through the ring.
     for (auto [choice, delay] : {std::pair {1, 71}, std::pair {2, 479}})
     {
-        std::unique_ptr<FxHarness> fx(gate({{4, 0}, {11, choice}})); // threshold 0: always open
+        std::unique_ptr<FxRig> fx(gate({{4, 0}, {11, choice}})); // threshold 0: always open
         std::vector<float> pulse(block * 200, 0.0f);
         pulse[block * 150] = 0.5f;
         const std::vector<float> out = fx->main_of(pulse);
@@ -173,7 +173,7 @@ TEST(Compressor, StaticCurveFollowsTheLaw)
                           Case {40, 96, 64, 64, 5.0}, Case {64, 127, 0, 64, 64.0}})
         for (double in_db = -40.0; in_db <= 0.0; in_db += 2.5)
         {
-            FxHarness fx(kind_compressor, {{2, 127}, {4, c.threshold}, {5, c.ratio}, {6, 0}, {7, 0},
+            FxRig fx(kind_compressor, FxBytes::zero, {{2, 127}, {4, c.threshold}, {5, c.ratio}, {6, 0}, {7, 0},
                                            {8, c.knee}, {9, c.makeup}});
             const float x = float(std::pow(10.0, in_db / 20.0));
             const std::vector<float> out = fx.main_of(fx_signal::constant(block * 1000, x));
@@ -186,7 +186,7 @@ TEST(Compressor, StaticCurveFollowsTheLaw)
 TEST(Compressor, InstantAttackAndLookahead)
 {
     // Attack 0: the reduction follows a step at once.
-    FxHarness fx(kind_compressor, {{2, 127}, {4, 64}, {5, 127}, {6, 0}, {7, 64}});
+    FxRig fx(kind_compressor, FxBytes::zero, {{2, 127}, {4, 64}, {5, 127}, {6, 0}, {7, 64}});
     std::vector<float> in = fx_signal::constant(block * 1000, 0.01f);
     for (size_t i = block * 900 + 10; i < in.size(); ++i)
         in[i] = 0.5f;
@@ -197,7 +197,7 @@ TEST(Compressor, InstantAttackAndLookahead)
     for (auto [choice, delay] : {std::pair {0, 0}, std::pair {1, 47}, std::pair {2, 479}, std::pair {3, 0},
                                  std::pair {128, 0}})
     {
-        FxHarness la(kind_compressor, {{2, 127}, {4, 127}, {5, 0}, {10, choice}});
+        FxRig la(kind_compressor, FxBytes::zero, {{2, 127}, {4, 127}, {5, 0}, {10, choice}});
         std::vector<float> pulse(block * 200, 0.0f);
         pulse[block * 150] = 0.5f;
         const std::vector<float> y = la.main_of(pulse);
@@ -210,7 +210,7 @@ TEST(Compressor, OutputNeverExceedsUnity)
     const std::vector<float> loud = fx_signal::noise(block * 500, 4.0f, 5);
     for (int makeup : {0, 127})
     {
-        FxHarness fx(kind_compressor, {{2, 127}, {4, 127}, {5, 0}, {9, makeup}});
+        FxRig fx(kind_compressor, FxBytes::zero, {{2, 127}, {4, 127}, {5, 0}, {9, makeup}});
         fx.main_of(loud);
         EXPECT_LE(fx_signal::peak(std::vector<float>(fx.scratch[0], fx.scratch[0] + block)), 1.0f + 1e-6f);
     }
@@ -219,19 +219,19 @@ TEST(Compressor, OutputNeverExceedsUnity)
 TEST(Booster, NeutralAtTheCentreAndBoundedEverywhere)
 {
     const std::vector<float> in = signal_measure::sine(block * 1000, 440.0, 0.2);
-    FxHarness neutral(kind_booster, {{2, 64}, {3, 64}});
+    FxRig neutral(kind_booster, FxBytes::zero, {{2, 64}, {3, 64}});
     const std::vector<float> out = neutral.main_of(in);
     for (size_t i = block * 500; i < in.size(); ++i)
         ASSERT_NEAR(out[i], synth_dsp_soft_clip(in[i]), 1e-6) << i;
     // Positive boost raises a quiet signal, negative boost tames a loud one.
-    FxHarness up(kind_booster, {{2, 127}, {3, 127}});
+    FxRig up(kind_booster, FxBytes::zero, {{2, 127}, {3, 127}});
     EXPECT_GT(signal_measure::rms(up.main_of(in), block * 500), 2.0 * signal_measure::rms(in, block * 500));
     const std::vector<float> loud = signal_measure::sine(block * 1000, 440.0, 0.9);
-    FxHarness down(kind_booster, {{2, 127}, {3, 0}});
+    FxRig down(kind_booster, FxBytes::zero, {{2, 127}, {3, 0}});
     EXPECT_LT(signal_measure::rms(down.main_of(loud), block * 500), 0.5 * signal_measure::rms(loud, block * 500));
     for (int boost : {0, 64, 127})
     {
-        FxHarness fx(kind_booster, {{2, 127}, {3, boost}});
+        FxRig fx(kind_booster, FxBytes::zero, {{2, 127}, {3, boost}});
         EXPECT_LE(fx_signal::peak(fx.main_of(fx_signal::noise(block * 500, 4.0f, 6))), 1.0f + 1e-6f) << boost;
     }
 }

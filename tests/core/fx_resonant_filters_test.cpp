@@ -1,7 +1,7 @@
 #include "engine/fx/resonant_filters.h"
 
 #include "engine/osc/osc_tables.h"
-#include "fx_harness.h"
+#include "fx_rig.h"
 #include "signal_measure.h"
 #include "spectrum.h"
 
@@ -28,8 +28,8 @@ double note_hz(double n)
 std::vector<double> measured_db(uint8_t kind, std::initializer_list<std::pair<int, int>> bytes,
                                 const std::vector<double>& hz, size_t n = 16384, size_t segments = 8)
 {
-    FxHarness fx(kind, bytes);
-    fx.set(2, 127);
+    FxRig fx(kind, FxBytes::zero, bytes);
+    fx.params[2] = 127;
     // Settle the glides on quiet noise first.
     fx.main_of(fx_signal::noise(block * 1000, 0.01f, 99));
     const std::vector<float> in = fx_signal::noise(n * segments, 0.01f, 7);
@@ -107,7 +107,7 @@ const response ladder_modes[11] = {
 
 TEST(ResonantFilters, CutoffFromBytesAndKeyFollow)
 {
-    FxHarness fx(kind_svf);
+    FxRig fx(kind_svf, FxBytes::zero, {});
     struct Case
     {
         int cutoff, keyfollow;
@@ -231,8 +231,8 @@ TEST(ResonantFilters, UnlistedModesPlayTheFirstResponse)
     for (auto [kind, bad] : {std::pair {kind_svf, 4}, std::pair {kind_svf, 128}, std::pair {kind_ladder, 11},
                              std::pair {kind_ladder, 255}})
     {
-        FxHarness first(kind, {{2, 127}, {3, 0}, {4, 80}, {5, 60}});
-        FxHarness other(kind, {{2, 127}, {3, bad}, {4, 80}, {5, 60}});
+        FxRig first(kind, FxBytes::zero, {{2, 127}, {3, 0}, {4, 80}, {5, 60}});
+        FxRig other(kind, FxBytes::zero, {{2, 127}, {3, bad}, {4, 80}, {5, 60}});
         EXPECT_EQ(first.main_of(in), other.main_of(in)) << int(kind) << " " << bad;
     }
 }
@@ -244,7 +244,7 @@ TEST(ResonantFilters, FullResonanceRingsOnAtABoundedLevel)
     for (uint8_t kind : {kind_svf, kind_ladder})
         for (int cutoff : {10, 64, 127})
         {
-            FxHarness fx(kind, {{2, 127}, {3, 0}, {4, cutoff}, {5, 127}});
+            FxRig fx(kind, FxBytes::zero, {{2, 127}, {3, 0}, {4, cutoff}, {5, 127}});
             std::vector<float> in(block * 4000, 0.0f);
             in[block * 500] = 1.0f;
             const std::vector<float> out = fx.main_of(in);
@@ -271,7 +271,7 @@ TEST(ResonantFilters, ExtremeInputsStayFiniteAndBounded)
                 for (int keyfollow : {0, 127})
                     for (const std::vector<float>& in : inputs)
                     {
-                        FxHarness fx(kind, {{2, 127}, {3, mode}, {4, cutoff}, {5, 127}, {6, keyfollow}});
+                        FxRig fx(kind, FxBytes::zero, {{2, 127}, {3, mode}, {4, cutoff}, {5, 127}, {6, keyfollow}});
                         fx.pitch_sources[1] = 127.0f;
                         const std::vector<float> out = fx.main_of(in);
                         for (float v : out)
@@ -283,7 +283,7 @@ TEST(ResonantFilters, ExtremeInputsStayFiniteAndBounded)
 TEST(ResonantFilters, DryWetZeroLeavesTheBusWhileTheFilterRuns)
 {
     const std::vector<float> in = fx_signal::noise(block * 100, 0.5f, 3);
-    FxHarness fx(kind_ladder, {{2, 0}, {3, 3}, {4, 60}, {5, 30}});
+    FxRig fx(kind_ladder, FxBytes::zero, {{2, 0}, {3, 3}, {4, 60}, {5, 30}});
     EXPECT_EQ(fx.main_of(in), in);
     EXPECT_NE(fx.as<synth_dsp_fx_filter_ladder>()->s1, 0.0f);
 }

@@ -1,6 +1,6 @@
 #include "engine/fx/simple_eq.h"
 
-#include "fx_harness.h"
+#include "fx_rig.h"
 #include "signal_measure.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@ constexpr uint8_t kind = 9;
 // Level in dB of a sine at `hz` through the EQ, wet only.
 double gain_db(std::initializer_list<std::pair<int, int>> bytes, double hz)
 {
-    FxHarness fx(kind, bytes);
-    fx.set(2, 127); // full send
-    fx.set(3, 127); // wet only
+    FxRig fx(kind, FxBytes::zero, bytes);
+    fx.params[2] = 127; // full send
+    fx.params[3] = 127; // wet only
     const size_t n = block * 1500;
     const std::vector<float> out = fx.main_of(signal_measure::sine(n, hz, 0.5));
     return signal_measure::db(signal_measure::amplitude(out, n - 48000, hz) / 0.5);
@@ -77,7 +77,7 @@ TEST(SimpleEq, PeakResonatesAtItsFrequency)
 
 TEST(SimpleEq, SendAndDryWetGlideIn)
 {
-    FxHarness fx(kind, {{2, 0}, {3, 127}, {4, 127}, {5, 0}, {6, 127}, {7, 0}, {8, 64}});
+    FxRig fx(kind, FxBytes::zero, {{2, 0}, {3, 127}, {4, 127}, {5, 0}, {6, 127}, {7, 0}, {8, 64}});
     const std::vector<float> out = fx.main_of(signal_measure::sine(block * 2000, 1000.0, 0.5));
     EXPECT_LT(fx_signal::peak(out, block * 1500), 1e-4f); // no send, all wet: silence
 }

@@ -12,14 +12,7 @@
 
 namespace {
 
-// Windowed, so that a strong fundamental does not leak into a weak harmonic.
-const auto amplitude = [](const std::vector<float>& y, size_t skip, double f) {
-    return signal_measure::windowed_amplitude(y, skip, f);
-};
-
-const auto tuned = osc_note_hz;
-
-constexpr size_t settled = 200 * synth_block_size;
+using namespace macro_measure;
 
 } // namespace
 

@@ -13,15 +13,9 @@
 
 namespace {
 
-// Windowed, so that a strong fundamental does not leak into a weak harmonic.
-const auto amplitude = [](const std::vector<float>& y, size_t skip, double f) {
-    return signal_measure::windowed_amplitude(y, skip, f);
-};
-
 constexpr double pi = 3.14159265358979323846;
-constexpr size_t settled = 200 * synth_block_size;
 
-const auto tuned = osc_note_hz;
+using namespace macro_measure;
 
 // Amplitudes of harmonics 1..n of the note.
 std::vector<double> harmonics(const std::vector<float>& y, double f, int n)

@@ -92,7 +92,7 @@ const Config configs[] = {
     {synth_osc_kind_vemla_pluk, {64, 64, 1}, "pluk", 1, false},
 };
 
-const auto tuned = osc_note_hz;
+using namespace macro_measure;
 
 std::vector<float> render(const Config& c, float note, int blocks)
 {
@@ -159,21 +159,21 @@ TEST(MacroFamily, FiniteAndBoundedForAnyByte)
         auto next = [&] { return state = state * 1664525u + 1013904223u; };
         for (int round = 0; round < 400; ++round)
         {
-            for (float& p : r.pitch)
+            for (float& p : r.pitch_sources)
                 p = pitches[(next() >> 16) % 6];
             // Extreme bytes first, then random ones, in every byte.
             for (int i = 1; i < 20; ++i)
                 r.params[i] = round < 200 ? extremes[(next() >> 16) % 13] : uint8_t(next() >> 24);
             for (float& v : r.slots.value)
                 v = slot_values[(next() >> 16) % 4];
-            for (uint8_t& f : r.flags)
+            for (uint8_t& f : r.trigger_flags)
                 f = uint8_t((next() >> 16) & 1);
             r.ctx.onset = uint8_t((next() >> 16) & 1);
             r.ctx.level = float((next() >> 16) % 3) * 0.5f;
             for (int b = 0; b < 4; ++b)
             {
                 r.osc->process(&r.ctx);
-                for (float v : r.out)
+                for (float v : r.output)
                     ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 2.0f) << c.name << " round " << round << ": " << v;
             }
         }

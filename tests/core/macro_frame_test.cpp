@@ -1,6 +1,7 @@
 #include "engine/fx/fx_common.h"
 #include "engine/osc/macro_frame.h"
 
+#include "signal_measure.h"
 #include "spectrum.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr double two32 = 4294967296.0;
 
-double note_hz(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
+using signal_measure::note_hz;
 
 // The exact 32-bit increment of a pitch in 1/128 semitone.
 double exact_increment(int32_t p)

@@ -13,14 +13,9 @@
 
 namespace {
 
-// Windowed, so that a strong component does not leak into a weak one.
-const auto amplitude = [](const std::vector<float>& y, size_t skip, double f) {
-    return signal_measure::windowed_amplitude(y, skip, f);
-};
-const auto tuned = osc_note_hz;
+using namespace macro_measure;
 
 constexpr double pi = 3.14159265358979323846;
-constexpr size_t settled = 200 * synth_block_size;
 
 // Mean power in a band of frequencies, sampled every `step` Hz.
 double band_power(const std::vector<float>& y, double from, double to, double step)
@@ -177,7 +172,7 @@ TEST(MacroQpsk, PreambleThenData)
     }
     // The symbols run 28 semitones below the note at baud rate 64. The
     // first three after the trigger still shift out the old byte.
-    const double symbol_samples = 48000.0 / osc_note_hz(72.0 - 28.0);
+    const double symbol_samples = 48000.0 / tuned(72.0 - 28.0);
     size_t first = size_t(5 * symbol_samples);
     while (first < ya.size() && ya[first] == yb[first])
         ++first;

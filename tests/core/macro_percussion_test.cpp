@@ -11,7 +11,7 @@
 
 namespace {
 
-const auto tuned = osc_note_hz;
+using namespace macro_measure;
 
 // A kind struck in its first block at `level`, rendered for `blocks`.
 std::vector<float> struck(uint8_t kind, float note, std::initializer_list<uint8_t> model, float level, int blocks)
@@ -22,13 +22,7 @@ std::vector<float> struck(uint8_t kind, float note, std::initializer_list<uint8_
     return r.render(blocks);
 }
 
-double rms_between(const std::vector<float>& y, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += double(y[i]) * y[i];
-    return std::sqrt(sum / double(to - from));
-}
+using signal_measure::rms_between;
 
 // Upward zero crossings per second in y[from..to).
 double crossing_rate(const std::vector<float>& y, size_t from, size_t to)
@@ -70,12 +64,12 @@ TEST(MacroPercussion, TriggerFlagStrikes)
     MacroRig r(synth_osc_kind_vemla_bell, 60.0f, {64, 64, 3});
     std::vector<float> y = r.render(10);
     EXPECT_EQ(rms_between(y, 0, y.size()), 0.0);
-    r.flags[3] = 1;
+    r.trigger_flags[3] = 1;
     y.clear();
     r.block(y);
     EXPECT_GT(rms_between(y, 0, y.size()), 0.01);
     MacroRig never(synth_osc_kind_vemla_bell, 60.0f, {64, 64, 30});
-    std::fill(std::begin(never.flags), std::end(never.flags), uint8_t(1));
+    std::fill(std::begin(never.trigger_flags), std::end(never.trigger_flags), uint8_t(1));
     y = never.render(10);
     EXPECT_EQ(rms_between(y, 0, y.size()), 0.0);
 }

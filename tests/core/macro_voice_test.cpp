@@ -12,15 +12,9 @@
 
 namespace {
 
-// Windowed, so that a strong fundamental does not leak into a weak harmonic.
-const auto amplitude = [](const std::vector<float>& y, size_t skip, double f) {
-    return signal_measure::windowed_amplitude(y, skip, f);
-};
-
 constexpr double pi = 3.14159265358979323846;
-constexpr size_t settled = 200 * synth_block_size;
 
-const auto tuned = osc_note_hz;
+using namespace macro_measure;
 
 // A vowl whose first block is triggered.
 std::vector<float> spoken(uint8_t consonant, uint8_t length, int blocks)

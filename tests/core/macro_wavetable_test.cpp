@@ -14,8 +14,7 @@
 
 namespace {
 
-const auto tuned = osc_note_hz;
-constexpr size_t settled = 200 * synth_block_size;
+using namespace macro_measure;
 
 // Half a note's increment, as the two half-steps of the wavetable kinds.
 uint32_t half_increment(float note)

@@ -11,15 +11,8 @@
 
 namespace {
 
-const auto tuned = osc_note_hz;
-
-double rms_between(const std::vector<float>& y, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; ++i)
-        sum += double(y[i]) * y[i];
-    return std::sqrt(sum / double(to - from));
-}
+using namespace macro_measure;
+using signal_measure::rms_between;
 
 // The strongest of the note's neighbourhood, in cents from the note.
 double strongest_cents(const std::vector<float>& y, double note, size_t skip)

@@ -2,6 +2,7 @@
 #include "engine/cores/lfo_core.h"
 #include "engine/mod/mod_common.h"
 #include "engine/tables.h"
+#include "module_buffers.h"
 
 #include <gtest/gtest.h>
 
@@ -416,32 +417,10 @@ TEST(EnvelopeCore, ShapesBendTheSegment)
 
 namespace {
 
-struct ModContext
+// A modulator's context with nothing built in its slot.
+struct ModContext : ModuleBuffers
 {
-    uint8_t params[20] = {};
-    synth_mod_value_slots_t slots = {};
-    float silence[48] = {}, left[48] = {}, right[48] = {}, main[48] = {}, aux[48] = {};
-    float sources[synth_value_source_count] = {};
-    uint8_t flags[synth_trigger_flag_count] = {};
-    uint8_t gates[synth_gate_count] = {};
-    float pitches[synth_pitch_source_count] = {};
-    synth_dsp_mod_ctx_t ctx = {};
-
-    ModContext()
-    {
-        ctx.params = params;
-        ctx.module_id = 16;
-        ctx.silence = silence;
-        ctx.input_left = left;
-        ctx.input_right = right;
-        ctx.main = main;
-        ctx.aux = aux;
-        ctx.sources = sources;
-        ctx.trigger_flags = flags;
-        ctx.gates = gates;
-        ctx.pitch_sources = pitches;
-        ctx.mod_values = &slots;
-    }
+    synth_dsp_mod_ctx_t ctx = context<synth_dsp_mod_ctx_t>(16);
 };
 
 } // namespace
@@ -476,7 +455,7 @@ TEST(ModCommon, InputsAndOutputs)
     EXPECT_EQ(synth_mod_value_input(&m.ctx, 47), 0.0f);
     EXPECT_EQ(synth_mod_value_input(&m.ctx, 255), 0.0f);
 
-    m.flags[25] = 1;
+    m.trigger_flags[25] = 1;
     EXPECT_TRUE(synth_mod_trigger_input(&m.ctx, 25));
     EXPECT_FALSE(synth_mod_trigger_input(&m.ctx, 24));
     EXPECT_FALSE(synth_mod_trigger_input(&m.ctx, 26));
@@ -488,7 +467,7 @@ TEST(ModCommon, InputsAndOutputs)
         ModContext t;
         synth_mod_trigger_output(&t.ctx, k);
         for (int f = 0; f < synth_trigger_flag_count; ++f)
-            EXPECT_EQ(t.flags[f], (k >= 1 && k <= 6 && f == 19 + k) ? 1 : 0) << int(k) << " " << f;
+            EXPECT_EQ(t.trigger_flags[f], (k >= 1 && k <= 6 && f == 19 + k) ? 1 : 0) << int(k) << " " << f;
     }
     synth_mod_trigger_output(&m.ctx, 1);
     EXPECT_TRUE(synth_mod_trigger_input(&m.ctx, 20));
@@ -514,8 +493,8 @@ TEST(ModCommon, InputsAndOutputs)
     EXPECT_FALSE(synth_mod_gate_output_state(&m.ctx, 0));
 
     EXPECT_EQ(synth_mod_audio_source(&m.ctx, 0), m.silence);
-    EXPECT_EQ(synth_mod_audio_source(&m.ctx, 1), m.left);
-    EXPECT_EQ(synth_mod_audio_source(&m.ctx, 2), m.right);
+    EXPECT_EQ(synth_mod_audio_source(&m.ctx, 1), m.input_left);
+    EXPECT_EQ(synth_mod_audio_source(&m.ctx, 2), m.input_right);
     EXPECT_EQ(synth_mod_audio_source(&m.ctx, 3), m.main);
     EXPECT_EQ(synth_mod_audio_source(&m.ctx, 4), m.aux);
     EXPECT_EQ(synth_mod_audio_source(&m.ctx, 5), m.silence);

@@ -38,7 +38,7 @@ TEST(DynamicsMods, BouncingBallFallsBouncesAndStops)
     EXPECT_EQ(fired[1], fired[0] + 1);
     // With dt 0.1 per block the fall from 1 takes about sqrt(2) / 0.1 = 14 blocks.
     EXPECT_NEAR(double(fired[0]) - 2.0, 14.0, 2.0);
-    EXPECT_EQ(rig.output, 0.0f);
+    EXPECT_EQ(rig.value, 0.0f);
 
     // Bounciness 0.99: many bounces, each fires, the height stays within 0..1.
     ModRig bouncy(synth_mod_kind_bouncing_ball, {{1, 127}, {2, 127}, {3, uint8_t(channel1)}, {4, 127}, {5, 127}, {6, 1}});
@@ -92,7 +92,7 @@ TEST(DynamicsMods, SpringDamperFollowsAndSnapsToANewInput)
     float hi = 0.0f;
     for (int i = 0; i < 3000; ++i)
         hi = std::max(hi, rig.step());
-    EXPECT_NEAR(rig.output, 0.8f, 0.01f); // settles on the input
+    EXPECT_NEAR(rig.value, 0.8f, 0.01f); // settles on the input
     EXPECT_GT(hi, 0.8f);                  // after an overshoot
     // Changing the selector snaps to the new value with no overshoot.
     rig.sources[3] = 0.3f;

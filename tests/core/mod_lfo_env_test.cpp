@@ -97,7 +97,7 @@ TEST(LfoMods, FadeRampsRestartAtEachTrigger)
         ModRig rig(synth_mod_kind_lfo, {{1, 0}, {2, uint8_t(channel1)}, {3, 2}, {4, 127}, {5, c.fade}});
         for (int i = 0; i < 10; ++i)
             rig.step();
-        EXPECT_EQ(rig.output, c.before_trigger) << int(c.fade);
+        EXPECT_EQ(rig.value, c.before_trigger) << int(c.fade);
         int at = 0;
         rig.step({channel1});
         for (const auto& [blocks, expected] : c.after)
@@ -107,7 +107,7 @@ TEST(LfoMods, FadeRampsRestartAtEachTrigger)
                 rig.step();
                 ++at;
             }
-            EXPECT_NEAR(rig.output, expected, 2e-3) << int(c.fade) << " +" << blocks;
+            EXPECT_NEAR(rig.value, expected, 2e-3) << int(c.fade) << " +" << blocks;
         }
     }
 }
@@ -142,7 +142,7 @@ TEST(LfoMods, SlowLfoPeriodsFromASecondToADay)
     const int blocks = 200000;
     for (int i = 0; i < blocks; ++i)
         day.step();
-    EXPECT_NEAR(day.output, std::sin(two_pi * 49.0 * blocks / 4294967296.0), 2.0 / 32767.0);
+    EXPECT_NEAR(day.value, std::sin(two_pi * 49.0 * blocks / 4294967296.0), 2.0 / 32767.0);
     EXPECT_EQ(slow_lfo_rate_increment[0], 49u);
 }
 
@@ -221,7 +221,7 @@ TEST(EnvelopeMods, StageTimesMeasuredInBlocks)
         release.gates[1] = 1;
         for (int i = 0; i < 5; ++i)
             release.step();
-        EXPECT_EQ(release.output, 1.0f);
+        EXPECT_EQ(release.value, 1.0f);
         release.gates[1] = 0;
         EXPECT_NEAR(half_crossing(release, 1.0f, 0.0f), r.blocks / 2.0, 1.0) << "release " << int(r.time);
     }
@@ -249,7 +249,7 @@ TEST(EnvelopeMods, SimpleEnvelopeFollowsTheControllerGate)
     early.gates[1] = 1;
     for (int i = 0; i < 100; ++i)
         early.step();
-    const float reached = early.output;
+    const float reached = early.value;
     early.gates[1] = 0;
     EXPECT_NEAR(early.step(), reached, 1e-6f);
     EXPECT_LT(early.step(), reached);
@@ -270,7 +270,7 @@ TEST(EnvelopeMods, DahdsrDelayRetriggerAndSustainTrigger)
             ASSERT_EQ(delayed.step(), 0.0f) << i;
         for (int i = 0; i < 20; ++i)
             delayed.step();
-        EXPECT_NEAR(delayed.output, attack ? 8.0f / 60.75f : 1.0f, 1.5f / 60.75f) << int(attack);
+        EXPECT_NEAR(delayed.value, attack ? 8.0f / 60.75f : 1.0f, 1.5f / 60.75f) << int(attack);
     }
 
     // Retriggered at 0.6: the attack restarts from there, or from 0 with a hard reset.
@@ -280,7 +280,7 @@ TEST(EnvelopeMods, DahdsrDelayRetriggerAndSustainTrigger)
         rig.gates[gate1] = 1;
         while (rig.step() < 0.6f)
             ASSERT_LT(rig.block, 1000u);
-        const float level = rig.output;
+        const float level = rig.value;
         EXPECT_NEAR(rig.step({channel1}), hard ? 0.0f : level, 1e-6f) << int(hard);
         EXPECT_GT(rig.step(), hard ? 0.0f : level);
     }
@@ -301,7 +301,7 @@ TEST(EnvelopeMods, DahdsrDelayRetriggerAndSustainTrigger)
         ASSERT_EQ(fired.size(), 2u) << int(attack);
         EXPECT_LT(fired[0], 100u);
         EXPECT_GT(fired[1], 300u);
-        EXPECT_NEAR(rig.output, 64.0f / 128.0f, 1e-6f);
+        EXPECT_NEAR(rig.value, 64.0f / 128.0f, 1e-6f);
     }
 
     // Shape 0 (log side) lags the linear attack, 127 (exp side) leads it.
@@ -313,7 +313,7 @@ TEST(EnvelopeMods, DahdsrDelayRetriggerAndSustainTrigger)
         rig.gates[gate1] = 1;
         for (int i = 0; i < 254; ++i)
             rig.step();
-        mid[s] = rig.output;
+        mid[s] = rig.value;
     }
     EXPECT_LT(mid[0], mid[1]);
     EXPECT_NEAR(mid[1], 0.5f, 0.01f);
@@ -338,11 +338,11 @@ TEST(EnvelopeMods, TimeRampsFromZeroToOneAfterATrigger)
         EXPECT_EQ(slow.step_if(round != 0, channel1), 0.0f);
         for (int i = 1; i < 254; ++i)
             slow.step();
-        EXPECT_NEAR(slow.output, 0.5f, 0.002f);
+        EXPECT_NEAR(slow.value, 0.5f, 0.002f);
         int fired = 0;
         for (int i = 254; i < 600; ++i)
             fired += slow.step() == 1.0f && slow.fired(1);
-        EXPECT_EQ(slow.output, 1.0f);
+        EXPECT_EQ(slow.value, 1.0f);
         EXPECT_EQ(fired, 1) << round;
     }
 }

@@ -156,7 +156,7 @@ TEST(LogicMods, ImpulseAndCount)
     const float c = synth_lerp(glide_coefficient, 0.9921875f * 64.0f);
     EXPECT_EQ(run(imp, 0.8f, {channel1}), 0.8f);
     EXPECT_NEAR(run(imp, 0.3f, {channel1}), (0.8f - 0.3f) * c + 0.3f, 1e-6f);
-    const float v = imp.output;
+    const float v = imp.value;
     EXPECT_NEAR(run(imp, 0.3f), v * c, 1e-6f);
     ModRig instant(synth_mod_kind_impulse, {{1, in}, {2, uint8_t(channel1)}, {3, 0}});
     EXPECT_EQ(run(instant, 0.8f, {channel1}), 0.8f);
@@ -183,7 +183,7 @@ TEST(LogicMods, ImpulseAndCount)
             EXPECT_FLOAT_EQ(o, 2.0f);
         }
     }
-    EXPECT_EQ(open.output, 0.0f);
+    EXPECT_EQ(open.value, 0.0f);
     EXPECT_EQ(fires, 1);
     // Steps 0 and 1 count as 2.
     ModRig two(synth_mod_kind_count, {{1, uint8_t(channel1)}, {2, 0}, {3, 1}});

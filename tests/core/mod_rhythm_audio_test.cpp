@@ -74,7 +74,7 @@ TEST(SequencerMods, StepSequencerStepsWrapsAndResets)
     ModRig cut(synth_mod_kind_stepsequencer, {{1, 8}, {2, uint8_t(channel1)}, {4, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}});
     for (int i = 0; i < 5; ++i)
         cut.step({channel1});
-    EXPECT_EQ(cut.output, 6.0f / 128.0f);
+    EXPECT_EQ(cut.value, 6.0f / 128.0f);
     cut.params[1] = 3;
     EXPECT_EQ(cut.step({channel1}), 1.0f / 128.0f);
 }
@@ -162,11 +162,11 @@ float feed(ModRig& rig, const std::vector<float>& signal, int n, size_t& at)
     for (int i = 0; i < n; ++i)
     {
         for (int s = 0; s < synth_block_size; ++s)
-            rig.left[s] = signal[(at + size_t(s)) % signal.size()];
+            rig.input_left[s] = signal[(at + size_t(s)) % signal.size()];
         at += synth_block_size;
         rig.step();
     }
-    return rig.output;
+    return rig.value;
 }
 
 } // namespace
@@ -213,7 +213,7 @@ TEST(FollowerMods, EnvelopeFollowerLevelFloorGainAndFall)
     held.params[1] = 0;
     for (int i = 0; i < 6000; ++i)
         held.step();
-    EXPECT_LT(held.output, 0.01f);
+    EXPECT_LT(held.value, 0.01f);
 }
 
 TEST(FollowerMods, TimbreFollowerHearsBrightness)
@@ -263,11 +263,11 @@ TEST(FollowerMods, DrumTriggerFiresWhileTheOnsetRises)
         if (rig.fired(2))
         {
             ++fires;
-            EXPECT_EQ(rig.output, 0.0f) << "a firing block outputs 0";
+            EXPECT_EQ(rig.value, 0.0f) << "a firing block outputs 0";
             EXPECT_LT(b, 60) << "fires only during the rise";
         }
-        peak = std::max(peak, rig.output);
-        last = rig.output;
+        peak = std::max(peak, rig.value);
+        last = rig.value;
     }
     EXPECT_GE(fires, 1);
     EXPECT_GT(peak, 0.05f);

@@ -143,7 +143,7 @@ TEST(ShapingMods, AccumulateOverflowBehaviours)
         EXPECT_LE(hi, 1.0f) << int(c.behaviour);
         if (c.behaviour == 0)
         {
-            EXPECT_EQ(rig.output, 1.0f);
+            EXPECT_EQ(rig.value, 1.0f);
             EXPECT_EQ(fires, 1) << "saturating fires once, not in every block at 1";
         }
     }
@@ -176,7 +176,7 @@ TEST(ShapingMods, AccumulateOverflowBehaviours)
         run(open, float(i % 2));
         ASSERT_FALSE(open.fired(1));
     }
-    EXPECT_GT(open.output, 2.0f);
+    EXPECT_GT(open.value, 2.0f);
 }
 
 TEST(ShapingMods, LookupTable)

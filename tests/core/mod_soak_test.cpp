@@ -76,16 +76,16 @@ TEST(ModSoak, EveryKindStaysFiniteAndBoundedWithoutAllocating)
                 for (int i = 1; i < 20; ++i)
                     rig->params[i] = random_byte(rng);
             for (int i = 0; i < synth_value_slot_count; ++i)
-                rig->slots.value[i] = i == 0 ? rig->output * 127.0f : float(rng() % 200) - 40.0f;
+                rig->slots.value[i] = i == 0 ? rig->value * 127.0f : float(rng() % 200) - 40.0f;
             for (int s = 0; s < synth_value_source_count; ++s)
-                rig->sources[s] = s == 12 ? rig->output : (rng() % 4 == 0 ? random_value(rng) : rig->sources[s]);
+                rig->sources[s] = s == 12 ? rig->value : (rng() % 4 == 0 ? random_value(rng) : rig->sources[s]);
             for (int g = 0; g < synth_gate_count; ++g)
                 if (rng() % 16 == 0)
                     rig->gates[g] ^= 1;
             for (int s = 0; s < synth_block_size; ++s)
             {
-                rig->left[s] = float(int(rng() % 2001) - 1000) / 250.0f; // up to +-4
-                rig->main[s] = block % 300 < 30 ? rig->left[s] : 0.0f;
+                rig->input_left[s] = float(int(rng() % 2001) - 1000) / 250.0f; // up to +-4
+                rig->main[s] = block % 300 < 30 ? rig->input_left[s] : 0.0f;
             }
             const int fire[] = {int(rng() % 26), int(rng() % 26)};
             const float v = rng() % 3 == 0 ? rig->step({fire[0], fire[1]}) : rig->step();

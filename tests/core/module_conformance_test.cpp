@@ -13,6 +13,7 @@
 
 #include "alloc_counter.h"
 #include "engine_harness.h"
+#include "module_buffers.h"
 #include "patch_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,7 @@ enum class stimulus_t
 
 // One module slot of any family with everything its context points at, fed
 // the way the voice renderer feeds it, from a seeded generator.
-class kind_rig_t
+class kind_rig_t : ModuleBuffers
 {
 public:
     explicit kind_rig_t(const registered_kind_t& k)
@@ -300,21 +301,7 @@ private:
 
     void process_osc()
     {
-        synth_dsp_osc_ctx_t ctx {};
-        ctx.output = output;
-        ctx.scratch_a = scratch[0];
-        ctx.scratch_b = scratch[1];
-        ctx.scratch_c = scratch[2];
-        ctx.scratch_d = scratch[3];
-        ctx.input_left = input_left;
-        ctx.input_right = input_right;
-        ctx.silence = silence;
-        ctx.params = params;
-        ctx.module_id = lim.first_module_id;
-        ctx.sources = sources;
-        ctx.trigger_flags = trigger_flags;
-        ctx.pitch_sources = pitch_sources;
-        ctx.mod_values = &slots;
+        auto ctx = context<synth_dsp_osc_ctx_t>(lim.first_module_id);
         ctx.level = level;
         ctx.bend = bend;
         ctx.gate = level > 0.0f;
@@ -326,45 +313,15 @@ private:
 
     void process_fx()
     {
-        synth_dsp_fx_ctx_t ctx {};
-        ctx.main = main;
-        ctx.aux = aux;
-        ctx.scratch_a = scratch[0];
-        ctx.scratch_b = scratch[1];
-        ctx.scratch_c = scratch[2];
-        ctx.scratch_d = scratch[3];
-        ctx.silence = silence;
-        ctx.input_left = input_left;
-        ctx.input_right = input_right;
-        ctx.params = params;
-        ctx.module_id = lim.first_module_id;
-        ctx.sources = sources;
-        ctx.trigger_flags = trigger_flags;
-        ctx.gates = gates;
-        ctx.pitch_sources = pitch_sources;
-        ctx.expressions = expressions;
-        ctx.mod_values = &slots;
-        ctx.pitch_reference = 0.375f;
+        auto ctx = context<synth_dsp_fx_ctx_t>(lim.first_module_id);
         ctx.tick = uint32_t(block_index);
         fx->process(&ctx);
     }
 
     void process_mod()
     {
-        synth_dsp_mod_ctx_t ctx {};
+        auto ctx = context<synth_dsp_mod_ctx_t>(lim.first_module_id);
         ctx.output = std::numeric_limits<float>::quiet_NaN();
-        ctx.params = params;
-        ctx.module_id = lim.first_module_id;
-        ctx.silence = silence;
-        ctx.input_left = input_left;
-        ctx.input_right = input_right;
-        ctx.main = main;
-        ctx.aux = aux;
-        ctx.sources = sources;
-        ctx.trigger_flags = trigger_flags;
-        ctx.gates = gates;
-        ctx.pitch_sources = pitch_sources;
-        ctx.mod_values = &slots;
         ctx.tick = uint32_t(block_index);
         mod_value = mod->process(&ctx);
         mod_ctx_output = ctx.output;
@@ -377,25 +334,10 @@ private:
     std::mt19937 rng;
     stimulus_t stimulus = stimulus_t::silence;
     uint64_t block_index = 0;
-    uint8_t params[slot_bytes] = {};
-    uint8_t own[slot_bytes] = {};
     bool use_own = false;
-    synth_mod_value_slots_t slots {};
-    float sources[synth_value_source_count] = {};
-    uint8_t trigger_flags[synth_trigger_flag_count] = {};
-    uint8_t gates[synth_gate_count] = {};
-    float pitch_sources[synth_pitch_source_count] = {};
-    float expressions[synth_expression_count] = {};
     float level = 1.0f;
     float bend = 0.0f;
     bool gate_open = false;
-    alignas(16) float output[synth_block_size] = {};
-    alignas(16) float scratch[4][synth_block_size] = {};
-    alignas(16) float main[synth_block_size] = {};
-    alignas(16) float aux[synth_block_size] = {};
-    alignas(16) float input_left[synth_block_size] = {};
-    alignas(16) float input_right[synth_block_size] = {};
-    alignas(16) float silence[synth_block_size] = {};
     float mod_value = 0.0f;
     float mod_ctx_output = 0.0f;
 };

@@ -14,10 +14,7 @@ namespace {
 using signal_measure::amplitude;
 using signal_measure::cents;
 
-double tuned(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
+const auto tuned = signal_measure::note_hz;
 
 std::unique_ptr<OscRig> meow(float note, uint8_t index, uint8_t feedback, uint8_t crossfade)
 {

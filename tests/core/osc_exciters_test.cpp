@@ -103,7 +103,7 @@ TEST(OscWind, ColorSetsTheStartInTheBankAndTheLevelGlides)
     // The first sample reads byte 8,192, scaled by the level glide's first
     // step, through four empty all-pass stages (each -0.625).
     const double expected = synth_wind_bank[8192] / 127.0 * (1.0 - 0.9942582) * std::pow(-0.625, 4);
-    EXPECT_NEAR(r->out[0], expected, 1e-6);
+    EXPECT_NEAR(r->output[0], expected, 1e-6);
 
     auto silent = exciter(synth_osc_kind_wind, {64, 64, 64});
     silent->level = 0.0f;

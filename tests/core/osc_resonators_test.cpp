@@ -14,10 +14,7 @@ namespace {
 using signal_measure::amplitude;
 using signal_measure::cents;
 
-double tuned(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
+const auto tuned = signal_measure::note_hz;
 
 // Bytes 4 on: structure, brightness, damping, position, voices, then the
 // string's trigger or the modal quality and trigger.
@@ -89,7 +86,7 @@ TEST(OscResonators, TailsDecayWithoutTriggers)
     // Level 0 on the triggering block strikes with nothing.
     auto quiet = string_resonator(60);
     quiet->level = 0.0f;
-    quiet->flags[1] = 1;
+    quiet->trigger_flags[1] = 1;
     EXPECT_EQ(peak(quiet->render(50)), 0.0);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/osc/osc_tables.h"
 #include "alloc_counter.h"
 
+#include "macro_rig.h"
 #include "signal_measure.h"
 
 #include <gtest/gtest.h>
@@ -21,67 +22,10 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-// One oscillator slot with everything its context points at.
-struct Rig
+// The macro rig with byte 4 (the basic kinds' shape byte) given alone.
+struct Rig : MacroRig
 {
-    alignas(64) uint8_t slot[synth_osc_slot_memory];
-    alignas(64) uint8_t work[synth_osc_work_memory];
-    float out[synth_block_size] = {};
-    float scratch[4][synth_block_size] = {};
-    float silence[synth_block_size] = {};
-    uint8_t params[20] = {};
-    uint8_t own[20] = {};
-    float sources[synth_value_source_count] = {};
-    float pitch[synth_pitch_source_count] = {};
-    uint8_t flags[synth_trigger_flag_count] = {};
-    synth_mod_value_slots_t slots = {};
-    synth_dsp_osc_ctx_t ctx = {};
-    synth_dsp_osc* osc = nullptr;
-
-    explicit Rig(uint8_t kind, float note = 60.0f, uint8_t byte4 = 64)
-    {
-        for (int i = 0; i < synth_value_slot_count; ++i)
-            slots.module[i] = synth_value_slot_no_module;
-        for (float& p : pitch)
-            p = note;
-        params[0] = kind;
-        params[1] = 1; // "Controller"
-        params[2] = 64;
-        params[3] = 64;
-        params[4] = byte4;
-        ctx.output = out;
-        ctx.scratch_a = scratch[0];
-        ctx.scratch_b = scratch[1];
-        ctx.scratch_c = scratch[2];
-        ctx.scratch_d = scratch[3];
-        ctx.input_left = silence;
-        ctx.input_right = silence;
-        ctx.silence = silence;
-        ctx.params = params;
-        ctx.module_id = 8;
-        ctx.sources = sources;
-        ctx.trigger_flags = flags;
-        ctx.pitch_sources = pitch;
-        ctx.mod_values = &slots;
-        ctx.level = 1.0f;
-        ctx.gate = 1;
-        osc = synth_dsp_osc_create(kind, slot, work);
-    }
-
-    void block(std::vector<float>& into)
-    {
-        osc->process(&ctx);
-        into.insert(into.end(), out, out + synth_block_size);
-    }
-
-    std::vector<float> render(int blocks)
-    {
-        std::vector<float> y;
-        y.reserve(size_t(blocks) * synth_block_size);
-        for (int b = 0; b < blocks; ++b)
-            block(y);
-        return y;
-    }
+    explicit Rig(uint8_t kind, float note = 60.0f, uint8_t byte4 = 64) : MacroRig(kind, note, {byte4}) {}
 };
 
 std::unique_ptr<Rig> rig(uint8_t kind, float note = 60.0f, uint8_t byte4 = 64)
@@ -97,19 +41,8 @@ double measured_frequency(const std::vector<float>& y, size_t skip)
 }
 
 using signal_measure::cents;
-
-double tuned(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
-
-double rms(const std::vector<float>& y, size_t skip)
-{
-    double sum = 0.0;
-    for (size_t i = skip; i < y.size(); ++i)
-        sum += double(y[i]) * y[i];
-    return std::sqrt(sum / double(y.size() - skip));
-}
+using signal_measure::rms;
+using signal_measure::note_hz;
 
 double high_fraction(const std::vector<float>& y, size_t skip)
 {
@@ -231,7 +164,7 @@ TEST(OscFrame, PitchSourceByte)
 {
     Rig r(synth_osc_kind_sine);
     for (int s = 0; s < synth_pitch_source_count; ++s)
-        r.pitch[s] = 30.0f + float(s);
+        r.pitch_sources[s] = 30.0f + float(s);
     for (int s = 0; s < synth_pitch_source_count; ++s)
     {
         r.params[1] = uint8_t(s);
@@ -268,9 +201,9 @@ TEST(OscFrame, ModulatedBytes)
 TEST(OscFrame, ReplicantTakesOnlyItsPitchBytes)
 {
     Rig r(synth_osc_kind_square);
-    r.pitch[0] = 10.0f;
-    r.pitch[1] = 60.0f;
-    r.pitch[2] = 90.0f;
+    r.pitch_sources[0] = 10.0f;
+    r.pitch_sources[1] = 60.0f;
+    r.pitch_sources[2] = 90.0f;
     r.params[1] = 1;
     r.params[2] = 64;
     r.params[3] = 64;
@@ -310,8 +243,8 @@ TEST(OscFrame, BlockRamp)
 TEST(OscFrame, TriggerRule)
 {
     Rig r(synth_osc_kind_sine);
-    r.flags[3] = 1;
-    r.flags[25] = 1;
+    r.trigger_flags[3] = 1;
+    r.trigger_flags[25] = 1;
     EXPECT_TRUE(synth_osc_trigger_fired(&r.ctx, 3));
     EXPECT_TRUE(synth_osc_trigger_fired(&r.ctx, 25));
     EXPECT_FALSE(synth_osc_trigger_fired(&r.ctx, 4));
@@ -375,7 +308,7 @@ TEST(OscFactory, RecreatingRestartsFromTheInitialState)
         used.render(37);
         used.osc->~synth_dsp_osc();
         used.osc = synth_dsp_osc_create(kind, used.slot, used.work);
-        for (float& p : used.pitch)
+        for (float& p : used.pitch_sources)
             p = 57.0f;
         used.params[4] = 90;
         EXPECT_EQ(used.render(20), expected) << int(kind);
@@ -407,7 +340,7 @@ TEST(OscBasic, TunedWithinOneCentOverTheKeyboard)
         {
             auto r = rig(c.kind, float(note), c.byte4);
             const std::vector<float> y = r->render(1500); // 1.5 s
-            const double error = cents(measured_frequency(y, 100 * synth_block_size), tuned(note));
+            const double error = cents(measured_frequency(y, 100 * synth_block_size), note_hz(note));
             EXPECT_LT(std::fabs(error), 1.0) << c.name << " note " << note << ": " << error << " cents";
         }
 }
@@ -422,15 +355,15 @@ TEST(OscBasic, FineAndSemitoneBytesRetune)
             auto next = rig(c.kind, float(note + 1), c.byte4);
             const std::vector<float> y = up->render(600);
             EXPECT_EQ(y, next->render(600)) << c.name << " note " << note; // the same increments throughout
-            EXPECT_LT(std::fabs(cents(measured_frequency(y, 4800), tuned(note + 1))), 1.0) << c.name;
+            EXPECT_LT(std::fabs(cents(measured_frequency(y, 4800), note_hz(note + 1))), 1.0) << c.name;
 
             auto half = rig(c.kind, float(note), c.byte4);
             half->params[3] = 96; // half a semitone
-            EXPECT_LT(std::fabs(cents(measured_frequency(half->render(1000), 4800), tuned(note + 0.5))), 1.0) << c.name;
+            EXPECT_LT(std::fabs(cents(measured_frequency(half->render(1000), 4800), note_hz(note + 0.5))), 1.0) << c.name;
 
             auto octave = rig(c.kind, float(note), c.byte4);
             octave->params[2] = 52;
-            EXPECT_LT(std::fabs(cents(measured_frequency(octave->render(1000), 4800), tuned(note - 12))), 1.0) << c.name;
+            EXPECT_LT(std::fabs(cents(measured_frequency(octave->render(1000), 4800), note_hz(note - 12))), 1.0) << c.name;
         }
 }
 
@@ -440,8 +373,8 @@ TEST(OscBasic, ReplicantPlaysSourceModelWithOwnPitch)
     {
         // The source slot: model byte 4 of this config, pitch source "Fixed".
         auto replicant = rig(c.kind, 0.0f, c.byte4);
-        replicant->pitch[0] = 40.0f;
-        replicant->pitch[1] = 62.0f;
+        replicant->pitch_sources[0] = 40.0f;
+        replicant->pitch_sources[1] = 62.0f;
         replicant->params[1] = 0;
         replicant->params[2] = 100;
         replicant->params[3] = 3;
@@ -461,7 +394,7 @@ TEST(OscBasic, ReplicantPlaysSourceModelWithOwnPitch)
 
         const std::vector<float> y = replicant->render(800);
         EXPECT_EQ(y, direct->render(800)) << c.name;
-        EXPECT_LT(std::fabs(cents(measured_frequency(y, 4800), tuned(62 + 7 + 0.5))), 1.0) << c.name;
+        EXPECT_LT(std::fabs(cents(measured_frequency(y, 4800), note_hz(62 + 7 + 0.5))), 1.0) << c.name;
     }
 }
 
@@ -620,7 +553,7 @@ TEST(OscBasic, ExtremeBytesStayFiniteAndBounded)
                     for (uint8_t fine : values)
                         for (uint8_t byte4 : values)
                         {
-                            for (float& v : r->pitch)
+                            for (float& v : r->pitch_sources)
                                 v = p;
                             r->params[1] = s;
                             r->params[2] = semitone;
@@ -649,7 +582,7 @@ TEST(OscBasic, FastPulseWidthChangesStayBounded)
                 state = state * 1664525u + 1013904223u;
                 r->slots.value[6] = (state >> 31) ? 127.0f : 0.0f;
                 r->osc->process(&r->ctx);
-                for (float v : r->out)
+                for (float v : r->output)
                     ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 1.5f) << int(kind) << " note " << note << ": " << v;
             }
         }
@@ -676,7 +609,7 @@ TEST(OscBasic, LongModulatedSweepsStayBounded)
                     shape = float(rng() % 128);
                 }
                 const float vibrato = 1.65f * std::sin(float(2.0 * pi * 5.0 * b / 1000.0));
-                for (float& p : r->pitch)
+                for (float& p : r->pitch_sources)
                     p = base + vibrato;
                 // The width or waveform drifts, sometimes jumping.
                 shape += float(int(rng() % 5) - 2) * 0.25f;
@@ -685,7 +618,7 @@ TEST(OscBasic, LongModulatedSweepsStayBounded)
                 shape = std::clamp(shape, 0.0f, 127.0f);
                 r->slots.value[7] = shape;
                 r->osc->process(&r->ctx);
-                for (float v : r->out)
+                for (float v : r->output)
                     peak = std::max(peak, std::isfinite(v) ? std::fabs(v) : 1e30f);
             }
             EXPECT_LE(peak, 1.5f) << "kind " << int(kind) << " run " << run;

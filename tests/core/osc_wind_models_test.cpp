@@ -15,10 +15,7 @@ using signal_measure::amplitude;
 using signal_measure::cents;
 using signal_measure::rms;
 
-double tuned(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
+const auto tuned = signal_measure::note_hz;
 
 std::unique_ptr<OscRig> reed(float note, uint8_t oversampling = 1, uint8_t trigger = 1, uint8_t timbre = 64,
                              uint8_t color = 64)
@@ -90,10 +87,10 @@ TEST(OscMelodica, RetriggerDipsOnlyLongNotes)
         std::vector<float> y;
         for (int b = 0; b < 10; ++b)
         {
-            r->flags[5] = 1;
+            r->trigger_flags[5] = 1;
             const std::vector<float> x = r->render(1);
             y.insert(y.end(), x.begin(), x.end());
-            r->flags[5] = 0;
+            r->trigger_flags[5] = 0;
             const std::vector<float> z = r->render(9);
             y.insert(y.end(), z.begin(), z.end());
         }

@@ -15,10 +15,7 @@ namespace {
 using signal_measure::cents;
 using signal_measure::rms;
 
-double tuned(double note)
-{
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
-}
+const auto tuned = signal_measure::note_hz;
 
 // A note struck with the "Mono" trigger (flag 1) and blown at `level`.
 std::unique_ptr<OscRig> windaro(float note, uint8_t preset, float level = 1.0f, uint8_t noise = 0,
@@ -178,7 +175,7 @@ TEST(OscWindaro, ProcessAllocatesNothing)
     r->osc = synth_dsp_osc_create(synth_osc_kind_windaro, r->slot, r->work);
     for (int b = 0; b < 20; ++b)
     {
-        r->flags[1] = b % 7 == 0;
+        r->trigger_flags[1] = b % 7 == 0;
         r->block();
     }
     EXPECT_EQ(scope.count(), 0u);

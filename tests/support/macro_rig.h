@@ -4,7 +4,9 @@
 #pragma once
 
 #include "osc_rig.h"
+#include "signal_measure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -21,8 +23,11 @@ struct MacroRig : OscRig
     // Pitch source "Controller", semitone and fine centred, then the model.
     static std::vector<uint8_t> pitch_bytes_and(std::initializer_list<uint8_t> model)
     {
-        std::vector<uint8_t> bytes{1, 64, 64};
-        bytes.insert(bytes.end(), model);
+        std::vector<uint8_t> bytes(3 + model.size());
+        bytes[0] = 1;
+        bytes[1] = 64;
+        bytes[2] = 64;
+        std::copy(model.begin(), model.end(), bytes.begin() + 3);
         return bytes;
     }
 
@@ -30,7 +35,7 @@ struct MacroRig : OscRig
     {
         osc->process(&ctx);
         ctx.onset = 0;
-        into.insert(into.end(), out, out + synth_block_size);
+        into.insert(into.end(), output, output + synth_block_size);
     }
 
     std::vector<float> render(int blocks)
@@ -43,11 +48,24 @@ struct MacroRig : OscRig
     }
 };
 
-// Hz of a MIDI note in standard tuning.
-inline double osc_note_hz(double note)
+// What the macro kinds' tests measure with: a component's amplitude through a
+// window (so that a strong fundamental does not leak into a weak harmonic),
+// the frequency of a note, and where a kind has settled after its start.
+namespace macro_measure {
+
+inline double amplitude(const std::vector<float>& y, size_t skip, double f)
 {
-    return 440.0 * std::exp2((note - 69.0) / 12.0);
+    return signal_measure::windowed_amplitude(y, skip, f);
 }
+
+inline double tuned(double note)
+{
+    return signal_measure::note_hz(note);
+}
+
+constexpr size_t settled = 200 * synth_block_size;
+
+} // namespace macro_measure
 
 // `blocks` blocks of a fresh object of `kind` at `note`.
 inline std::vector<float> render_osc(uint8_t kind, float note, std::initializer_list<uint8_t> model, int blocks = 600)

@@ -4,26 +4,18 @@
 #pragma once
 
 #include "engine/module.h"
+#include "module_buffers.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-struct OscRig
+struct OscRig : ModuleBuffers
 {
     alignas(64) uint8_t slot[synth_osc_slot_memory];
     alignas(64) uint8_t work[synth_osc_work_memory];
-    float out[synth_block_size] = {};
-    float scratch[4][synth_block_size] = {};
-    float silence[synth_block_size] = {};
-    uint8_t params[20] = {};
-    uint8_t own[20] = {};
-    float sources[synth_value_source_count] = {};
-    float pitch[synth_pitch_source_count] = {};
-    uint8_t flags[synth_trigger_flag_count] = {};
-    synth_mod_value_slots_t slots = {};
-    synth_dsp_osc_ctx_t ctx = {};
+    synth_dsp_osc_ctx_t ctx = context<synth_dsp_osc_ctx_t>(8);
     synth_dsp_osc* osc = nullptr;
     float level = 1.0f;      // the level of the next blocks
     bool previous_gate = false;
@@ -34,8 +26,6 @@ struct OscRig
     {
         std::memset(slot, 0, sizeof slot);
         std::memset(work, 0xA5, sizeof work); // a kind must clear what it uses
-        for (int i = 0; i < synth_value_slot_count; ++i)
-            slots.module[i] = synth_value_slot_no_module;
         set_note(note);
         params[0] = kind;
         params[1] = 1;
@@ -43,20 +33,6 @@ struct OscRig
         params[3] = 64;
         for (size_t i = 0; i < bytes.size() && i + 1 < sizeof params; ++i)
             params[i + 1] = bytes[i];
-        ctx.output = out;
-        ctx.scratch_a = scratch[0];
-        ctx.scratch_b = scratch[1];
-        ctx.scratch_c = scratch[2];
-        ctx.scratch_d = scratch[3];
-        ctx.input_left = silence;
-        ctx.input_right = silence;
-        ctx.silence = silence;
-        ctx.params = params;
-        ctx.module_id = 8;
-        ctx.sources = sources;
-        ctx.trigger_flags = flags;
-        ctx.pitch_sources = pitch;
-        ctx.mod_values = &slots;
         osc = synth_dsp_osc_create(kind, slot, work);
     }
 
@@ -65,7 +41,7 @@ struct OscRig
 
     void set_note(float note)
     {
-        for (float& p : pitch)
+        for (float& p : pitch_sources)
             p = note;
     }
 
@@ -84,7 +60,7 @@ struct OscRig
         ctx.onset = ctx.gate && !previous_gate;
         previous_gate = ctx.gate;
         osc->process(&ctx);
-        return out;
+        return output;
     }
 
     std::vector<float> render(int blocks)
@@ -94,7 +70,7 @@ struct OscRig
         for (int b = 0; b < blocks; ++b)
         {
             block();
-            y.insert(y.end(), out, out + synth_block_size);
+            y.insert(y.end(), output, output + synth_block_size);
         }
         return y;
     }
@@ -102,9 +78,9 @@ struct OscRig
     // One block with trigger flag `flag` set.
     std::vector<float> trigger_block(int flag)
     {
-        flags[flag] = 1;
+        trigger_flags[flag] = 1;
         std::vector<float> y = render(1);
-        flags[flag] = 0;
+        trigger_flags[flag] = 0;
         return y;
     }
 };

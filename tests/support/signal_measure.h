@@ -107,6 +107,15 @@ inline double rms(const std::vector<float>& y, size_t skip = 0)
     return y.size() > skip ? std::sqrt(sum / double(y.size() - skip)) : 0.0;
 }
 
+// Root mean square of y[from..to).
+inline double rms_between(const std::vector<float>& y, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += double(y[i]) * double(y[i]);
+    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
 // The frequency near `hz` (within +-range cents, in steps of `step` cents)
 // where y[skip..end) is strongest.
 inline double strongest_near(const std::vector<float>& y, size_t skip, double hz, int range = 40, int step = 1)
