@@ -569,3 +569,16 @@ inline bool vemla_triggered(const synth_dsp_osc_ctx_t* ctx, uint8_t trigger_byte
 #define SYNTH_VEMLA_LEVEL_BY_VOICE                                                                                     \
     void attach_memory(void*) override {}                                                                              \
     bool shapes_own_amplitude() override { return false; }
+
+// The same for the members that shape their own amplitude from the level
+// (the strikes and the winds).
+#define SYNTH_VEMLA_OWN_LEVEL                                                                                          \
+    void attach_memory(void*) override {}                                                                              \
+    bool shapes_own_amplitude() override { return true; }
+
+// The expression level held to 0..1 (a NaN reads 0).
+inline float vemla_held_level(const synth_dsp_osc_ctx_t* ctx)
+{
+    const float l = ctx->level;
+    return l > 0.0f ? (l < 1.0f ? l : 1.0f) : 0.0f;
+}

@@ -9,12 +9,6 @@
 
 #include <cstdint>
 
-#ifndef SYNTH_VEMLA_OWN_LEVEL
-#define SYNTH_VEMLA_OWN_LEVEL                                                                                          \
-    void attach_memory(void*) override {}                                                                              \
-    bool shapes_own_amplitude() override { return true; }
-#endif
-
 class synth_dsp_osc_vemla_flut final : public synth_dsp_osc
 {
 public:
