@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/const_math.h"
+#include "common/const_table.h"
 #include "engine/module.h"
 #include "common/monotone_cubic.h"
 #include "engine/osc/osc_frame.h"
@@ -20,26 +21,26 @@
 
 // Increments (2^32 = one cycle per sample) of notes 116..128 in 1/8-semitone
 // steps, at twice their 48 kHz value; entry 96 is twice entry 0.
-extern const uint32_t vemla_increment_table[97];
+extern const synth_table_t<uint32_t, 97> vemla_increment_table;
 // Periods of the same notes in samples, 16.16 fixed point, shifted left by
 // 11; entry 96 is half entry 0.
-extern const uint32_t vemla_delay_table[97];
+extern const synth_table_t<uint32_t, 97> vemla_delay_table;
 // One cycle of a raised sine, 127 - 32639 cos(2 pi i / 256).
-extern const int16_t vemla_sine_table[257];
+extern const synth_table_t<int16_t, 257> vemla_sine_table;
 // 32766 tanh((i - 128) / 16).
-extern const int16_t vemla_tanh_table[257];
+extern const synth_table_t<int16_t, 257> vemla_tanh_table;
 // One-pole and state-variable coefficient 65536 sin(pi f / 48000) per MIDI
 // note, levelling off at 6 kHz: the data of the formant lookup's table.
-extern const uint16_t (&vemla_cutoff_table)[257];
+extern const synth_table_t<uint16_t, 257>& vemla_cutoff_table;
 // Odd wave-folding curve about index 128.
-extern const int16_t vemla_fold_table[257];
+extern const synth_table_t<int16_t, 257> vemla_fold_table;
 // Fast-oscillating sine fold, nearly odd about index 128.
-extern const int16_t vemla_sine_fold_table[257];
+extern const synth_table_t<int16_t, 257> vemla_sine_fold_table;
 // Odd soft saturation, 32766 tanh(2 (i - 128) / 128) / tanh(2); entry 256
 // repeats entry 255.
-extern const int16_t vemla_soft_curve_table[257];
+extern const synth_table_t<int16_t, 257> vemla_soft_curve_table;
 // Smooth falling curve from 65534 to 253.
-extern const uint16_t vemla_decay_table[257];
+extern const synth_table_t<uint16_t, 257> vemla_decay_table;
 
 // The rows the sampled curves pass through, {index, value}.
 struct vemla_table_row_t
@@ -49,14 +50,8 @@ struct vemla_table_row_t
 };
 // A 257-entry table through sample rows only: the smooth monotone fit
 // through every row, rounded.
-template <typename T>
-struct vemla_fitted_table_t
-{
-    T v[257]{};
-};
-
 template <typename T, int N>
-constexpr vemla_fitted_table_t<T> vemla_fit_rows(const vemla_table_row_t (&rows)[N])
+constexpr synth_table_t<T, 257> vemla_fit_rows(const vemla_table_row_t (&rows)[N])
 {
     double xs[N]{}, ys[N]{};
     for (int k = 0; k < N; ++k)
@@ -65,7 +60,7 @@ constexpr vemla_fitted_table_t<T> vemla_fit_rows(const vemla_table_row_t (&rows)
         ys[k] = rows[k].value;
     }
     const synth_const_math::monotone_cubic_t<N> fit(xs, ys);
-    vemla_fitted_table_t<T> t;
+    synth_table_t<T, 257> t;
     for (int i = 0; i <= 256; ++i)
         t.v[i] = T(synth_const_math::round(fit(double(i))));
     return t;
@@ -501,12 +496,12 @@ inline uint32_t vemla_saw_width(int32_t control)
 }
 
 // ---------------------------------------------------------------------------
-// Lookups. Products are taken in 64 bits: the tables with many harmonics
-// have neighbours a full scale apart.
+// Lookups, in a table or from a pointer into one. Products are taken in 64
+// bits: the tables with many harmonics have neighbours a full scale apart.
 
 // At a 32-bit phase: entry x >> 24, 16-bit fraction.
-template <typename T>
-inline int32_t vemla_phase_lookup(const T* table, uint32_t x)
+template <typename Table>
+inline int32_t vemla_phase_lookup(const Table& table, uint32_t x)
 {
     const uint32_t i = x >> 24;
     const int64_t a = table[i], b = table[i + 1];
@@ -514,8 +509,8 @@ inline int32_t vemla_phase_lookup(const T* table, uint32_t x)
 }
 
 // At a 15-bit control 0..32767 (clamped): entry x >> 7, 7-bit fraction.
-template <typename T>
-inline int32_t vemla_control_lookup(const T* table, int32_t x)
+template <typename Table>
+inline int32_t vemla_control_lookup(const Table& table, int32_t x)
 {
     x = x < 0 ? 0 : (x > 32767 ? 32767 : x);
     const int32_t i = x >> 7;
@@ -524,8 +519,8 @@ inline int32_t vemla_control_lookup(const T* table, int32_t x)
 }
 
 // The same with an 8-bit fraction, as some members read it.
-template <typename T>
-inline int32_t vemla_control_lookup_coarse(const T* table, int32_t x)
+template <typename Table>
+inline int32_t vemla_control_lookup_coarse(const Table& table, int32_t x)
 {
     x = x < 0 ? 0 : (x > 32767 ? 32767 : x);
     const int32_t i = x >> 7;

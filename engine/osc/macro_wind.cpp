@@ -18,14 +18,9 @@ namespace {
 
 namespace cm = synth_const_math;
 
-struct table_t
+constexpr synth_table_t<int16_t, 257> make_jet()
 {
-    int16_t v[257]{};
-};
-
-constexpr table_t make_jet()
-{
-    table_t t;
+    synth_table_t<int16_t, 257> t;
     for (int i = 0; i <= 256; ++i)
     {
         const double x = i / 128.0;
@@ -37,9 +32,9 @@ constexpr table_t make_jet()
 
 // The bow's friction: full grip (the top of the range) while the bow and the
 // string nearly move together, falling off as they slip.
-constexpr table_t make_bow()
+constexpr synth_table_t<int16_t, 257> make_bow()
 {
-    table_t t;
+    synth_table_t<int16_t, 257> t;
     for (int i = 0; i <= 256; ++i)
     {
         const double b = i / 64.0 + 0.75;
@@ -48,9 +43,6 @@ constexpr table_t make_bow()
     }
     return t;
 }
-
-constexpr table_t k_jet = make_jet();
-constexpr table_t k_bow = make_bow();
 
 // 16.16 samples.
 constexpr uint32_t samples(uint32_t n)
@@ -90,8 +82,8 @@ inline int64_t line_read(const T (&line)[N], uint32_t w, uint32_t whole, uint32_
 
 } // namespace
 
-const int16_t (&vemla_jet_table)[257] = k_jet.v;
-const int16_t (&vemla_bow_table)[257] = k_bow.v;
+constexpr synth_table_t<int16_t, 257> vemla_jet_table = make_jet();
+constexpr synth_table_t<int16_t, 257> vemla_bow_table = make_bow();
 
 // ---------------------------------------------------------------------------
 
