@@ -13,6 +13,7 @@
 constexpr double synth_smoothing_sample_100ms_exact = 0.99856144; // per sample, -60 dB in 100 ms
 constexpr double synth_smoothing_sample_25ms_exact = 0.9942582;   // per sample, -60 dB in 25 ms
 constexpr float synth_smoothing_sample_100ms = 0.99856144f;
+constexpr float synth_smoothing_sample_50ms = 0.99712497f; // per sample, -60 dB in 50 ms
 constexpr float synth_smoothing_block_100ms = 0.93323338f; // per block, -60 dB in 100 blocks
 constexpr float synth_smoothing_block_50ms = 0.8709245f;   // per block, -60 dB in 50 blocks
 constexpr float synth_smoothing_block_5ms = 0.2510759f;    // per block, -60 dB in 5 blocks

@@ -8,16 +8,12 @@
 class synth_dsp_fx_xormod final : public synth_dsp_fx
 {
 public:
-    struct param
+    struct param : synth_dsp_two_input_bytes
     {
-        static constexpr int dry_wet = 2;
-        static constexpr int gain = 3; // gain2 follows
-        static constexpr int bits = 5;
-        static constexpr int oversampling = 6;
+        static constexpr int bits = control;
     };
     synth_dsp_two_input_drive_t drive {};
     float op = 0.0f; // glide of the XOR share
-    float dry_wet = 0.0f;
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
@@ -26,16 +22,12 @@ public:
 class synth_dsp_fx_cmpmod final : public synth_dsp_fx
 {
 public:
-    struct param
+    struct param : synth_dsp_two_input_bytes
     {
-        static constexpr int dry_wet = 2;
-        static constexpr int gain = 3; // gain2 follows
-        static constexpr int comparison_operator = 5;
-        static constexpr int oversampling = 6;
+        static constexpr int comparison_operator = control;
     };
     synth_dsp_two_input_drive_t drive {};
     float op = 0.0f; // glide of the operator position
-    float dry_wet = 0.0f;
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;

@@ -125,8 +125,7 @@ void synth_dsp_fx_crossfader::process(synth_dsp_fx_ctx_t* ctx)
 void synth_dsp_fx_crossfader_drive::process(synth_dsp_fx_ctx_t* ctx)
 {
     crossfade_glides blend {&other, &self, synth_dsp_crossfade_gains(synth_dsp_fx_unipolar(ctx, param::mix))};
-    synth_dsp_two_input_drive_process(&drive, &dry_wet, ctx, param::gain, param::dry_wet, param::oversampling,
-                                      [&](float a, float b) { return blend.step(a, b); });
+    drive.process<param>(ctx, [&](float a, float b) { return blend.step(a, b); });
 }
 
 void synth_dsp_fx_drive::process(synth_dsp_fx_ctx_t* ctx)
@@ -149,20 +148,17 @@ void synth_dsp_fx_drive::process(synth_dsp_fx_ctx_t* ctx)
 void synth_dsp_fx_crossfolder::process(synth_dsp_fx_ctx_t* ctx)
 {
     const float amount = synth_dsp_fx_unipolar(ctx, param::fold);
-    const float target = amount * amount;
-    constexpr float top = float(synth_dsp_fold_curve_half);
-    synth_dsp_two_input_drive_process(&drive, &dry_wet, ctx, param::gain, param::dry_wet, param::oversampling,
-                                      [&](float a, float b) {
-                                          fold = synth_dsp_glide(fold, target, synth_dsp_fx_glide_sample);
-                                          float p = (fold * 892.3747f + 17.847494f) * (a * b * 0.25f + a + b);
-                                          // Driven inputs above unity reach past the curve's ends, where
-                                          // it has levelled off: hold them there.
-                                          p = p > -top ? (p < top ? p : top) : -top;
-                                          const int i = int(std::trunc(p));
-                                          const float f = p - float(i);
-                                          const int16_t* c = synth_dsp_fold_curve.v + synth_dsp_fold_curve_half;
-                                          return (float(c[i]) + float(c[i + 1] - c[i]) * f) * (1.0f / 32767.0f);
-                                      });
+    drive.process<param>(ctx, &fold, amount * amount, [](float a, float b, float f) {
+        constexpr float top = float(synth_dsp_fold_curve_half);
+        float p = (f * 892.3747f + 17.847494f) * (a * b * 0.25f + a + b);
+        // Driven inputs above unity reach past the curve's ends, where it has
+        // levelled off: hold them there.
+        p = p > -top ? (p < top ? p : top) : -top;
+        const int i = int(std::trunc(p));
+        const float t = p - float(i);
+        const int16_t* c = synth_dsp_fold_curve.v + synth_dsp_fold_curve_half;
+        return (float(c[i]) + float(c[i + 1] - c[i]) * t) * (1.0f / 32767.0f);
+    });
 }
 
 namespace {
@@ -182,23 +178,13 @@ void synth_dsp_fx_ringmod::process(synth_dsp_fx_ctx_t* ctx)
 {
     const float b = synth_dsp_fx_unipolar(ctx, param::boost);
     if (ctx->params[param::analog] != 0)
-    {
-        const float target = (2.0f * b - 1.0f) * b;
-        synth_dsp_two_input_drive_process(&drive, &dry_wet, ctx, param::gain, param::dry_wet, param::oversampling,
-                                          [&](float x, float y) {
-                                              boost = synth_dsp_glide(boost, target, synth_dsp_fx_glide_sample);
-                                              const float sum = diode(y + 2.0f * x) + diode(y - 2.0f * x);
-                                              return synth_dsp_soft_clip((24.0f * boost + 4.0f) * sum);
-                                          });
-    }
+        drive.process<param>(ctx, &boost, (2.0f * b - 1.0f) * b, [](float x, float y, float g) {
+            const float sum = diode(y + 2.0f * x) + diode(y - 2.0f * x);
+            return synth_dsp_soft_clip((24.0f * g + 4.0f) * sum);
+        });
     else
-    {
-        const float target = (3.0f * b - 2.0f) * b;
-        synth_dsp_two_input_drive_process(&drive, &dry_wet, ctx, param::gain, param::dry_wet, param::oversampling,
-                                          [&](float x, float y) {
-                                              boost = synth_dsp_glide(boost, target, synth_dsp_fx_glide_sample);
-                                              const float z = (8.0f * boost + 1.0f) * 4.0f * x * y;
-                                              return z / (std::fabs(z) + 1.0f);
-                                          });
-    }
+        drive.process<param>(ctx, &boost, (3.0f * b - 2.0f) * b, [](float x, float y, float g) {
+            const float z = (8.0f * g + 1.0f) * 4.0f * x * y;
+            return z / (std::fabs(z) + 1.0f);
+        });
 }

@@ -51,35 +51,57 @@ struct synth_dsp_drive_glides_t
 };
 
 // What every two-input drive kind holds first: the filters that up-sample
-// this bus and the other bus and decimate the combined result, then the drive
-// glides of this bus and of the other bus.
+// this bus and the other bus and decimate the combined result, the drive
+// glides of this bus and of the other bus, and the dry/wet glide.
 struct synth_dsp_two_input_drive_t
 {
     synth_dsp_oversampling_t<2> oversampling;
     synth_dsp_drive_glides_t self;
     synth_dsp_drive_glides_t other;
+    float dry_wet;
+
+    // One block: both buses are driven by byte `Param::gain` (this bus) and
+    // the byte after it (the other bus), `combine(a, b)` runs once per
+    // processed sample at the factor of byte `Param::oversampling`, and the
+    // result is blended into this bus by the per-sample dry/wet glide towards
+    // the unipolar byte `Param::dry_wet`. The other bus is only read.
+    template <class Param, class Combine>
+    void process(synth_dsp_fx_ctx_t* ctx, Combine&& combine)
+    {
+        float* const bus = synth_dsp_fx_bus(ctx);
+        const synth_dsp_drive_gain_t a = synth_dsp_drive_gain_curve(synth_dsp_fx_unipolar(ctx, Param::gain));
+        const synth_dsp_drive_gain_t b = synth_dsp_drive_gain_curve(synth_dsp_fx_unipolar(ctx, Param::gain + 1));
+        const float* const in[2] = {bus, synth_dsp_fx_other_bus(ctx)};
+        synth_dsp_oversampled(&oversampling, ctx->params[Param::oversampling], in, ctx->scratch_a, [&](const float* x) {
+            const float driven_self = self.step(x[0], a);
+            const float driven_other = other.step(x[1], b);
+            return combine(driven_self, driven_other);
+        });
+        synth_dsp_fx_dry_wet(bus, ctx->scratch_a, &dry_wet, synth_dsp_fx_unipolar(ctx, Param::dry_wet));
+    }
+
+    // The same for a kind whose maths follow one control of its own: the
+    // control glides per processed sample towards `target` before
+    // `combine(a, b, control)` reads it.
+    template <class Param, class Combine>
+    void process(synth_dsp_fx_ctx_t* ctx, float* control, float target, Combine&& combine)
+    {
+        process<Param>(ctx, [&](float a, float b) {
+            *control = synth_dsp_glide(*control, target, synth_dsp_fx_glide_sample);
+            return combine(a, b, *control);
+        });
+    }
 };
 
-// One block of a two-input drive kind: both buses are driven by `gain_byte`
-// (this bus) and `gain_byte + 1` (the other bus), `combine(a, b)` runs once
-// per processed sample at the factor of `oversampling_byte`, and the result
-// is blended into this bus by the per-sample glide `dry_wet` towards the
-// unipolar `dry_wet_byte`. The other bus is only read.
-template <class Combine>
-void synth_dsp_two_input_drive_process(synth_dsp_two_input_drive_t* d, float* dry_wet, synth_dsp_fx_ctx_t* ctx,
-                                       int gain_byte, int dry_wet_byte, int oversampling_byte, Combine&& combine)
+// The bytes of the two-input kinds that follow one control: dry/wet, the two
+// gains, the control, the oversampling factor.
+struct synth_dsp_two_input_bytes
 {
-    float* const bus = synth_dsp_fx_bus(ctx);
-    const synth_dsp_drive_gain_t self = synth_dsp_drive_gain_curve(synth_dsp_fx_unipolar(ctx, gain_byte));
-    const synth_dsp_drive_gain_t other = synth_dsp_drive_gain_curve(synth_dsp_fx_unipolar(ctx, gain_byte + 1));
-    const float* const in[2] = {bus, synth_dsp_fx_other_bus(ctx)};
-    synth_dsp_oversampled(&d->oversampling, ctx->params[oversampling_byte], in, ctx->scratch_a, [&](const float* x) {
-        const float a = d->self.step(x[0], self);
-        const float b = d->other.step(x[1], other);
-        return combine(a, b);
-    });
-    synth_dsp_fx_dry_wet(bus, ctx->scratch_a, dry_wet, synth_dsp_fx_unipolar(ctx, dry_wet_byte));
-}
+    static constexpr int dry_wet = 2;
+    static constexpr int gain = 3; // gain2 follows
+    static constexpr int control = 5;
+    static constexpr int oversampling = 6;
+};
 
 // ---- Kinds -----------------------------------------------------------------
 
@@ -123,7 +145,6 @@ public:
     synth_dsp_two_input_drive_t drive {};
     float other = 0.0f;
     float self = 1.0f;
-    float dry_wet = 0.0f;
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
@@ -150,16 +171,12 @@ public:
 class synth_dsp_fx_crossfolder final : public synth_dsp_fx
 {
 public:
-    struct param
+    struct param : synth_dsp_two_input_bytes
     {
-        static constexpr int dry_wet = 2;
-        static constexpr int gain = 3; // gain2 follows
-        static constexpr int fold = 5;
-        static constexpr int oversampling = 6;
+        static constexpr int fold = control;
     };
     synth_dsp_two_input_drive_t drive {};
     float fold = 0.0f;
-    float dry_wet = 0.0f;
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
@@ -178,7 +195,6 @@ public:
     };
     synth_dsp_two_input_drive_t drive {};
     float boost = 0.0f;
-    float dry_wet = 0.0f;
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;

@@ -4,6 +4,7 @@
 // formant lookup of the formant filter and the formant oscillator.
 #pragma once
 
+#include "common/const_table.h"
 #include "engine/dsp_common.h"
 #include "engine/fx/soft_clip.h"
 #include "engine/fx/fx_kinds.h"
@@ -126,9 +127,5 @@ extern const int16_t synth_dsp_formant_amplitude[125];
 
 // Filter coefficient 2 sin(pi f / 48000) of MIDI note n (0..255, guard at
 // 256) in Q15, limited at 6 kHz.
-struct synth_dsp_formant_coefficients_t
-{
-    uint16_t v[257];
-    constexpr operator const uint16_t*() const { return v; }
-};
+using synth_dsp_formant_coefficients_t = synth_table_t<uint16_t, 257>;
 extern const synth_dsp_formant_coefficients_t synth_dsp_formant_coefficient;

@@ -64,11 +64,10 @@ void synth_dsp_pingpong_t::process(synth_dsp_fx_ctx_t* ctx, float time)
     const float aux_send = s * synth_clamp(b + 1.0f, 0.0f, 1.0f);
     float* const l = ctx->scratch_c;
     float* const r = ctx->scratch_d;
-    constexpr float send_glide = 0.99712497f; // -60 dB in 50 ms
     for (int i = 0; i < synth_block_size; ++i)
     {
-        send_main = synth_dsp_glide(send_main, main_send, send_glide);
-        send_aux = synth_dsp_glide(send_aux, aux_send, send_glide);
+        send_main = synth_dsp_glide(send_main, main_send, synth_smoothing_sample_50ms);
+        send_aux = synth_dsp_glide(send_aux, aux_send, synth_smoothing_sample_50ms);
         l[i] = ctx->main[i] * send_main;
         r[i] = ctx->aux[i] * send_aux;
     }

@@ -3,7 +3,6 @@
 #include "engine/mod/logic_mods.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -69,20 +68,19 @@ interval_t interval_of(const synth_dsp_mod_ctx_t* ctx)
 
 void synth_dsp_mod_delay::attach_memory(void* work_memory)
 {
-    history_ = static_cast<float*>(work_memory);
-    std::memset(history_, 0, sizeof(float) * synth_mod_delay_ring);
+    history_.attach(work_memory);
 }
 
 float synth_dsp_mod_delay::process(synth_dsp_mod_ctx_t* ctx)
 {
-    const float f = synth_mod_delay_read_position(write_position_, synth_mod_delay_blocks(ctx, delay_byte::time));
+    const float f =
+        synth_mod_delay_read_position(history_.write_position, synth_mod_delay_blocks(ctx, delay_byte::time));
     const uint64_t i = uint64_t(f) % synth_mod_delay_ring;
     const uint64_t next = (i + 1) % synth_mod_delay_ring;
-    const float out = history_[i] + (history_[next] - history_[i]) * (f - std::floor(f));
-    // Read before write: a delay of 1000 returns what was written 1000 blocks ago.
+    const float* h = history_.entries;
+    const float out = h[i] + (h[next] - h[i]) * (f - std::floor(f));
     const float x = synth_mod_value_param(ctx, delay_byte::input);
-    history_[write_position_] = std::isfinite(x) ? x : 0.0f;
-    write_position_ = (write_position_ + 1) % synth_mod_delay_ring;
+    history_.push(std::isfinite(x) ? x : 0.0f);
     return synth_mod_result(ctx, out);
 }
 

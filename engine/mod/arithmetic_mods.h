@@ -5,6 +5,7 @@
 // of three arithmetic operations.
 #pragma once
 
+#include "engine/mod/logic_mods.h"
 #include "engine/mod/mod_common.h"
 
 // One f32 per block of history, in work memory.
@@ -15,8 +16,7 @@ public:
     float process(synth_dsp_mod_ctx_t* ctx) override;
 
 private:
-    float* history_ = nullptr;
-    uint64_t write_position_ = 0;
+    synth_mod_block_history_t<float> history_;
 };
 
 // Latch, minimum and maximum: the held value is taken from the input at the

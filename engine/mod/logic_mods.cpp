@@ -3,7 +3,6 @@
 #include "engine/tables.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -32,6 +31,15 @@ uint64_t delayed_index(uint64_t write_position, float blocks)
 {
     const float f = synth_mod_delay_read_position(write_position, blocks);
     return uint64_t(f + 0.5f) % synth_mod_delay_ring; // halves up
+}
+
+// Swaps a gate or trigger channel's value for the one `blocks` behind it.
+uint8_t delay_channel(synth_mod_block_history_t<uint8_t>& history, uint8_t& channel, float blocks)
+{
+    const uint8_t delayed = history.entries[delayed_index(history.write_position, blocks)];
+    history.push(channel);
+    channel = delayed;
+    return delayed;
 }
 
 float display_pulse(float& display, bool set)
@@ -126,8 +134,7 @@ float synth_dsp_mod_gate2trig::process(synth_dsp_mod_ctx_t* ctx)
 
 void synth_dsp_mod_gate_delay::attach_memory(void* work_memory)
 {
-    history_ = static_cast<uint8_t*>(work_memory);
-    std::memset(history_, 0, synth_mod_delay_ring);
+    history_.attach(work_memory);
 }
 
 float synth_dsp_mod_gate_delay::process(synth_dsp_mod_ctx_t* ctx)
@@ -135,18 +142,13 @@ float synth_dsp_mod_gate_delay::process(synth_dsp_mod_ctx_t* ctx)
     uint8_t* channel = synth_mod_gate_output(ctx, ctx->params[delay_byte::channel]);
     if (!channel)
         return synth_mod_result(ctx, 0.0f);
-    // Read before write: a delay of 1000 returns what was written 1000 blocks ago.
-    const uint8_t delayed = history_[delayed_index(write_position_, synth_mod_delay_blocks(ctx, delay_byte::time))];
-    history_[write_position_] = *channel;
-    write_position_ = (write_position_ + 1) % synth_mod_delay_ring;
-    *channel = delayed;
+    const uint8_t delayed = delay_channel(history_, *channel, synth_mod_delay_blocks(ctx, delay_byte::time));
     return synth_mod_result(ctx, delayed ? 1.0f : 0.0f);
 }
 
 void synth_dsp_mod_trigger_delay::attach_memory(void* work_memory)
 {
-    history_ = static_cast<uint8_t*>(work_memory);
-    std::memset(history_, 0, synth_mod_delay_ring);
+    history_.attach(work_memory);
 }
 
 float synth_dsp_mod_trigger_delay::process(synth_dsp_mod_ctx_t* ctx)
@@ -155,10 +157,7 @@ float synth_dsp_mod_trigger_delay::process(synth_dsp_mod_ctx_t* ctx)
     if (k < 1 || k > synth_mod_trigger_output_count)
         return synth_mod_result(ctx, display_pulse(display_, false));
     uint8_t& flag = ctx->trigger_flags[synth_mod_trigger_output_base + k];
-    const uint8_t delayed = history_[delayed_index(write_position_, synth_mod_delay_blocks(ctx, delay_byte::time))];
-    history_[write_position_] = flag;
-    write_position_ = (write_position_ + 1) % synth_mod_delay_ring;
-    flag = delayed;
+    const uint8_t delayed = delay_channel(history_, flag, synth_mod_delay_blocks(ctx, delay_byte::time));
     return synth_mod_result(ctx, display_pulse(display_, delayed != 0));
 }
 

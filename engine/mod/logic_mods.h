@@ -7,6 +7,8 @@
 
 #include "engine/mod/mod_common.h"
 
+#include <cstring>
+
 // The logical operations of the gate choices 0..8 (the trigger choices are
 // 0..4 of the same list) applied to the running value a and an input g; any
 // other operation acts as set.
@@ -18,6 +20,28 @@ bool synth_mod_logic(uint8_t operation, bool a, bool g);
 constexpr int synth_mod_delay_ring = 1000;
 float synth_mod_delay_blocks(const synth_dsp_mod_ctx_t* ctx, int byte);
 float synth_mod_delay_read_position(uint64_t write_position, float blocks);
+
+// The ring of a delay kind, one entry per block, in work memory: attach
+// clears it; each block reads behind the write position before push writes
+// the block's entry, so a delay of 1000 returns what was written 1000 blocks
+// ago.
+template <typename T>
+struct synth_mod_block_history_t
+{
+    T* entries = nullptr;
+    uint64_t write_position = 0;
+
+    void attach(void* work_memory)
+    {
+        entries = static_cast<T*>(work_memory);
+        std::memset(entries, 0, sizeof(T) * synth_mod_delay_ring);
+    }
+    void push(T entry)
+    {
+        entries[write_position] = entry;
+        write_position = (write_position + 1) % synth_mod_delay_ring;
+    }
+};
 
 // The decay per block of the display pulse of the trigger kinds.
 constexpr float synth_mod_display_decay = 0.9727385f;
@@ -58,8 +82,7 @@ public:
     float process(synth_dsp_mod_ctx_t* ctx) override;
 
 private:
-    uint8_t* history_ = nullptr;
-    uint64_t write_position_ = 0;
+    synth_mod_block_history_t<uint8_t> history_;
 };
 
 class synth_dsp_mod_trigger_delay final : public synth_dsp_mod
@@ -69,8 +92,7 @@ public:
     float process(synth_dsp_mod_ctx_t* ctx) override;
 
 private:
-    uint8_t* history_ = nullptr;
-    uint64_t write_position_ = 0;
+    synth_mod_block_history_t<uint8_t> history_;
     float display_ = 0.0f;
 };
 

@@ -7,18 +7,13 @@ namespace {
 
 namespace cm = synth_const_math;
 
-struct buzz_wave_t
-{
-    int16_t v[257]{};
-};
-
 // Harmonics 1..N of equal amplitude peaking at entry 64, in closed form
 // (sin((N + 1/2) x) / (2 sin(x / 2)) - 1/2 with x = 2 pi (i - 64) / 256),
 // scaled so that the peak, N, is 32767. One wave per constant expression,
 // to stay within the compilers' evaluation limits.
-constexpr buzz_wave_t make_buzz_wave(int c)
+constexpr synth_table_t<int16_t, 257> make_buzz_wave(int c)
 {
-    buzz_wave_t t;
+    synth_table_t<int16_t, 257> t;
     const long long n = vemla_buzz_harmonics[c];
     for (int i = 0; i <= 256; ++i)
     {
@@ -31,6 +26,7 @@ constexpr buzz_wave_t make_buzz_wave(int c)
     return t;
 }
 
+using buzz_wave_t = synth_table_t<int16_t, 257>;
 constexpr buzz_wave_t k_buzz_0 = make_buzz_wave(0), k_buzz_1 = make_buzz_wave(1), k_buzz_2 = make_buzz_wave(2),
                       k_buzz_3 = make_buzz_wave(3), k_buzz_4 = make_buzz_wave(4), k_buzz_5 = make_buzz_wave(5),
                       k_buzz_6 = make_buzz_wave(6), k_buzz_7 = make_buzz_wave(7), k_buzz_8 = make_buzz_wave(8),
@@ -51,20 +47,9 @@ inline int32_t sine(uint32_t phase)
 
 } // namespace
 
-const int16_t vemla_buzz_waves[vemla_buzz_wave_count][257] = {
-#define VEMLA_ROW(W) {VEMLA_T256(W.v, 0), W.v[256]}
-#define VEMLA_T4(S, i) S[i], S[(i) + 1], S[(i) + 2], S[(i) + 3]
-#define VEMLA_T16(S, i) VEMLA_T4(S, i), VEMLA_T4(S, (i) + 4), VEMLA_T4(S, (i) + 8), VEMLA_T4(S, (i) + 12)
-#define VEMLA_T64(S, i) VEMLA_T16(S, i), VEMLA_T16(S, (i) + 16), VEMLA_T16(S, (i) + 32), VEMLA_T16(S, (i) + 48)
-#define VEMLA_T256(S, i) VEMLA_T64(S, i), VEMLA_T64(S, (i) + 64), VEMLA_T64(S, (i) + 128), VEMLA_T64(S, (i) + 192)
-    VEMLA_ROW(k_buzz_0),  VEMLA_ROW(k_buzz_1),  VEMLA_ROW(k_buzz_2),  VEMLA_ROW(k_buzz_3),  VEMLA_ROW(k_buzz_4),
-    VEMLA_ROW(k_buzz_5),  VEMLA_ROW(k_buzz_6),  VEMLA_ROW(k_buzz_7),  VEMLA_ROW(k_buzz_8),  VEMLA_ROW(k_buzz_9),
-    VEMLA_ROW(k_buzz_10), VEMLA_ROW(k_buzz_11), VEMLA_ROW(k_buzz_12), VEMLA_ROW(k_buzz_13), VEMLA_ROW(k_buzz_14),
-#undef VEMLA_ROW
-#undef VEMLA_T4
-#undef VEMLA_T16
-#undef VEMLA_T64
-#undef VEMLA_T256
+constexpr synth_table_t<int16_t, 257> vemla_buzz_waves[vemla_buzz_wave_count] = {
+    k_buzz_0, k_buzz_1, k_buzz_2,  k_buzz_3,  k_buzz_4,  k_buzz_5,  k_buzz_6,  k_buzz_7,
+    k_buzz_8, k_buzz_9, k_buzz_10, k_buzz_11, k_buzz_12, k_buzz_13, k_buzz_14,
 };
 
 const uint32_t vemla_zpdf_reset_phases[4] = {0, 0x80000000u, 0x40000000u, 0x80000000u};

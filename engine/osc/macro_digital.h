@@ -31,7 +31,7 @@ SYNTH_DSP_FITS(synth_dsp_osc_vemla_buzz, synth_osc_slot_memory);
 inline constexpr int vemla_buzz_wave_count = 15;
 inline constexpr int vemla_buzz_harmonics[vemla_buzz_wave_count] = {128, 128, 128, 128, 128, 128, 128, 81,
                                                                     51,  32,  20,  12,  8,   5,   1};
-extern const int16_t vemla_buzz_waves[vemla_buzz_wave_count][257];
+extern const synth_table_t<int16_t, 257> vemla_buzz_waves[vemla_buzz_wave_count];
 
 // A sawtooth into a comb filter tuned a number of semitones from the note;
 // feedback runs from negative through none (64) to positive.

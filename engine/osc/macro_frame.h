@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/const_math.h"
+#include "common/const_table.h"
 #include "engine/module.h"
 #include "common/monotone_cubic.h"
 #include "engine/osc/osc_frame.h"
@@ -20,26 +21,26 @@
 
 // Increments (2^32 = one cycle per sample) of notes 116..128 in 1/8-semitone
 // steps, at twice their 48 kHz value; entry 96 is twice entry 0.
-extern const uint32_t vemla_increment_table[97];
+extern const synth_table_t<uint32_t, 97> vemla_increment_table;
 // Periods of the same notes in samples, 16.16 fixed point, shifted left by
 // 11; entry 96 is half entry 0.
-extern const uint32_t vemla_delay_table[97];
+extern const synth_table_t<uint32_t, 97> vemla_delay_table;
 // One cycle of a raised sine, 127 - 32639 cos(2 pi i / 256).
-extern const int16_t vemla_sine_table[257];
+extern const synth_table_t<int16_t, 257> vemla_sine_table;
 // 32766 tanh((i - 128) / 16).
-extern const int16_t vemla_tanh_table[257];
+extern const synth_table_t<int16_t, 257> vemla_tanh_table;
 // One-pole and state-variable coefficient 65536 sin(pi f / 48000) per MIDI
 // note, levelling off at 6 kHz: the data of the formant lookup's table.
-extern const uint16_t (&vemla_cutoff_table)[257];
+extern const synth_table_t<uint16_t, 257>& vemla_cutoff_table;
 // Odd wave-folding curve about index 128.
-extern const int16_t vemla_fold_table[257];
+extern const synth_table_t<int16_t, 257> vemla_fold_table;
 // Fast-oscillating sine fold, nearly odd about index 128.
-extern const int16_t vemla_sine_fold_table[257];
+extern const synth_table_t<int16_t, 257> vemla_sine_fold_table;
 // Odd soft saturation, 32766 tanh(2 (i - 128) / 128) / tanh(2); entry 256
 // repeats entry 255.
-extern const int16_t vemla_soft_curve_table[257];
+extern const synth_table_t<int16_t, 257> vemla_soft_curve_table;
 // Smooth falling curve from 65534 to 253.
-extern const uint16_t vemla_decay_table[257];
+extern const synth_table_t<uint16_t, 257> vemla_decay_table;
 
 // The rows the sampled curves pass through, {index, value}.
 struct vemla_table_row_t
@@ -49,14 +50,8 @@ struct vemla_table_row_t
 };
 // A 257-entry table through sample rows only: the smooth monotone fit
 // through every row, rounded.
-template <typename T>
-struct vemla_fitted_table_t
-{
-    T v[257]{};
-};
-
 template <typename T, int N>
-constexpr vemla_fitted_table_t<T> vemla_fit_rows(const vemla_table_row_t (&rows)[N])
+constexpr synth_table_t<T, 257> vemla_fit_rows(const vemla_table_row_t (&rows)[N])
 {
     double xs[N]{}, ys[N]{};
     for (int k = 0; k < N; ++k)
@@ -65,7 +60,7 @@ constexpr vemla_fitted_table_t<T> vemla_fit_rows(const vemla_table_row_t (&rows)
         ys[k] = rows[k].value;
     }
     const synth_const_math::monotone_cubic_t<N> fit(xs, ys);
-    vemla_fitted_table_t<T> t;
+    synth_table_t<T, 257> t;
     for (int i = 0; i <= 256; ++i)
         t.v[i] = T(synth_const_math::round(fit(double(i))));
     return t;
@@ -287,101 +282,20 @@ inline uint32_t sync_edge_time(uint8_t sync_in)
     return t < 0xFFFF ? t : 0xFFFF;
 }
 
-} // namespace vemla_detail
-
-// One sample of a band-limited pulse: low (level 0) while the phase is below
-// `pulse_width`, high (0x7FFF) from there to the wrap. sync_in 0 runs free;
-// 1..128 restarts the phase as the master's sync_out says. sync_out tells
-// when this oscillator wrapped (0: not in this sample).
-inline int32_t synth_dsp_vemla_square_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
-                                                uint32_t increment, uint32_t pulse_width)
-{
-    using namespace vemla_detail;
-    if (increment < vemla_min_increment)
-    {
-        sync_out = 0;
-        return 0;
-    }
-    int32_t this_sample = s.next_sample, next = 0;
-    const uint32_t hi = increment >> 16;
-    bool transition_during_reset = false;
-    if (sync_in != 0)
-    {
-        const uint32_t r = phase_at_reset(s.phase, sync_in, hi);
-        transition_during_reset = r < s.phase || (r >= pulse_width && s.high == 0);
-        if (r >= pulse_width) // high at the reset: it falls there
-        {
-            const uint32_t t = sync_edge_time(sync_in);
-            this_sample -= before_step(t);
-            next = after_step(t);
-        }
-    }
-    s.phase += increment;
-    const bool wrapped = s.phase < increment;
-    sync_out = wrapped ? sync_time(s.phase, increment) : 0;
-
-    if (sync_in == 0 || transition_during_reset)
-    {
-        auto rise = [&] {
-            const uint32_t t = edge_time(s.phase - pulse_width, hi);
-            this_sample += before_step(t);
-            next -= after_step(t);
-            s.high = 1;
-        };
-        auto wrap = [&] {
-            const uint32_t t = edge_time(s.phase, hi);
-            this_sample -= before_step(t);
-            next += after_step(t);
-            s.high = 0;
-            if (s.phase >= pulse_width)
-                rise();
-        };
-        if (s.high != 0)
-        {
-            if (wrapped)
-                wrap();
-        }
-        else if (s.phase >= pulse_width)
-        {
-            rise();
-            if (wrapped)
-                wrap();
-        }
-    }
-    if (sync_in != 0)
-    {
-        s.phase = sync_restart(sync_in, hi);
-        s.high = 0;
-    }
-    s.next_sample = next + (s.phase >= pulse_width ? 0x7FFF : 0);
-    return level_to_sample(this_sample);
-}
-
-namespace vemla_detail {
-
-// The naive sawtooth made of two 14-bit ramps, the second `width` later.
-inline int32_t two_ramps(uint32_t phase, uint32_t width)
-{
-    return int32_t(phase >> 18) + int32_t((phase - width) >> 18);
-}
-
-// A fall of one ramp (half the full scale) at time t.
-inline void half_fall(int32_t& this_sample, int32_t& next, uint32_t t)
-{
-    this_sample -= int32_t((t * t) >> 19);
-    next += (after_step(t) + 1) >> 1;
-}
-
-// Both ramps' edges of one sample, given whether the phase wrapped.
-inline void saw_edges(vemla_step_t& s, int32_t& this_sample, int32_t& next, bool wrapped, uint32_t width,
-                      uint32_t hi)
+// The edges one sample passes in a cycle with two of them: the wrap at 0 and
+// a second edge `width` into the cycle (`high` says the phase is past it).
+// `at_cross(t, this_sample, next)` and `at_wrap(t, this_sample, next)`
+// correct the samples for an edge t after it.
+template <class Cross, class Wrap>
+inline void cycle_edges(vemla_step_t& s, int32_t& this_sample, int32_t& next, bool wrapped, uint32_t width,
+                        uint32_t hi, Cross at_cross, Wrap at_wrap)
 {
     auto cross = [&] {
-        half_fall(this_sample, next, edge_time(s.phase - width, hi));
+        at_cross(edge_time(s.phase - width, hi), this_sample, next);
         s.high = 1;
     };
     auto wrap = [&] {
-        half_fall(this_sample, next, edge_time(s.phase, hi));
+        at_wrap(edge_time(s.phase, hi), this_sample, next);
         s.high = 0;
         if (s.phase >= width)
             cross();
@@ -399,16 +313,15 @@ inline void saw_edges(vemla_step_t& s, int32_t& this_sample, int32_t& next, bool
     }
 }
 
-} // namespace vemla_detail
-
-// One sample of a band-limited sawtooth made of two ramps, the second
-// starting `width` after the first (the flag says the phase is past width),
-// with the same sync contract as the pulse. A sync reset's jump is corrected
-// at its true size, whatever the level it interrupts.
-inline int32_t synth_dsp_vemla_saw_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
-                                             uint32_t increment, uint32_t width)
+// One sample of a two-edge generator with the sync contract below. `Shape`
+// says what is particular to the waveform: `at_reset(r, width, t,
+// this_sample, next)` corrects for a sync reset t after it, the slave's phase
+// at the reset being r; `edges(s, this_sample, next, wrapped, width, hi)`
+// corrects for the free-running edges; `level(phase, width)` is the naive
+// level the next sample starts from.
+template <class Shape>
+inline int32_t sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out, uint32_t increment, uint32_t width)
 {
-    using namespace vemla_detail;
     if (increment < vemla_min_increment)
     {
         sync_out = 0;
@@ -421,24 +334,101 @@ inline int32_t synth_dsp_vemla_saw_sync_step(vemla_step_t& s, uint8_t sync_in, u
     {
         const uint32_t r = phase_at_reset(s.phase, sync_in, hi);
         transition_during_reset = r < s.phase || (r >= width && s.high == 0);
-        // Value after the reset less value before, in 15-bit units.
-        const int32_t jump = two_ramps(0, width) - two_ramps(r, width);
-        const uint32_t t = sync_edge_time(sync_in);
-        this_sample += (before_step(t) * jump) >> 15;
-        next = (-after_step(t) * jump + 32767) >> 15; // rounded up, as the free-running falls
+        Shape::at_reset(r, width, sync_edge_time(sync_in), this_sample, next);
     }
     s.phase += increment;
     const bool wrapped = s.phase < increment;
     sync_out = wrapped ? sync_time(s.phase, increment) : 0;
     if (sync_in == 0 || transition_during_reset)
-        saw_edges(s, this_sample, next, wrapped, width, hi);
+        Shape::edges(s, this_sample, next, wrapped, width, hi);
     if (sync_in != 0)
     {
         s.phase = sync_restart(sync_in, hi);
         s.high = 0;
     }
-    s.next_sample = next + two_ramps(s.phase, width);
+    s.next_sample = next + Shape::level(s.phase, width);
     return level_to_sample(this_sample);
+}
+
+// The pulse: low (level 0) below the width, high (0x7FFF) from there.
+struct pulse_shape
+{
+    static void at_reset(uint32_t r, uint32_t width, uint32_t t, int32_t& this_sample, int32_t& next)
+    {
+        if (r >= width) // high at the reset: it falls there
+        {
+            this_sample -= before_step(t);
+            next = after_step(t);
+        }
+    }
+    static void edges(vemla_step_t& s, int32_t& this_sample, int32_t& next, bool wrapped, uint32_t width, uint32_t hi)
+    {
+        cycle_edges(
+            s, this_sample, next, wrapped, width, hi,
+            [](uint32_t t, int32_t& sample, int32_t& spill) {
+                sample += before_step(t);
+                spill -= after_step(t);
+            },
+            [](uint32_t t, int32_t& sample, int32_t& spill) {
+                sample -= before_step(t);
+                spill += after_step(t);
+            });
+    }
+    static int32_t level(uint32_t phase, uint32_t width) { return phase >= width ? 0x7FFF : 0; }
+};
+
+// The naive sawtooth made of two 14-bit ramps, the second `width` later.
+inline int32_t two_ramps(uint32_t phase, uint32_t width)
+{
+    return int32_t(phase >> 18) + int32_t((phase - width) >> 18);
+}
+
+// A fall of one ramp (half the full scale) at time t.
+inline void half_fall(uint32_t t, int32_t& this_sample, int32_t& next)
+{
+    this_sample -= int32_t((t * t) >> 19);
+    next += (after_step(t) + 1) >> 1;
+}
+
+// The sawtooth of two ramps: both edges are falls of one ramp. A sync
+// reset's jump is corrected at its true size, whatever the level it
+// interrupts.
+struct two_ramp_shape
+{
+    static void at_reset(uint32_t r, uint32_t width, uint32_t t, int32_t& this_sample, int32_t& next)
+    {
+        // Value after the reset less value before, in 15-bit units.
+        const int32_t jump = two_ramps(0, width) - two_ramps(r, width);
+        this_sample += (before_step(t) * jump) >> 15;
+        next = (-after_step(t) * jump + 32767) >> 15; // rounded up, as the free-running falls
+    }
+    static void edges(vemla_step_t& s, int32_t& this_sample, int32_t& next, bool wrapped, uint32_t width, uint32_t hi)
+    {
+        auto fall = [](uint32_t t, int32_t& sample, int32_t& spill) { half_fall(t, sample, spill); };
+        cycle_edges(s, this_sample, next, wrapped, width, hi, fall, fall);
+    }
+    static int32_t level(uint32_t phase, uint32_t width) { return two_ramps(phase, width); }
+};
+
+} // namespace vemla_detail
+
+// One sample of a band-limited pulse: low (level 0) while the phase is below
+// `pulse_width`, high (0x7FFF) from there to the wrap. sync_in 0 runs free;
+// 1..128 restarts the phase as the master's sync_out says. sync_out tells
+// when this oscillator wrapped (0: not in this sample).
+inline int32_t synth_dsp_vemla_square_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
+                                                uint32_t increment, uint32_t pulse_width)
+{
+    return vemla_detail::sync_step<vemla_detail::pulse_shape>(s, sync_in, sync_out, increment, pulse_width);
+}
+
+// One sample of a band-limited sawtooth made of two ramps, the second
+// starting `width` after the first (the flag says the phase is past width),
+// with the same sync contract as the pulse.
+inline int32_t synth_dsp_vemla_saw_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
+                                             uint32_t increment, uint32_t width)
+{
+    return vemla_detail::sync_step<vemla_detail::two_ramp_shape>(s, sync_in, sync_out, increment, width);
 }
 
 // The two-ramp sawtooth without sync.
@@ -449,7 +439,7 @@ inline int32_t synth_dsp_vemla_saw_step(vemla_step_t& s, uint32_t increment, uin
         return 0;
     int32_t this_sample = s.next_sample, next = 0;
     s.phase += increment;
-    saw_edges(s, this_sample, next, s.phase < increment, width, increment >> 16);
+    two_ramp_shape::edges(s, this_sample, next, s.phase < increment, width, increment >> 16);
     s.next_sample = next + two_ramps(s.phase, width);
     return level_to_sample(this_sample);
 }
@@ -506,12 +496,12 @@ inline uint32_t vemla_saw_width(int32_t control)
 }
 
 // ---------------------------------------------------------------------------
-// Lookups. Products are taken in 64 bits: the tables with many harmonics
-// have neighbours a full scale apart.
+// Lookups, in a table or from a pointer into one. Products are taken in 64
+// bits: the tables with many harmonics have neighbours a full scale apart.
 
 // At a 32-bit phase: entry x >> 24, 16-bit fraction.
-template <typename T>
-inline int32_t vemla_phase_lookup(const T* table, uint32_t x)
+template <typename Table>
+inline int32_t vemla_phase_lookup(const Table& table, uint32_t x)
 {
     const uint32_t i = x >> 24;
     const int64_t a = table[i], b = table[i + 1];
@@ -519,8 +509,8 @@ inline int32_t vemla_phase_lookup(const T* table, uint32_t x)
 }
 
 // At a 15-bit control 0..32767 (clamped): entry x >> 7, 7-bit fraction.
-template <typename T>
-inline int32_t vemla_control_lookup(const T* table, int32_t x)
+template <typename Table>
+inline int32_t vemla_control_lookup(const Table& table, int32_t x)
 {
     x = x < 0 ? 0 : (x > 32767 ? 32767 : x);
     const int32_t i = x >> 7;
@@ -529,8 +519,8 @@ inline int32_t vemla_control_lookup(const T* table, int32_t x)
 }
 
 // The same with an 8-bit fraction, as some members read it.
-template <typename T>
-inline int32_t vemla_control_lookup_coarse(const T* table, int32_t x)
+template <typename Table>
+inline int32_t vemla_control_lookup_coarse(const Table& table, int32_t x)
 {
     x = x < 0 ? 0 : (x > 32767 ? 32767 : x);
     const int32_t i = x >> 7;
@@ -574,3 +564,16 @@ inline bool vemla_triggered(const synth_dsp_osc_ctx_t* ctx, uint8_t trigger_byte
 #define SYNTH_VEMLA_LEVEL_BY_VOICE                                                                                     \
     void attach_memory(void*) override {}                                                                              \
     bool shapes_own_amplitude() override { return false; }
+
+// The same for the members that shape their own amplitude from the level
+// (the strikes and the winds).
+#define SYNTH_VEMLA_OWN_LEVEL                                                                                          \
+    void attach_memory(void*) override {}                                                                              \
+    bool shapes_own_amplitude() override { return true; }
+
+// The expression level held to 0..1 (a NaN reads 0).
+inline float vemla_held_level(const synth_dsp_osc_ctx_t* ctx)
+{
+    const float l = ctx->level;
+    return l > 0.0f ? (l < 1.0f ? l : 1.0f) : 0.0f;
+}

@@ -9,15 +9,9 @@ namespace {
 
 namespace cm = synth_const_math;
 
-template <typename T, size_t N>
-struct table_t
+constexpr synth_table_t<uint16_t, 129> make_coefficients()
 {
-    T v[N]{};
-};
-
-constexpr table_t<uint16_t, 129> make_coefficients()
-{
-    table_t<uint16_t, 129> t;
+    synth_table_t<uint16_t, 129> t;
     for (int i = 0; i <= 128; ++i)
     {
         const double hz = 440.0 * cm::exp2((i - 69) / 12.0);
@@ -27,9 +21,9 @@ constexpr table_t<uint16_t, 129> make_coefficients()
     return t;
 }
 
-constexpr table_t<uint16_t, 129> make_gains()
+constexpr synth_table_t<uint16_t, 129> make_gains()
 {
-    table_t<uint16_t, 129> t;
+    synth_table_t<uint16_t, 129> t;
     for (int i = 0; i <= 128; ++i)
     {
         const double g = cm::floor(128.0 * cm::exp2((i - 69) / 8.0));
@@ -38,17 +32,17 @@ constexpr table_t<uint16_t, 129> make_gains()
     return t;
 }
 
-constexpr table_t<uint16_t, 257> make_clou_rates()
+constexpr synth_table_t<uint16_t, 257> make_clou_rates()
 {
-    table_t<uint16_t, 257> t;
+    synth_table_t<uint16_t, 257> t;
     for (int i = 0; i <= 256; ++i)
         t.v[i] = uint16_t(cm::round(2048.0 * cm::exp2(i / 64.0)));
     return t;
 }
 
-constexpr table_t<uint16_t, 520> make_clou_envelope()
+constexpr synth_table_t<uint16_t, 520> make_clou_envelope()
 {
-    table_t<uint16_t, 520> t;
+    synth_table_t<uint16_t, 520> t;
     for (int i = 0; i < 256; ++i)
     {
         const double s = cm::sin_turns(i, 512);
@@ -62,21 +56,11 @@ constexpr table_t<uint16_t, 520> make_clou_envelope()
 constexpr vemla_table_row_t vemla_nois_gain_rows[8] = {{0, 32767},   {8, 24979},   {32, 20922},  {64, 17815},
                                                        {128, 13202}, {192, 8852}, {240, 4612}, {256, 2038}};
 
-namespace {
-
-constexpr auto k_coefficients = make_coefficients();
-constexpr auto k_gains = make_gains();
-constexpr auto k_nois_gains = vemla_fit_rows<uint16_t>(vemla_nois_gain_rows);
-constexpr auto k_clou_rates = make_clou_rates();
-constexpr auto k_clou_envelope = make_clou_envelope();
-
-} // namespace
-
-const uint16_t (&vemla_resonator_coefficients)[129] = k_coefficients.v;
-const uint16_t (&vemla_resonator_gains)[129] = k_gains.v;
-const uint16_t (&vemla_nois_gain_table)[257] = k_nois_gains.v;
-const uint16_t (&vemla_clou_rates)[257] = k_clou_rates.v;
-const uint16_t (&vemla_clou_envelope)[520] = k_clou_envelope.v;
+constexpr synth_table_t<uint16_t, 129> vemla_resonator_coefficients = make_coefficients();
+constexpr synth_table_t<uint16_t, 129> vemla_resonator_gains = make_gains();
+constexpr synth_table_t<uint16_t, 257> vemla_nois_gain_table = vemla_fit_rows<uint16_t>(vemla_nois_gain_rows);
+constexpr synth_table_t<uint16_t, 257> vemla_clou_rates = make_clou_rates();
+constexpr synth_table_t<uint16_t, 520> vemla_clou_envelope = make_clou_envelope();
 const int16_t vemla_qpsk_symbols[2][4] = {{23100, -23100, -23100, 23100}, {23100, 23100, -23100, -23100}};
 
 namespace {

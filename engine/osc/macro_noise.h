@@ -161,13 +161,13 @@ private:
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_toy, synth_osc_slot_memory);
 
 // Tables of the group.
-extern const uint16_t (&vemla_resonator_coefficients)[129]; // 65536 cos(2 pi f / 48000) per note
-extern const uint16_t (&vemla_resonator_gains)[129];        // 128 2^((n - 69) / 8), 1..256
-extern const uint16_t (&vemla_nois_gain_table)[257];        // falling, through the rows below
+extern const synth_table_t<uint16_t, 129> vemla_resonator_coefficients; // 65536 cos(2 pi f / 48000) per note
+extern const synth_table_t<uint16_t, 129> vemla_resonator_gains;        // 128 2^((n - 69) / 8), 1..256
+extern const synth_table_t<uint16_t, 257> vemla_nois_gain_table;        // falling, through the rows below
 extern const vemla_table_row_t vemla_nois_gain_rows[8];
-extern const uint16_t (&vemla_clou_rates)[257];     // 2048 2^(i / 64)
-extern const uint16_t (&vemla_clou_envelope)[520];  // 32767 sin^2(pi i / 256), then silence
-extern const int16_t vemla_qpsk_symbols[2][4];   // first and second carrier per two-bit symbol
+extern const synth_table_t<uint16_t, 257> vemla_clou_rates;    // 2048 2^(i / 64)
+extern const synth_table_t<uint16_t, 520> vemla_clou_envelope; // 32767 sin^2(pi i / 256), then silence
+extern const int16_t vemla_qpsk_symbols[2][4]; // first and second carrier per two-bit symbol
 
 // A resonator table at a pitch 0..16383 in 1/128 semitone, with a 16-bit
 // fraction (or a 7-bit one, as one resonator of the particles reads it).

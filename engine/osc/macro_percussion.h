@@ -57,15 +57,8 @@ struct vemla_resonator_t
 // gate's onset, or the flag the trigger byte names) fires, else 0.
 inline float vemla_strike(const synth_dsp_osc_ctx_t* ctx, uint8_t trigger_byte)
 {
-    if (!vemla_triggered(ctx, trigger_byte))
-        return 0.0f;
-    const float l = ctx->level;
-    return l > 0.0f ? (l < 1.0f ? l : 1.0f) : 0.0f;
+    return vemla_triggered(ctx, trigger_byte) ? vemla_held_level(ctx) : 0.0f;
 }
-
-#define SYNTH_VEMLA_OWN_LEVEL                                                                                          \
-    void attach_memory(void*) override {}                                                                              \
-    bool shapes_own_amplitude() override { return true; }
 
 class synth_dsp_osc_vemla_snar final : public synth_dsp_osc
 {

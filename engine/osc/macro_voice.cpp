@@ -178,7 +178,7 @@ void synth_dsp_osc_vemla_vosm::process(synth_dsp_osc_ctx_t* ctx)
 {
     // Quick to rise, slow to fall, per block; applied in the voice's law
     // (the square of the level), ramped across the block.
-    const float level = ctx->level > 0.0f ? (ctx->level < 1.0f ? ctx->level : 1.0f) : 0.0f;
+    const float level = vemla_held_level(ctx);
     level_s = (level_s - level) * (level_s > level ? level_fall : level_rise) + level;
     const float gain = level_s * level_s;
     synth_osc_ramp_t gain_ramp = synth_osc_ramp_t::across_block(previous_gain, gain);

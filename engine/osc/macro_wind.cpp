@@ -18,14 +18,9 @@ namespace {
 
 namespace cm = synth_const_math;
 
-struct table_t
+constexpr synth_table_t<int16_t, 257> make_jet()
 {
-    int16_t v[257]{};
-};
-
-constexpr table_t make_jet()
-{
-    table_t t;
+    synth_table_t<int16_t, 257> t;
     for (int i = 0; i <= 256; ++i)
     {
         const double x = i / 128.0;
@@ -37,9 +32,9 @@ constexpr table_t make_jet()
 
 // The bow's friction: full grip (the top of the range) while the bow and the
 // string nearly move together, falling off as they slip.
-constexpr table_t make_bow()
+constexpr synth_table_t<int16_t, 257> make_bow()
 {
-    table_t t;
+    synth_table_t<int16_t, 257> t;
     for (int i = 0; i <= 256; ++i)
     {
         const double b = i / 64.0 + 0.75;
@@ -48,9 +43,6 @@ constexpr table_t make_bow()
     }
     return t;
 }
-
-constexpr table_t k_jet = make_jet();
-constexpr table_t k_bow = make_bow();
 
 // 16.16 samples.
 constexpr uint32_t samples(uint32_t n)
@@ -69,18 +61,29 @@ inline int32_t clamp16(int64_t x)
     return x < -32767 ? -32767 : (x > 32767 ? 32767 : int32_t(x));
 }
 
-// 1 - (1 - level)^4: the breath rises quickly with the level.
+// 1 - (1 - level)^4 of a level held to 0..1: the breath rises quickly with
+// the level.
 inline float breath_curve(float level)
 {
-    const float l = level > 0.0f ? (level < 1.0f ? level : 1.0f) : 0.0f;
-    const float r = 1.0f - l;
+    const float r = 1.0f - level;
     return 1.0f - r * r * r * r;
+}
+
+// A delay line read between the entries `whole` and `whole + 1` behind the
+// write position w, `fraction` (0..0xFFFF) of the way to the farther one, in
+// 16 bits more than the line's own.
+template <typename T, size_t N>
+inline int64_t line_read(const T (&line)[N], uint32_t w, uint32_t whole, uint32_t fraction)
+{
+    static_assert((N & (N - 1)) == 0, "the position wraps by a mask");
+    constexpr uint32_t mask = uint32_t(N - 1);
+    return (65535 - fraction) * int64_t(line[(w - whole) & mask]) + fraction * int64_t(line[(w - whole - 1) & mask]);
 }
 
 } // namespace
 
-const int16_t (&vemla_jet_table)[257] = k_jet.v;
-const int16_t (&vemla_bow_table)[257] = k_bow.v;
+constexpr synth_table_t<int16_t, 257> vemla_jet_table = make_jet();
+constexpr synth_table_t<int16_t, 257> vemla_bow_table = make_bow();
 
 // ---------------------------------------------------------------------------
 
@@ -104,15 +107,15 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
         e >>= 1;
         f >>= 1;
     }
-    const int64_t breath = 2 * int64_t(17039.0f * breath_curve(ctx->level));
+    const int64_t breath = 2 * int64_t(17039.0f * breath_curve(vemla_held_level(ctx)));
     const int64_t k = vemla_loss_table[p >> 7];
     const int64_t noise = 2100 - (pressure >> 4);
     const uint32_t ew = e >> 16, ef = e & 0xFFFF, fw = f >> 16, ff = f & 0xFFFF;
     for (int i = 0; i < synth_block_size; ++i)
     {
         const uint32_t w = uint32_t(write) + uint32_t(i);
-        const int64_t x = ((65535 - ef) * int64_t(bore[(w - ew) & 4095]) + ef * int64_t(bore[(w - ew - 1) & 4095])) >> 16;
-        int64_t j = (((65535 - ff) * int64_t(jet[(w - fw) & 1023]) + ff * int64_t(jet[(w - fw - 1) & 1023])) >> 7) & ~int64_t(0x1FF);
+        const int64_t x = line_read(bore, w, ew, ef) >> 16;
+        int64_t j = (line_read(jet, w, fw, ff) >> 7) & ~int64_t(0x1FF);
         j = j < 0 ? 0 : j;
         const int64_t nz = (noise * (int32_t(synth_random()) >> 16)) >> 12;
         const int64_t m = (loss * (4096 - k) - k * 512 * x) >> 12;
@@ -135,7 +138,7 @@ void synth_dsp_osc_vemla_blow::process(synth_dsp_osc_ctx_t* ctx)
     const int32_t pressure = vemla_q15(vemla_control(ctx, byte_pressure, pressure_s));
     const int32_t geometry = vemla_q15(vemla_control(ctx, byte_geometry, geometry_s));
     const int32_t p = vemla_pitch(ctx);
-    const float level = ctx->level > 0.0f ? (ctx->level < 1.0f ? ctx->level : 1.0f) : 0.0f;
+    const float level = vemla_held_level(ctx);
     const int64_t breath = int64_t(26214.0f * breath_curve(level));
     const int64_t noise = 28000 - (pressure >> 1);
     uint32_t delay = (vemla_pitch_to_delay(p) >> 1) - samples(1);
@@ -151,7 +154,7 @@ void synth_dsp_osc_vemla_blow::process(synth_dsp_osc_ctx_t* ctx)
     for (int i = 0; i < synth_block_size; ++i)
     {
         const int64_t r = int32_t(synth_random()) >> 16;
-        const int64_t x = ((65535 - df) * int64_t(bore[(write - dw) & 2047]) + df * int64_t(bore[(write - dw - 1) & 2047])) >> 17;
+        const int64_t x = line_read(bore, write, dw, df) >> 17;
         const int64_t b = breath + ((breath * ((noise * r) >> 15)) >> 15);
         const int64_t d = (((previous + x) * -3891) >> 12) - b;
         int64_t s = (d * -1229) >> 12;
@@ -173,7 +176,7 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
 {
     const int64_t slope = 172 - (vemla_q15(vemla_control(ctx, byte_friction, friction_s)) >> 8);
     const uint32_t position = uint32_t(vemla_q15(vemla_control(ctx, byte_position, position_s)) >> 9) + 6;
-    const float level = ctx->level > 0.0f ? (ctx->level < 1.0f ? ctx->level : 1.0f) : 0.0f;
+    const float level = vemla_held_level(ctx);
     const int64_t speed = int64_t(5242.0f * level);
     const int32_t p = vemla_pitch(ctx);
     uint32_t e = vemla_pitch_to_delay(p) - samples(2);
@@ -188,10 +191,8 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
     for (int i = 0; i < synth_block_size; ++i)
     {
-        const int64_t br =
-            (gf * int64_t(bridge[(write - gw - 1) & 1023]) + (65535 - gf) * int64_t(bridge[(write - gw) & 1023])) >> 16;
-        const int64_t nk =
-            ((nf * int64_t(neck[(write - nw - 1) & 4095]) + (65535 - nf) * int64_t(neck[(write - nw) & 4095])) >> 16) << 8;
+        const int64_t br = line_read(bridge, write, gw, gf) >> 16;
+        const int64_t nk = (line_read(neck, write, nw, nf) >> 16) << 8;
         reflection = int32_t((reflection * int64_t(18022) + br * 3586048) >> 15);
         const int64_t delta = speed + nk + reflection;
         int64_t slip = (delta * slope) >> 5;

@@ -9,12 +9,6 @@
 
 #include <cstdint>
 
-#ifndef SYNTH_VEMLA_OWN_LEVEL
-#define SYNTH_VEMLA_OWN_LEVEL                                                                                          \
-    void attach_memory(void*) override {}                                                                              \
-    bool shapes_own_amplitude() override { return true; }
-#endif
-
 class synth_dsp_osc_vemla_flut final : public synth_dsp_osc
 {
 public:
@@ -98,5 +92,5 @@ private:
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_pluk, synth_osc_slot_memory);
 
 extern const uint16_t vemla_loss_table[128];
-extern const int16_t (&vemla_jet_table)[257]; // 32767 (x^3 - x), x = i / 128, held to +-32767
-extern const int16_t (&vemla_bow_table)[257]; // 32767 (i / 64 + 0.75)^-4, held to the top
+extern const synth_table_t<int16_t, 257> vemla_jet_table; // 32767 (x^3 - x), x = i / 128, held to +-32767
+extern const synth_table_t<int16_t, 257> vemla_bow_table; // 32767 (i / 64 + 0.75)^-4, held to the top

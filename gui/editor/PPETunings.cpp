@@ -2,6 +2,7 @@
 
 #include "gui/editor/PPEFileCommands.h"
 
+#include "processor/state_document.h"
 #include "tunings/tuning_import.h"
 #include "tunings/tuning_presets.h"
 
@@ -64,23 +65,17 @@ juce::PopupMenu ppeSpecificTuningSubMenu(uint64_t slot, const ProcessorState& st
 
 void ppeStoreTuningName(char (&field)[tuning_slot_name_size], const juce::String& name)
 {
-    static const auto allowed = juce::String::fromUTF8(processor_allowed_name_characters);
-    juce::String kept;
-    for (auto c : name)
-        if (allowed.containsChar(c))
-            kept += juce::String::charToString(c);
-    kept = kept.trim().substring(0, int(tuning_slot_name_size));
-
-    std::memset(field, 0, sizeof field);
-    size_t used = 0;
-    for (auto c : kept)
-    {
-        const auto bytes = juce::String::charToString(c).toStdString();
-        if (used + bytes.size() > sizeof field)
-            break; // never half a character
-        std::memcpy(field + used, bytes.data(), bytes.size());
-        used += bytes.size();
-    }
+    // The processor's filter first; of what it keeps, the spaces at either end
+    // go (the only white space it allows), and the rest fills the field.
+    const char* utf8 = name.toRawUTF8();
+    char kept[stateDocumentMaxNameInput + 1];
+    size_t end = copyFilteredName(utf8, std::strlen(utf8), kept, sizeof kept);
+    size_t begin = 0;
+    while (begin < end && kept[begin] == ' ')
+        ++begin;
+    while (end > begin && kept[end - 1] == ' ')
+        --end;
+    copyFilteredName(kept + begin, end - begin, field, sizeof field, NameField::unterminated);
 }
 
 std::unique_ptr<PPEAlertWindow> ppeCreateReferenceFrequencyDialog(juce::Component* editor)

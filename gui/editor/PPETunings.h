@@ -32,9 +32,9 @@ protected:
 juce::PopupMenu ppeTuningsMenu(const ProcessorState& state, int64_t activeIndex, PPETuningActions& actions);
 juce::PopupMenu ppeSpecificTuningSubMenu(uint64_t slot, const ProcessorState& state, PPETuningActions& actions);
 
-// A slot's name as the field stores it: allowed characters only, trimmed, at
-// most 16 characters and 16 bytes (a character the cut would split is
-// dropped whole), NUL-padded.
+// A slot's name as the field stores it: filtered as the processor filters
+// names (copyFilteredName), trimmed, at most 16 bytes (a character the cut
+// would split is dropped whole), NUL-padded.
 void ppeStoreTuningName(char (&field)[tuning_slot_name_size], const juce::String& name);
 
 // What setTuning stores in a slot: the filtered name and the descriptor's

@@ -25,7 +25,7 @@ double exact_increment(int32_t p)
 }
 
 template <typename T, size_t N>
-void expect_rows(const T (&table)[257], const vemla_table_row_t (&rows)[N], const char* name)
+void expect_rows(const synth_table_t<T, 257>& table, const vemla_table_row_t (&rows)[N], const char* name)
 {
     for (const vemla_table_row_t& r : rows)
         EXPECT_EQ(int(table[r.index]), r.value) << name << " row " << r.index;
@@ -33,7 +33,7 @@ void expect_rows(const T (&table)[257], const vemla_table_row_t (&rows)[N], cons
 
 // Largest jump between neighbours of a table, a smoothness measure.
 template <typename T>
-int steepest(const T (&table)[257], int from = 0, int to = 256)
+int steepest(const synth_table_t<T, 257>& table, int from = 0, int to = 256)
 {
     int most = 0;
     for (int i = from; i < to; ++i)

@@ -175,6 +175,7 @@ TEST(TuningsMenu, StoredNamesAreFilteredTrimmedAndBounded)
         {juce::String::fromUTF8("ABCDEFGHIJKLMNO\xc2\xb0"), "ABCDEFGHIJKLMNO"}, // a split degree sign is dropped
         {juce::String::fromUTF8("A\xc2\xb0"), "A\xc2\xb0"},
         {"a\tb", "ab"},
+        {juce::String::fromUTF8("\xe2\x82\xac Pelog \t"), "Pelog"}, // trimmed after filtering
     };
     for (const auto& c : cases)
     {

@@ -1,4 +1,0 @@
-// Moved to common/ so that the patch model may build tables too; this path
-// stays for code written against it.
-#pragma once
-#include "common/const_math.h"
