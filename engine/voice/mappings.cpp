@@ -54,42 +54,44 @@ float smooth_mapping(synth_mapping_smoother_t& sm, float curved, float u)
     return sm.current;
 }
 
-int claim_param_slot(block_t& b, uint8_t* address)
+// Slots are claimed in order and never freed within a block, so the slots
+// below `used` are taken and the rest free: the next free slot is `used`.
+struct slot_claims_t
 {
-    synth_mod_value_slots_t& s = b.slots;
-    for (int j = 0; j < synth_value_slot_count; ++j)
-    {
-        if (s.target[j] == address)
-            return j;
-        if (s.target[j] == nullptr && s.module[j] == synth_value_slot_no_module)
-        {
-            s.target[j] = address;
-            s.saved[j] = *address;
-            s.value[j] = float(*address);
-            *address = uint8_t(0x80 | j);
-            return j;
-        }
-    }
-    return -1;
-}
+    synth_mod_value_slots_t& s;
+    int used = 0;
 
-int claim_output_slot(block_t& b, uint8_t module_id, uint8_t output)
-{
-    synth_mod_value_slots_t& s = b.slots;
-    for (int j = 0; j < synth_value_slot_count; ++j)
+    // A claimed byte names its slot, so finding it takes no search; a byte
+    // that was 128 or more before the block names no slot that points back.
+    int param(uint8_t* address)
     {
-        if (s.module[j] == module_id && s.saved[j] == output)
-            return j;
-        if (s.target[j] == nullptr && s.module[j] == synth_value_slot_no_module)
-        {
-            s.module[j] = module_id;
-            s.saved[j] = output;
-            s.value[j] = 0.0f;
-            return j;
-        }
+        const int named = *address & 0x7F;
+        if ((*address & 0x80) != 0 && named < used && s.target[named] == address)
+            return named;
+        if (used == synth_value_slot_count)
+            return -1;
+        const int j = used++;
+        s.target[j] = address;
+        s.saved[j] = *address;
+        s.value[j] = float(*address);
+        *address = uint8_t(0x80 | j);
+        return j;
     }
-    return -1;
-}
+
+    int output(uint8_t module_id, uint8_t output)
+    {
+        for (int j = 0; j < used; ++j)
+            if (s.module[j] == module_id && s.saved[j] == output)
+                return j;
+        if (used == synth_value_slot_count)
+            return -1;
+        const int j = used++;
+        s.module[j] = module_id;
+        s.saved[j] = output;
+        s.value[j] = 0.0f;
+        return j;
+    }
+};
 
 } // namespace
 
@@ -104,6 +106,7 @@ void mapping_stage(block_t& b)
         s.module[j] = synth_value_slot_no_module;
     }
     std::memset(b.cc_mapped, 0, sizeof b.cc_mapped);
+    slot_claims_t claims {s};
     float* feedback = b.voice->head.mapping_feedback;
     const float* sources = b.voice->head.sources;
 
@@ -130,14 +133,14 @@ void mapping_stage(block_t& b)
         {
             if (t >= kind->param_count)
                 continue;
-            slot = claim_param_slot(b, metapatch_slot_bytes(b.body, c.section, c.slot) + t);
+            slot = claims.param(metapatch_slot_bytes(b.body, c.section, c.slot) + t);
         }
         else
         {
             const uint8_t k_out = uint8_t(t - metapatch_output_base);
             if (k_out >= kind->output_count)
                 continue;
-            slot = claim_output_slot(b, destination, k_out);
+            slot = claims.output(destination, k_out);
             output = true;
             if (slot >= 0 && destination == matrix_module_id && k_out < 4)
                 b.cc_mapped[k_out] = true;
