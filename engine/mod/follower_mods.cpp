@@ -5,6 +5,7 @@
 #include "engine/tables.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +24,12 @@ constexpr uint8_t audio_source_count = 5;
 // Four floats worked on side by side, and the masks their comparisons give.
 typedef float lanes_t __attribute__((vector_size(16)));
 typedef int32_t lane_mask_t __attribute__((vector_size(16)));
+
+// {0, v0, v1, v2}: each lane moves up one, lane 0 clears.
+inline lanes_t shifted_up(lanes_t v)
+{
+    return __builtin_shufflevector(v, lanes_t {}, 4, 0, 1, 2);
+}
 
 float clamp01(float v)
 {
@@ -111,34 +118,57 @@ float synth_dsp_mod_timbre_follower::process(synth_dsp_mod_ctx_t* ctx)
     const float c = 1.0f - b;
 
     const float gate = synth_mod_unipolar(ctx, follower_byte::noise_floor);
-    // The state in locals: kept in registers across the block rather than
-    // stored each sample.
-    float stage[4] = {stage_[0], stage_[1], stage_[2], stage_[3]};
-    float input_energy = input_energy_, highpass_energy = highpass_energy_;
-    for (int i = 0; i < synth_block_size; ++i)
+    // The gated input and its soft-clipped copy, four samples at a time
+    // (three more past the block stay at zero, for the last steps below).
+    float in[synth_block_size + 4] = {}, y[synth_block_size + 4] = {};
+    for (int i = 0; i < synth_block_size; i += 4)
     {
-        const float in = std::fabs(x[i]) < gate ? 0.0f : x[i];
-        float y = in < -3.0f ? -1.0f : (in > 3.0f ? 1.0f : (in * in + 27.0f) * in / (9.0f * in * in + 27.0f));
-        if (!(y == y))
-            y = 0.0f;
-        float out[4];
-        float stage_in = y;
-        for (int s = 0; s < 4; ++s)
-        {
-            const float d = (stage_in - stage[s]) * c;
-            out[s] = stage[s] + d;
-            stage[s] = out[s] + d;
-            stage_in = out[s];
-        }
-        const float z = y - 4.0f * out[0] + 6.0f * out[1] - 4.0f * out[2] + out[3];
-        const float in2 = in * in;
+        lanes_t v;
+        std::memcpy(&v, x + i, sizeof v);
+        const lanes_t magnitude = lanes_t(lane_mask_t(v) & 0x7FFFFFFF);
+        v = magnitude < gate ? lanes_t {} : v;
+        const lanes_t soft = (v * v + 27.0f) * v / (9.0f * v * v + 27.0f);
+        const lanes_t clipped = v < -3.0f ? lanes_t {} - 1.0f : (v > 3.0f ? lanes_t {} + 1.0f : soft);
+        const lanes_t defined = clipped == clipped ? clipped : lanes_t {};
+        std::memcpy(in + i, &v, sizeof v);
+        std::memcpy(y + i, &defined, sizeof defined);
+    }
+
+    // The four low-pass stages as a wavefront: at step t lane s runs stage s
+    // on sample t - s, fed by what lane s - 1 gave one step before, so the
+    // stages work side by side. The bright part z = y - 4 o0 + 6 o1 - 4 o2 + o3
+    // builds up alongside, a term a step, in the same order; lane 3 holds a
+    // finished sample's z.
+    lanes_t stage = {stage_[0], stage_[1], stage_[2], stage_[3]};
+    const lanes_t weights = {-4.0f, 6.0f, -4.0f, 1.0f};
+    const lanes_t lane_numbers = {0.0f, 1.0f, 2.0f, 3.0f};
+    lanes_t out = {}, partial = {};
+    float input_energy = input_energy_, highpass_energy = highpass_energy_;
+    for (int t = 0; t < synth_block_size + 3; ++t)
+    {
+        lanes_t stage_in = shifted_up(out);
+        stage_in[0] = y[t];
+        const lanes_t d = (stage_in - stage) * c;
+        out = stage + d;
+        const lanes_t updated = out + d;
+        partial = shifted_up(partial);
+        partial[0] = y[t];
+        partial += out * weights;
+        if (t >= 3 && t < synth_block_size)
+            stage = updated;
+        else // the first and last steps: only the lanes on a sample of this block move
+            stage = lane_numbers >= float(t - synth_block_size + 1) && lane_numbers <= float(t) ? updated : stage;
+        if (t < 3)
+            continue;
+        const float z = partial[3], in2 = in[t - 3] * in[t - 3];
         input_energy = (input_energy - in2) * 0.99856144f + in2;
         highpass_energy = (highpass_energy - z * z) * 0.99856144f + z * z;
     }
     for (int s = 0; s < 4; ++s)
     {
-        keep_finite(stage[s]);
-        stage_[s] = stage[s];
+        float v = stage[s];
+        keep_finite(v);
+        stage_[s] = v;
     }
     keep_finite(input_energy);
     keep_finite(highpass_energy);
