@@ -5,6 +5,7 @@
 #include "engine/cores/reverb.h"
 #include "engine/mod/envelope_core.h"
 #include "engine/module.h"
+#include "patch/metapatch.h"
 
 #include <cstdint>
 
@@ -15,6 +16,32 @@ struct synth_mapping_smoother_t
     uint64_t blocks;   // blocks remaining
     float step;
     float target;
+};
+
+// The values a mapping's range, curve, smoothing, amount, sidechain amount
+// and scale bytes read.
+struct synth_mapping_terms_t
+{
+    float lo, hi; // the range's bounds, 0..1
+    uint8_t inverted; // max below min
+    float curve, smoothing, amount, sidechain_amount, scale;
+};
+
+// What a mapping's bytes resolve to: its destination and, while none of its
+// value bytes names a value slot, their values. The mapping stage keeps it
+// from block to block while the bytes and the destination's kind byte stay
+// the same, and makes it anew when they change.
+struct synth_mapping_plan_t
+{
+    uint8_t bytes[metapatch_mapping_size]; // the mapping's bytes it was made from
+    uint8_t made;        // 0: none yet
+    uint8_t routed;      // the mapping has a destination
+    uint8_t plain;       // `terms` hold the value bytes' values
+    uint8_t kind;        // the destination slot's byte 0 then
+    int16_t kind_offset; // that byte's place in the body; -1 when no destination was looked up
+    int16_t target;      // the parameter byte's place in the body; -1 for an output
+    uint8_t output;      // the output's number
+    synth_mapping_terms_t terms;
 };
 
 constexpr int synth_clock_division_count = 14;
@@ -38,6 +65,7 @@ struct synth_voice_render_state_t
 
     // Mapping stage.
     synth_mapping_smoother_t mapping[synth_value_slot_count];
+    synth_mapping_plan_t mapping_plan[synth_value_slot_count];
 
     // Control stage.
     float pitch_sources[synth_pitch_source_count];

@@ -10,28 +10,6 @@ const metapatch_type_t* metapatch_find_type(const char* id)
     return nullptr;
 }
 
-uint8_t metapatch_kind_number(const uint8_t* body, uint8_t section, uint8_t slot)
-{
-    const metapatch_section_t& s = metapatch_sections[section];
-    if (s.typed)
-        return metapatch_slot_bytes(body, section, slot)[metapatch_kind_byte];
-    return s.kind_count > 1 ? slot : 0;
-}
-
-const metapatch_module_t* metapatch_module_of_kind(uint8_t section, uint8_t kind)
-{
-    if (section >= metapatch_section_count || kind >= metapatch_sections[section].kind_count)
-        return nullptr;
-    return &metapatch_sections[section].modules[kind];
-}
-
-const metapatch_module_t* metapatch_module_of_slot(const uint8_t* body, uint8_t section, uint8_t slot)
-{
-    if (!metapatch_slot_in_range(section, slot))
-        return nullptr;
-    return metapatch_module_of_kind(section, metapatch_kind_number(body, section, slot));
-}
-
 const metapatch_param_t* metapatch_param_of(const uint8_t* body, metapatch_param_coords_t c)
 {
     const metapatch_module_t* kind = metapatch_module_of_slot(body, c.section, c.slot);

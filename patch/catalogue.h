@@ -218,14 +218,32 @@ extern const metapatch_type_t& metapatch_type_mod_type;
 
 // The kind number of a slot: byte 0 in a typed section, the block in
 // "general", 0 in "mappings". May name no usable kind in a typed section.
-uint8_t metapatch_kind_number(const uint8_t* body, uint8_t section, uint8_t slot);
+// Inline, as the voice's mapping stage looks up every mapping's destination
+// each block.
+inline uint8_t metapatch_kind_number(const uint8_t* body, uint8_t section, uint8_t slot)
+{
+    const metapatch_section_t& s = metapatch_sections[section];
+    if (s.typed)
+        return metapatch_slot_bytes(body, section, slot)[metapatch_kind_byte];
+    return s.kind_count > 1 ? slot : 0;
+}
+
+// The kind descriptor for a kind number of a section, or null.
+inline const metapatch_module_t* metapatch_module_of_kind(uint8_t section, uint8_t kind)
+{
+    if (section >= metapatch_section_count || kind >= metapatch_sections[section].kind_count)
+        return nullptr;
+    return &metapatch_sections[section].modules[kind];
+}
 
 // The kind descriptor of a slot, or null when the coordinates are out of
 // range or the slot's kind byte names no kind of its section.
-const metapatch_module_t* metapatch_module_of_slot(const uint8_t* body, uint8_t section, uint8_t slot);
-
-// The kind descriptor for a kind number of a section, or null.
-const metapatch_module_t* metapatch_module_of_kind(uint8_t section, uint8_t kind);
+inline const metapatch_module_t* metapatch_module_of_slot(const uint8_t* body, uint8_t section, uint8_t slot)
+{
+    if (!metapatch_slot_in_range(section, slot))
+        return nullptr;
+    return metapatch_module_of_kind(section, metapatch_kind_number(body, section, slot));
+}
 
 // The descriptor of a parameter, or null when it does not exist.
 const metapatch_param_t* metapatch_param_of(const uint8_t* body, metapatch_param_coords_t coords);

@@ -5,6 +5,7 @@
 #include "engine/tables.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -19,6 +20,16 @@ constexpr int input = 1, attack = 2, release = 3, threshold = 4, gain = 5, trigg
 }
 
 constexpr uint8_t audio_source_count = 5;
+
+// Four floats worked on side by side, and the masks their comparisons give.
+typedef float lanes_t __attribute__((vector_size(16)));
+typedef int32_t lane_mask_t __attribute__((vector_size(16)));
+
+// {0, v0, v1, v2}: each lane moves up one, lane 0 clears.
+inline lanes_t shifted_up(lanes_t v)
+{
+    return __builtin_shufflevector(v, lanes_t {}, 4, 0, 1, 2);
+}
 
 float clamp01(float v)
 {
@@ -107,34 +118,57 @@ float synth_dsp_mod_timbre_follower::process(synth_dsp_mod_ctx_t* ctx)
     const float c = 1.0f - b;
 
     const float gate = synth_mod_unipolar(ctx, follower_byte::noise_floor);
-    // The state in locals: kept in registers across the block rather than
-    // stored each sample.
-    float stage[4] = {stage_[0], stage_[1], stage_[2], stage_[3]};
-    float input_energy = input_energy_, highpass_energy = highpass_energy_;
-    for (int i = 0; i < synth_block_size; ++i)
+    // The gated input and its soft-clipped copy, four samples at a time
+    // (three more past the block stay at zero, for the last steps below).
+    float in[synth_block_size + 4] = {}, y[synth_block_size + 4] = {};
+    for (int i = 0; i < synth_block_size; i += 4)
     {
-        const float in = std::fabs(x[i]) < gate ? 0.0f : x[i];
-        float y = in < -3.0f ? -1.0f : (in > 3.0f ? 1.0f : (in * in + 27.0f) * in / (9.0f * in * in + 27.0f));
-        if (!(y == y))
-            y = 0.0f;
-        float out[4];
-        float stage_in = y;
-        for (int s = 0; s < 4; ++s)
-        {
-            const float d = (stage_in - stage[s]) * c;
-            out[s] = stage[s] + d;
-            stage[s] = out[s] + d;
-            stage_in = out[s];
-        }
-        const float z = y - 4.0f * out[0] + 6.0f * out[1] - 4.0f * out[2] + out[3];
-        const float in2 = in * in;
+        lanes_t v;
+        std::memcpy(&v, x + i, sizeof v);
+        const lanes_t magnitude = lanes_t(lane_mask_t(v) & 0x7FFFFFFF);
+        v = magnitude < gate ? lanes_t {} : v;
+        const lanes_t soft = (v * v + 27.0f) * v / (9.0f * v * v + 27.0f);
+        const lanes_t clipped = v < -3.0f ? lanes_t {} - 1.0f : (v > 3.0f ? lanes_t {} + 1.0f : soft);
+        const lanes_t defined = clipped == clipped ? clipped : lanes_t {};
+        std::memcpy(in + i, &v, sizeof v);
+        std::memcpy(y + i, &defined, sizeof defined);
+    }
+
+    // The four low-pass stages as a wavefront: at step t lane s runs stage s
+    // on sample t - s, fed by what lane s - 1 gave one step before, so the
+    // stages work side by side. The bright part z = y - 4 o0 + 6 o1 - 4 o2 + o3
+    // builds up alongside, a term a step, in the same order; lane 3 holds a
+    // finished sample's z.
+    lanes_t stage = {stage_[0], stage_[1], stage_[2], stage_[3]};
+    const lanes_t weights = {-4.0f, 6.0f, -4.0f, 1.0f};
+    const lanes_t lane_numbers = {0.0f, 1.0f, 2.0f, 3.0f};
+    lanes_t out = {}, partial = {};
+    float input_energy = input_energy_, highpass_energy = highpass_energy_;
+    for (int t = 0; t < synth_block_size + 3; ++t)
+    {
+        lanes_t stage_in = shifted_up(out);
+        stage_in[0] = y[t];
+        const lanes_t d = (stage_in - stage) * c;
+        out = stage + d;
+        const lanes_t updated = out + d;
+        partial = shifted_up(partial);
+        partial[0] = y[t];
+        partial += out * weights;
+        if (t >= 3 && t < synth_block_size)
+            stage = updated;
+        else // the first and last steps: only the lanes on a sample of this block move
+            stage = lane_numbers >= float(t - synth_block_size + 1) && lane_numbers <= float(t) ? updated : stage;
+        if (t < 3)
+            continue;
+        const float z = partial[3], in2 = in[t - 3] * in[t - 3];
         input_energy = (input_energy - in2) * 0.99856144f + in2;
         highpass_energy = (highpass_energy - z * z) * 0.99856144f + z * z;
     }
     for (int s = 0; s < 4; ++s)
     {
-        keep_finite(stage[s]);
-        stage_[s] = stage[s];
+        float v = stage[s];
+        keep_finite(v);
+        stage_[s] = v;
     }
     keep_finite(input_energy);
     keep_finite(highpass_energy);
@@ -159,45 +193,56 @@ float synth_dsp_mod_drum_trigger::process(synth_dsp_mod_ctx_t* ctx)
     const float attack = drum_coefficient(ctx, drum_byte::attack);
     const float release = drum_coefficient(ctx, drum_byte::release);
 
-    auto filter = [](synth_mod_band_filter_t& f, float in, float& lp) {
-        const float hp = (in - f.kg * f.s1 - f.s2) * f.h;
-        const float bp = f.s1 + f.g * hp;
-        lp = f.s2 + f.g * bp;
-        f.s1 = bp + f.g * hp;
-        f.s2 = lp + f.g * bp;
-        return hp;
-    };
-    // The state in locals: kept in registers across the block rather than
-    // stored each sample.
-    synth_mod_band_filter_t low_filter = low_, split_filter = split_;
-    synth_mod_onset_band_t bands[3] = {bands_[0], bands_[1], bands_[2]};
-    float sum = 0.0f;
+    // The state in vector lanes, kept in registers across the block: the two
+    // filters side by side (lanes 0 and 1), and the three bands' onset
+    // detectors (lanes 0 to 2). The idle lanes stay at zero.
+    lanes_t s1 = {low_.s1, split_.s1, 0.0f, 0.0f}, s2 = {low_.s2, split_.s2, 0.0f, 0.0f};
+    const lanes_t g = {low_.g, split_.g, 0.0f, 0.0f}, h = {low_.h, split_.h, 0.0f, 0.0f};
+    const lanes_t kg = {low_.kg, split_.kg, 0.0f, 0.0f};
+    lanes_t older, old, peak, follower;
+    for (int k = 0; k < 4; ++k)
+    {
+        const synth_mod_onset_band_t d = k < 3 ? bands_[k] : synth_mod_onset_band_t {};
+        older[k] = d.older;
+        old[k] = d.old;
+        peak[k] = d.peak;
+        follower[k] = d.follower;
+    }
+    const lanes_t attack_lanes = {attack, attack, attack, attack};
+    const lanes_t release_lanes = {release, release, release, release};
+    float total[synth_block_size];
     for (int i = 0; i < synth_block_size; ++i)
     {
-        float low, mid;
-        filter(low_filter, x[i], low);
-        const float high = filter(split_filter, x[i], mid);
-        const float band[3] = {low, mid, high};
-        float total = 0.0f;
-        for (int k = 0; k < 3; ++k)
-        {
-            synth_mod_onset_band_t& d = bands[k];
-            const float now = band[k] * band[k];
-            // A local maximum one sample back, or a rise past the peak.
-            const bool maximum = d.old >= d.older && d.old >= now;
-            const bool rise = d.older < d.old && d.old < now && now > d.peak;
-            d.peak = maximum ? d.old : (rise ? now : d.peak);
-            d.follower = (d.follower - d.peak) * (d.follower < d.peak ? attack : release) + d.peak;
-            d.older = d.old;
-            d.old = now;
-            total += d.follower;
-        }
-        sum += std::sqrt(total);
+        const lanes_t in = {x[i], x[i], x[i], x[i]};
+        const lanes_t hp = (in - kg * s1 - s2) * h;
+        const lanes_t bp = s1 + g * hp;
+        const lanes_t lp = s2 + g * bp;
+        s1 = bp + g * hp;
+        s2 = lp + g * bp;
+        // Low band: the low filter's low-pass; mid and high: the split
+        // filter's low- and high-pass.
+        const lanes_t band = __builtin_shufflevector(lp, hp, 0, 1, 5, 7);
+        const lanes_t now = band * band;
+        // A local maximum one sample back, or a rise past the peak.
+        const lane_mask_t maximum = (old >= older) & (old >= now);
+        const lane_mask_t rise = (older < old) & (old < now) & (now > peak);
+        peak = maximum ? old : (rise ? now : peak);
+        follower = (follower - peak) * (follower < peak ? attack_lanes : release_lanes) + peak;
+        older = old;
+        old = now;
+        // The bands' sum in their order, as a scalar sum would add them.
+        const lanes_t pair = follower + __builtin_shufflevector(follower, follower, 1, 1, 3, 3);
+        total[i] = (pair + __builtin_shufflevector(follower, follower, 2, 3, 2, 3))[0];
     }
-    low_ = low_filter;
-    split_ = split_filter;
+    float sum = 0.0f;
+    for (int i = 0; i < synth_block_size; ++i)
+        sum += std::sqrt(total[i]);
+    low_.s1 = s1[0];
+    low_.s2 = s2[0];
+    split_.s1 = s1[1];
+    split_.s2 = s2[1];
     for (int k = 0; k < 3; ++k)
-        bands_[k] = bands[k];
+        bands_[k] = {older[k], old[k], peak[k], follower[k]};
     // A non-finite input must not leave the filters poisoned for good.
     if (!std::isfinite(sum))
     {
@@ -207,8 +252,8 @@ float synth_dsp_mod_drum_trigger::process(synth_dsp_mod_ctx_t* ctx)
         sum = 0.0f;
     }
 
-    const float g = synth_mod_param(ctx, drum_byte::gain);
-    const float gain = g < 127.0f ? g / 1536.0f : 1.0f / 12.0f;
+    const float gain_byte = synth_mod_param(ctx, drum_byte::gain);
+    const float gain = gain_byte < 127.0f ? gain_byte / 1536.0f : 1.0f / 12.0f;
     const float q = clamp01(gain * sum - synth_mod_unipolar(ctx, drum_byte::threshold));
     const bool rising = q > previous_;
     previous_ = q;

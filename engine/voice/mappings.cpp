@@ -54,41 +54,107 @@ float smooth_mapping(synth_mapping_smoother_t& sm, float curved, float u)
     return sm.current;
 }
 
-int claim_param_slot(block_t& b, uint8_t* address)
+// Slots are claimed in order and never freed within a block, so the slots
+// below `used` are taken and the rest free: the next free slot is `used`.
+struct slot_claims_t
 {
-    synth_mod_value_slots_t& s = b.slots;
-    for (int j = 0; j < synth_value_slot_count; ++j)
+    synth_mod_value_slots_t& s;
+    int used = 0;
+
+    // A claimed byte names its slot, so finding it takes no search; a byte
+    // that was 128 or more before the block names no slot that points back.
+    int param(uint8_t* address)
     {
-        if (s.target[j] == address)
-            return j;
-        if (s.target[j] == nullptr && s.module[j] == synth_value_slot_no_module)
-        {
-            s.target[j] = address;
-            s.saved[j] = *address;
-            s.value[j] = float(*address);
-            *address = uint8_t(0x80 | j);
-            return j;
-        }
+        const int named = *address & 0x7F;
+        if ((*address & 0x80) != 0 && named < used && s.target[named] == address)
+            return named;
+        if (used == synth_value_slot_count)
+            return -1;
+        const int j = used++;
+        s.target[j] = address;
+        s.saved[j] = *address;
+        s.value[j] = float(*address);
+        *address = uint8_t(0x80 | j);
+        return j;
     }
-    return -1;
+
+    int output(uint8_t module_id, uint8_t output)
+    {
+        for (int j = 0; j < used; ++j)
+            if (s.module[j] == module_id && s.saved[j] == output)
+                return j;
+        if (used == synth_value_slot_count)
+            return -1;
+        const int j = used++;
+        s.module[j] = module_id;
+        s.saved[j] = output;
+        s.value[j] = 0.0f;
+        return j;
+    }
+};
+
+void read_terms(const block_t& b, int base, synth_mapping_terms_t& t)
+{
+    const float mn = b.P(base + metapatch_mapping_min), mx = b.P(base + metapatch_mapping_max);
+    t.lo = std::min(mn, mx) / 127.0f;
+    t.hi = std::max(mn, mx) / 127.0f;
+    t.inverted = mx < mn;
+    t.curve = synth_unipolar(b.P(base + metapatch_mapping_curve));
+    t.smoothing = synth_unipolar(b.P(base + metapatch_mapping_smoothing));
+    t.amount = synth_bipolar(b.P(base + metapatch_mapping_amount));
+    t.sidechain_amount = synth_bipolar(b.P(base + metapatch_mapping_sidechain_amount));
+    t.scale = synth_unipolar(b.P(base + metapatch_mapping_scale));
 }
 
-int claim_output_slot(block_t& b, uint8_t module_id, uint8_t output)
+// Looks up the destination of the mapping at `base` and, when its value
+// bytes are plain numbers, their values.
+void make_plan(const block_t& b, int base, synth_mapping_plan_t& plan)
 {
-    synth_mod_value_slots_t& s = b.slots;
-    for (int j = 0; j < synth_value_slot_count; ++j)
+    const uint8_t* m = b.body + base;
+    std::memcpy(plan.bytes, m, sizeof plan.bytes);
+    plan.made = 1;
+    plan.routed = 0;
+    plan.kind_offset = -1;
+    const uint8_t source = m[metapatch_mapping_source], destination = m[metapatch_mapping_destination_module];
+    if (source < 1 || source >= synth_value_source_count || destination >= metapatch_module_id_count)
+        return;
+    const metapatch_module_coords_t c = metapatch_module_coords_of_id[destination];
+    const uint8_t* slot_bytes = metapatch_slot_bytes(b.body, c.section, c.slot);
+    plan.kind_offset = int16_t(slot_bytes - b.body);
+    plan.kind = slot_bytes[0];
+    const metapatch_module_t* kind = metapatch_module_of_slot(b.body, c.section, c.slot);
+    if (kind == nullptr)
+        return;
+    const uint8_t p = m[metapatch_mapping_destination_param];
+    if (p >= kind->modulatable_count)
+        return;
+    const uint8_t t = kind->modulatable[p];
+    if (t < metapatch_output_base)
     {
-        if (s.module[j] == module_id && s.saved[j] == output)
-            return j;
-        if (s.target[j] == nullptr && s.module[j] == synth_value_slot_no_module)
-        {
-            s.module[j] = module_id;
-            s.saved[j] = output;
-            s.value[j] = 0.0f;
-            return j;
-        }
+        if (t >= kind->param_count)
+            return;
+        plan.target = int16_t(slot_bytes - b.body + t);
     }
-    return -1;
+    else
+    {
+        plan.output = uint8_t(t - metapatch_output_base);
+        if (plan.output >= kind->output_count)
+            return;
+        plan.target = -1;
+    }
+    plan.routed = 1;
+    plan.plain = 1;
+    for (int i = metapatch_mapping_amount; i < metapatch_mapping_size; ++i)
+        plan.plain &= m[i] < 128;
+    if (plan.plain)
+        read_terms(b, base, plan.terms);
+}
+
+// The plan still holds for the mapping's bytes as they stand.
+bool plan_holds(const block_t& b, const uint8_t* m, const synth_mapping_plan_t& plan)
+{
+    return plan.made && std::memcmp(plan.bytes, m, sizeof plan.bytes) == 0 &&
+           (plan.kind_offset < 0 || b.body[plan.kind_offset] == plan.kind);
 }
 
 } // namespace
@@ -104,66 +170,57 @@ void mapping_stage(block_t& b)
         s.module[j] = synth_value_slot_no_module;
     }
     std::memset(b.cc_mapped, 0, sizeof b.cc_mapped);
+    slot_claims_t claims {s};
     float* feedback = b.voice->head.mapping_feedback;
     const float* sources = b.voice->head.sources;
 
+    // Later mappings first: a mapping may modulate the bytes of one before
+    // it, which then reads them through the claimed slot.
     for (int k = synth_value_slot_count - 1; k >= 0; --k)
     {
         if (feedback != nullptr)
             feedback[k] = 0.0f;
         const int base = int(metapatch_section_offsets[metapatch_section_mappings]) + k * metapatch_mapping_size;
         const uint8_t* m = b.body + base;
-        const uint8_t source = m[metapatch_mapping_source], destination = m[metapatch_mapping_destination_module];
-        if (source < 1 || source >= synth_value_source_count || destination >= metapatch_module_id_count)
+        synth_mapping_plan_t& plan = b.st->mapping_plan[k];
+        if (!plan_holds(b, m, plan))
+            make_plan(b, base, plan);
+        if (!plan.routed)
             continue;
-        const metapatch_module_coords_t c = metapatch_module_coords_of_id[destination];
-        const metapatch_module_t* kind = metapatch_module_of_slot(b.body, c.section, c.slot);
-        if (kind == nullptr)
-            continue;
-        const uint8_t p = m[metapatch_mapping_destination_param];
-        if (p >= kind->modulatable_count)
-            continue;
-        const uint8_t t = kind->modulatable[p];
+        const bool output = plan.target < 0;
         int slot;
-        bool output = false;
-        if (t < metapatch_output_base)
-        {
-            if (t >= kind->param_count)
-                continue;
-            slot = claim_param_slot(b, metapatch_slot_bytes(b.body, c.section, c.slot) + t);
-        }
+        if (!output)
+            slot = claims.param(b.body + plan.target);
         else
         {
-            const uint8_t k_out = uint8_t(t - metapatch_output_base);
-            if (k_out >= kind->output_count)
-                continue;
-            slot = claim_output_slot(b, destination, k_out);
-            output = true;
-            if (slot >= 0 && destination == matrix_module_id && k_out < 4)
-                b.cc_mapped[k_out] = true;
+            const uint8_t destination = m[metapatch_mapping_destination_module];
+            slot = claims.output(destination, plan.output);
+            if (slot >= 0 && destination == matrix_module_id && plan.output < 4)
+                b.cc_mapped[plan.output] = true;
         }
         if (slot < 0)
             continue;
+        synth_mapping_terms_t live;
+        if (!plan.plain)
+            read_terms(b, base, live);
+        const synth_mapping_terms_t& t = plan.plain ? plan.terms : live;
 
         // Range: equal bounds act as a threshold at that value.
-        const float v = sources[source];
-        const float mn = b.P(base + metapatch_mapping_min), mx = b.P(base + metapatch_mapping_max);
-        const float lo = std::min(mn, mx) / 127.0f, hi = std::max(mn, mx) / 127.0f;
+        const float v = sources[m[metapatch_mapping_source]];
         const float magnitude = std::fabs(v);
-        float a = hi > lo ? synth_clamp((magnitude - lo) / (hi - lo), 0.0f, 1.0f) : (magnitude >= lo ? 1.0f : 0.0f);
-        if (mx < mn)
+        float a = t.hi > t.lo ? synth_clamp((magnitude - t.lo) / (t.hi - t.lo), 0.0f, 1.0f) : (magnitude >= t.lo ? 1.0f : 0.0f);
+        if (t.inverted)
             a = 1.0f - a;
         if (v < 0.0f)
             a = -a;
 
-        const float curved = curve_value(a, synth_unipolar(b.P(base + metapatch_mapping_curve)));
-        const float q = smooth_mapping(b.st->mapping[k], curved, synth_unipolar(b.P(base + metapatch_mapping_smoothing)));
-        float amount = synth_bipolar(b.P(base + metapatch_mapping_amount));
+        const float curved = curve_value(a, t.curve);
+        const float q = smooth_mapping(b.st->mapping[k], curved, t.smoothing);
+        float amount = t.amount;
         const uint8_t sidechain = m[metapatch_mapping_sidechain];
         if (sidechain >= 1 && sidechain < synth_value_source_count)
-            amount = synth_clamp(synth_bipolar(b.P(base + metapatch_mapping_sidechain_amount)) * sources[sidechain] + amount,
-                           -1.0f, 1.0f);
-        float r = amount * q * synth_unipolar(b.P(base + metapatch_mapping_scale));
+            amount = synth_clamp(t.sidechain_amount * sources[sidechain] + amount, -1.0f, 1.0f);
+        float r = amount * q * t.scale;
         if (!std::isfinite(r))
             r = 0.0f;
         if (feedback != nullptr)
