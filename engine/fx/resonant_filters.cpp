@@ -3,7 +3,6 @@
 #include "engine/fx/drive.h"
 #include "engine/osc/osc_tables.h"
 
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -44,21 +43,6 @@ float synth_dsp_filter_cutoff(uint8_t cutoff_byte, uint8_t keyfollow_byte, const
 
 namespace {
 
-// a where `first` holds, else b, chosen by the bits: the compiler keeps a
-// plain conditional as a branch around the arithmetic of the side it picks,
-// which stops the loop around it from vectorising.
-inline float select_bits(bool first, float a, float b)
-{
-    uint32_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    const uint32_t mask = 0u - uint32_t(first);
-    const uint32_t r = (x & mask) | (y & ~mask);
-    float out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-}
-
 // synth_dsp_filter_warp of every sample's cutoff as whole-block loops: the
 // polynomial of the side the sample falls on, divided by 1 below the split
 // (which leaves it as it is) and into 1 above it.
@@ -69,9 +53,9 @@ inline void warp_block(const float* cutoff, float* warped)
     {
         const float l = cutoff[j] * half_pi;
         const bool low = l < quarter_pi;
-        const float t = tan_poly(select_bits(low, l, half_pi - l));
-        numerator[j] = select_bits(low, t, 1.0f);
-        denominator[j] = select_bits(low, 1.0f, t);
+        const float t = tan_poly(synth_select(low, l, half_pi - l));
+        numerator[j] = synth_select(low, t, 1.0f);
+        denominator[j] = synth_select(low, 1.0f, t);
     }
     for (int j = 0; j < synth_block_size; ++j)
         warped[j] = numerator[j] / denominator[j];
@@ -81,8 +65,7 @@ inline void warp_block(const float* cutoff, float* warped)
 // ramps of cutoff and resonance across the block, then dry/wet. `run` gets
 // the bus, the wet block, the warped cutoff and the resonance of every
 // sample and the mode, and filters the whole block.
-template <class Filter, class Run>
-void filter_block(Filter* f, synth_dsp_fx_ctx_t* ctx, Run&& run)
+template <class Filter, class Run> void filter_block(Filter* f, synth_dsp_fx_ctx_t* ctx, Run&& run)
 {
     using param = synth_dsp_filter_param;
     float* const bus = synth_dsp_fx_bus(ctx);
@@ -111,11 +94,14 @@ void filter_block(Filter* f, synth_dsp_fx_ctx_t* ctx, Run&& run)
 
 // Runs `loop` with the mode as a compile-time constant, so the response is
 // chosen once per block rather than once per sample.
+template <class Loop, int... m> void with_mode_of(int mode, Loop& loop, std::integer_sequence<int, m...>)
+{
+    ((mode == m ? (loop(std::integral_constant<int, m>{}), 0) : 0), ...);
+}
+
 template <int count, class Loop> void with_mode(int mode, Loop&& loop)
 {
-    [&]<int... m>(std::integer_sequence<int, m...>) {
-        ((mode == m ? (loop(std::integral_constant<int, m>{}), 0) : 0), ...);
-    }(std::make_integer_sequence<int, count>{});
+    with_mode_of(mode, loop, std::make_integer_sequence<int, count>{});
 }
 
 // The state-variable filter's responses: low, high, band pass and notch.
