@@ -214,18 +214,22 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
             one_segment = one_segment && segment[j] == segment[0];
         }
     }
+    alignas(16) float before[synth_block_size];
     for (int j = 0; j < synth_block_size; ++j)
     {
         inc[j] = increment.next();
-        // The triangle, sawtooth and square each step a copy of this phase.
-        float o = p + 0.5f;
-        if (o >= 1.0f)
-            o -= 1.0f;
-        shape_phase[j] = o;
+        before[j] = p;
         p += inc[j];
         if (p > 1.0f)
             p -= 1.0f;
         sine_phase[j] = p;
+    }
+    // The triangle, sawtooth and square each step a copy of the phase half a
+    // cycle on.
+    for (int j = 0; j < synth_block_size; ++j)
+    {
+        const float o = before[j] + 0.5f;
+        shape_phase[j] = synth_select(o >= 1.0f, o - 1.0f, o);
     }
     smoothed_waveform = smoothed;
     phase = p;
