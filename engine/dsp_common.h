@@ -7,6 +7,7 @@
 #include "engine/module.h"
 
 #include <cstdint>
+#include <cstring>
 
 // One-pole coefficients c of s = (s - target) x c + target. The exact
 // decimal forms are kept for tables built in double precision.
@@ -31,6 +32,22 @@ inline float synth_clamp(float v, float lo, float hi)
     if (!(v >= lo))
         return lo;
     return v > hi ? hi : v;
+}
+
+// a where `first` holds, else b, chosen by the bits. The compiler keeps a
+// plain conditional between floats computed only for it as a branch around
+// their arithmetic, and a loop with a branch does not vectorise; this one
+// leaves no branch.
+inline float synth_select(bool first, float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    const uint32_t mask = 0u - uint32_t(first);
+    const uint32_t r = (x & mask) | (y & ~mask);
+    float out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
 }
 
 // True when the trigger source that a raw trigger byte names (0..25) fired in

@@ -36,17 +36,24 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
     const float fb = 0.96f * synth_dsp_fx_unipolar(ctx, param::feedback);
     const float G = fb * fb < 0.9925f ? fb * fb : 0.9925f;
     synth_dsp_fx_send(bus, wet, &send, synth_dsp_fx_unipolar(ctx, param::send));
-    uint64_t w = write;
+    // The glides and the write position in locals; a feedback glide at its
+    // target stays there for the whole block.
+    float d = delay, g = feedback;
+    const bool feedback_settled = g == G;
+    int w = int(write);
     for (int i = 0; i < synth_block_size; ++i)
     {
-        delay = synth_dsp_glide(delay, D, synth_dsp_fx_glide_sample);
-        feedback = synth_dsp_glide(feedback, G, synth_dsp_fx_glide_sample);
-        const float e = synth_dsp_ring_read(ring, ring_length, float(w), delay);
-        ring[w] = feedback * e + wet[i];
+        d = synth_dsp_glide(d, D, synth_dsp_fx_glide_sample);
+        if (!feedback_settled)
+            g = synth_dsp_glide(g, G, synth_dsp_fx_glide_sample);
+        const float e = synth_dsp_ring_read(ring, ring_length, float(w), d);
+        ring[w] = g * e + wet[i];
         wet[i] = e;
-        w = w + 1 == uint64_t(ring_length) ? 0 : w + 1;
+        w = w + 1 == ring_length ? 0 : w + 1;
     }
-    write = w;
+    delay = d;
+    feedback = g;
+    write = uint64_t(w);
     synth_dsp_fx_dry_wet(bus, wet, &dry_wet, synth_dsp_fx_unipolar(ctx, param::dry_wet));
 }
 

@@ -53,6 +53,13 @@ inline float* synth_dsp_fx_other_bus(const synth_dsp_fx_ctx_t* ctx)
 inline void synth_dsp_fx_send(const float* bus, float* wet, float* glide, float target)
 {
     float g = *glide;
+    if (g == target)
+    {
+        // A glide at its target stays there: one gain for the whole block.
+        for (int i = 0; i < synth_block_size; ++i)
+            wet[i] = bus[i] * g;
+        return;
+    }
     for (int i = 0; i < synth_block_size; ++i)
     {
         g = synth_dsp_glide(g, target, synth_dsp_fx_glide_sample);
@@ -65,6 +72,12 @@ inline void synth_dsp_fx_send(const float* bus, float* wet, float* glide, float 
 inline void synth_dsp_fx_dry_wet(float* bus, const float* wet, float* glide, float target)
 {
     float g = *glide;
+    if (g == target)
+    {
+        for (int i = 0; i < synth_block_size; ++i)
+            bus[i] += (wet[i] - bus[i]) * g;
+        return;
+    }
     for (int i = 0; i < synth_block_size; ++i)
     {
         g = synth_dsp_glide(g, target, synth_dsp_fx_glide_sample);

@@ -3,6 +3,9 @@
 #include "engine/fx/drive.h"
 #include "engine/osc/osc_tables.h"
 
+#include <type_traits>
+#include <utility>
+
 namespace {
 
 constexpr float half_pi = 1.57079632679f;
@@ -40,10 +43,29 @@ float synth_dsp_filter_cutoff(uint8_t cutoff_byte, uint8_t keyfollow_byte, const
 
 namespace {
 
-// What both kinds do around their per-sample filter: the cutoff glide and the
-// linear ramps of cutoff and resonance across the block, then dry/wet.
-template <class Filter, class Sample>
-void filter_block(Filter* f, synth_dsp_fx_ctx_t* ctx, Sample&& sample)
+// synth_dsp_filter_warp of every sample's cutoff as whole-block loops: the
+// polynomial of the side the sample falls on, divided by 1 below the split
+// (which leaves it as it is) and into 1 above it.
+inline void warp_block(const float* cutoff, float* warped)
+{
+    alignas(16) float numerator[synth_block_size], denominator[synth_block_size];
+    for (int j = 0; j < synth_block_size; ++j)
+    {
+        const float l = cutoff[j] * half_pi;
+        const bool low = l < quarter_pi;
+        const float t = tan_poly(synth_select(low, l, half_pi - l));
+        numerator[j] = synth_select(low, t, 1.0f);
+        denominator[j] = synth_select(low, 1.0f, t);
+    }
+    for (int j = 0; j < synth_block_size; ++j)
+        warped[j] = numerator[j] / denominator[j];
+}
+
+// What both kinds do around their filter: the cutoff glide and the linear
+// ramps of cutoff and resonance across the block, then dry/wet. `run` gets
+// the bus, the wet block, the warped cutoff and the resonance of every
+// sample and the mode, and filters the whole block.
+template <class Filter, class Run> void filter_block(Filter* f, synth_dsp_fx_ctx_t* ctx, Run&& run)
 {
     using param = synth_dsp_filter_param;
     float* const bus = synth_dsp_fx_bus(ctx);
@@ -53,42 +75,75 @@ void filter_block(Filter* f, synth_dsp_fx_ctx_t* ctx, Sample&& sample)
     const float r = synth_dsp_fx_unipolar(ctx, param::resonance);
     const uint8_t mode_byte = ctx->params[param::mode];
     const int mode = mode_byte < Filter::mode_count ? mode_byte : 0;
-    const float dc = (c - f->prev_cutoff) * (1.0f / float(synth_block_size));
-    const float dr = (r - f->prev_resonance) * (1.0f / float(synth_block_size));
-    float* const wet = ctx->scratch_a;
-    for (int j = 1; j <= synth_block_size; ++j)
+    const float c0 = f->prev_cutoff, r0 = f->prev_resonance;
+    const float dc = (c - c0) * (1.0f / float(synth_block_size));
+    const float dr = (r - r0) * (1.0f / float(synth_block_size));
+    alignas(16) float cutoff[synth_block_size], warped[synth_block_size], resonance[synth_block_size];
+    for (int j = 0; j < synth_block_size; ++j)
     {
-        const float cutoff = f->prev_cutoff + dc * float(j);
-        const float resonance = f->prev_resonance + dr * float(j);
-        wet[j - 1] = sample(bus[j - 1], synth_dsp_filter_warp(cutoff), resonance, mode);
+        cutoff[j] = c0 + dc * float(j + 1);
+        resonance[j] = r0 + dr * float(j + 1);
     }
+    warp_block(cutoff, warped);
+    float* const wet = ctx->scratch_a;
+    run(bus, wet, warped, resonance, mode);
     f->prev_cutoff = c;
     f->prev_resonance = r;
     synth_dsp_fx_dry_wet(bus, wet, &f->dry_wet_smoothed, synth_dsp_fx_unipolar(ctx, param::dry_wet));
 }
 
-using svf_read = float (*)(const synth_dsp_fx_filter_svf&);
-constexpr svf_read svf_responses[synth_dsp_fx_filter_svf::mode_count] = {
-    [](const synth_dsp_fx_filter_svf& f) { return f.lp; },
-    [](const synth_dsp_fx_filter_svf& f) { return f.hp; },
-    [](const synth_dsp_fx_filter_svf& f) { return f.bp; },
-    [](const synth_dsp_fx_filter_svf& f) { return f.notch; },
-};
+// Runs `loop` with the mode as a compile-time constant, so the response is
+// chosen once per block rather than once per sample.
+template <class Loop, int... m> void with_mode_of(int mode, Loop& loop, std::integer_sequence<int, m...>)
+{
+    ((mode == m ? (loop(std::integral_constant<int, m>{}), 0) : 0), ...);
+}
 
-using ladder_read = float (*)(const synth_dsp_fx_filter_ladder&);
-constexpr ladder_read ladder_responses[synth_dsp_fx_filter_ladder::mode_count] = {
-    [](const synth_dsp_fx_filter_ladder& f) { return f.y1; },
-    [](const synth_dsp_fx_filter_ladder& f) { return f.y2; },
-    [](const synth_dsp_fx_filter_ladder& f) { return f.y3; },
-    [](const synth_dsp_fx_filter_ladder& f) { return f.y4; },
-    [](const synth_dsp_fx_filter_ladder& f) { return f.u - f.y1; },
-    [](const synth_dsp_fx_filter_ladder& f) { return f.u - 2.0f * f.y1 + f.y2; },
-    [](const synth_dsp_fx_filter_ladder& f) { return f.u - 3.0f * f.y1 + 3.0f * f.y2 - f.y3; },
-    [](const synth_dsp_fx_filter_ladder& f) { return f.u - 4.0f * f.y1 + 6.0f * f.y2 - 4.0f * f.y3 + f.y4; },
-    [](const synth_dsp_fx_filter_ladder& f) { return 2.0f * (f.y1 - f.y2); },
-    [](const synth_dsp_fx_filter_ladder& f) { return 4.0f * (f.y2 - 2.0f * f.y3 + f.y4); },
-    [](const synth_dsp_fx_filter_ladder& f) { return f.u - 2.0f * f.y1 + 2.0f * f.y2; },
-};
+template <int count, class Loop> void with_mode(int mode, Loop&& loop)
+{
+    with_mode_of(mode, loop, std::make_integer_sequence<int, count>{});
+}
+
+// The state-variable filter's responses: low, high, band pass and notch.
+template <int mode> inline float svf_response(float lp, float hp, float bp, float notch)
+{
+    if constexpr (mode == 0)
+        return lp;
+    else if constexpr (mode == 1)
+        return hp;
+    else if constexpr (mode == 2)
+        return bp;
+    else
+        return notch;
+}
+
+// The ladder's responses from its input u and the four stage outputs: the
+// four low passes, the four high passes, two band passes and a notch.
+template <int mode> inline float ladder_response(float u, float y1, float y2, float y3, float y4)
+{
+    if constexpr (mode == 0)
+        return y1;
+    else if constexpr (mode == 1)
+        return y2;
+    else if constexpr (mode == 2)
+        return y3;
+    else if constexpr (mode == 3)
+        return y4;
+    else if constexpr (mode == 4)
+        return u - y1;
+    else if constexpr (mode == 5)
+        return u - 2.0f * y1 + y2;
+    else if constexpr (mode == 6)
+        return u - 3.0f * y1 + 3.0f * y2 - y3;
+    else if constexpr (mode == 7)
+        return u - 4.0f * y1 + 6.0f * y2 - 4.0f * y3 + y4;
+    else if constexpr (mode == 8)
+        return 2.0f * (y1 - y2);
+    else if constexpr (mode == 9)
+        return 4.0f * (y2 - 2.0f * y3 + y4);
+    else
+        return u - 2.0f * y1 + 2.0f * y2;
+}
 
 // One trapezoidal one-pole stage: returns its output and advances its state.
 inline float one_pole(float in, float& s, float G)
@@ -103,38 +158,73 @@ inline float one_pole(float in, float& s, float G)
 
 void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
 {
-    filter_block(this, ctx, [&](float x, float warped, float resonance, int mode) {
-        g = warped;
-        // Full resonance gives a slightly negative damping: the saturated
-        // band-pass memory then self-oscillates at a bounded level.
-        const float R = 1.0f - 1.02f * resonance;
-        two_r = 2.0f * R;
-        g_plus_2r = g + two_r;
-        m = 1.0f / (g_plus_2r * g + 1.0f);
-        hp = (x - g_plus_2r * s1 - s2) * m;
-        bp = s1 + g * hp;
-        lp = s2 + g * bp;
-        notch = x - two_r * bp;
-        s1 = synth_dsp_soft_clip(bp + g * hp);
-        s2 = lp + g * bp;
-        return svf_responses[mode](*this);
+    filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode) {
+        // The coefficients of every sample first, as a whole-block loop; the
+        // filter then runs with its state in registers.
+        alignas(16) float two_r[synth_block_size], g_plus_2r[synth_block_size], m[synth_block_size];
+        for (int j = 0; j < synth_block_size; ++j)
+        {
+            // Full resonance gives a slightly negative damping: the saturated
+            // band-pass memory then self-oscillates at a bounded level.
+            const float R = 1.0f - 1.02f * resonance[j];
+            two_r[j] = 2.0f * R;
+            g_plus_2r[j] = warped[j] + two_r[j];
+            m[j] = 1.0f / (g_plus_2r[j] * warped[j] + 1.0f);
+        }
+        with_mode<mode_count>(mode, [&](auto response) {
+            float a = s1, b = s2;
+            for (int j = 0; j < synth_block_size; ++j)
+            {
+                const float x = bus[j], g = warped[j];
+                const float h = (x - g_plus_2r[j] * a - b) * m[j];
+                const float band = a + g * h;
+                const float low = b + g * band;
+                const float notch = x - two_r[j] * band;
+                a = synth_dsp_soft_clip(band + g * h);
+                b = low + g * band;
+                wet[j] = svf_response<decltype(response)::value>(low, h, band, notch);
+            }
+            s1 = a;
+            s2 = b;
+        });
     });
 }
 
 void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
 {
-    filter_block(this, ctx, [&](float x, float warped, float resonance, int mode) {
-        k = 4.01f * resonance;
-        m = 1.0f / (1.0f + warped);
-        G = 1.0f - m;
-        const float G2 = G * G;
-        inv = 1.0f / (1.0f + k * G2 * G2);
-        // The input rises with the resonance to keep the pass-band level.
-        u = synth_dsp_soft_clip((x * (1.0f + 0.5f * k) - k * m * (s4 + G * (s3 + G * (s2 + G * s1)))) * inv);
-        y1 = one_pole(u, s1, G);
-        y2 = one_pole(y1, s2, G);
-        y3 = one_pole(y2, s3, G);
-        y4 = one_pole(y3, s4, G);
-        return ladder_responses[mode](*this);
+    filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode) {
+        // Everything that does not depend on the filter's state, for the
+        // whole block; the loop then carries only the state.
+        alignas(16) float G[synth_block_size], km[synth_block_size], drive[synth_block_size], inv[synth_block_size];
+        for (int j = 0; j < synth_block_size; ++j)
+        {
+            const float k = 4.01f * resonance[j];
+            const float m = 1.0f / (1.0f + warped[j]);
+            const float g = 1.0f - m;
+            const float G2 = g * g;
+            G[j] = g;
+            km[j] = k * m;
+            inv[j] = 1.0f / (1.0f + k * G2 * G2);
+            // The input rises with the resonance to keep the pass-band level.
+            drive[j] = bus[j] * (1.0f + 0.5f * k);
+        }
+        with_mode<mode_count>(mode, [&](auto response) {
+            float a = s1, b = s2, c = s3, d = s4, in = u;
+            for (int j = 0; j < synth_block_size; ++j)
+            {
+                const float g = G[j];
+                in = synth_dsp_soft_clip((drive[j] - km[j] * (d + g * (c + g * (b + g * a)))) * inv[j]);
+                const float o1 = one_pole(in, a, g);
+                const float o2 = one_pole(o1, b, g);
+                const float o3 = one_pole(o2, c, g);
+                const float o4 = one_pole(o3, d, g);
+                wet[j] = ladder_response<decltype(response)::value>(in, o1, o2, o3, o4);
+            }
+            s1 = a;
+            s2 = b;
+            s3 = c;
+            s4 = d;
+            u = in;
+        });
     });
 }

@@ -29,11 +29,6 @@ class synth_dsp_fx_filter_svf final : public synth_dsp_fx
 public:
     using param = synth_dsp_filter_param;
     float s1 = 0.0f, s2 = 0.0f;
-    float g = 1.0f;
-    float m = 0.0f;
-    float g_plus_2r = 0.0f;
-    float two_r = 0.0f;
-    float lp = 0.0f, hp = 0.0f, bp = 0.0f, notch = 0.0f;
     float prev_cutoff = 0.0f, prev_resonance = 0.0f;
     float cutoff_smoothed = 0.0f;
     float dry_wet_smoothed = 0.0f;
@@ -49,12 +44,8 @@ class synth_dsp_fx_filter_ladder final : public synth_dsp_fx
 {
 public:
     using param = synth_dsp_filter_param;
-    float s1 = 0.0f, y1 = 0.0f, s2 = 0.0f, y2 = 0.0f, s3 = 0.0f, y3 = 0.0f, s4 = 0.0f, y4 = 0.0f;
-    float u = 0.0f;
-    float k = 0.0f;
-    float m = 0.0f;
-    float G = 0.0f;
-    float inv = 0.0f;
+    float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+    float u = 0.0f; // the saturated input of the last sample
     float prev_cutoff = 0.0f, prev_resonance = 0.0f;
     float cutoff_smoothed = 0.0f;
     float dry_wet_smoothed = 0.0f;

@@ -94,6 +94,21 @@ inline float synth_dsp_osc_bl_pulse_step(float& phase, float& pending, uint8_t& 
     return d;
 }
 
+// synth_dsp_osc_bl_saw_step and synth_dsp_osc_bl_pulse_step over samples
+// [first, 48) of a block as whole-block loops that vectorise, to the bit the
+// same as stepping sample by sample; each sample steps a copy of phase[j],
+// its phase before the step (the caller works the phases out). Writes
+// 2d - 1 of each sample to out. A sample's value is the previous sample's
+// pending value with this sample's corrections, and everything else about a
+// sample (its wrap and edge, its pending value, the pulse's high flag after
+// it) depends only on its own phase, increment and width and on the flag
+// before it, which is the previous sample's flag after it: so the samples are
+// worked out side by side and the pending values, shifted by one, joined in
+// last. A null `width` is a square, 0.5 throughout.
+void synth_dsp_osc_bl_saw_block(int first, const float* phase, const float* increment, float& pending, float* out);
+void synth_dsp_osc_bl_pulse_block(int first, const float* phase, const float* increment, const float* width,
+                                  float& pending, uint8_t& high, float* out);
+
 // The fraction of a sample that lies past a corner, g = distance / (2 *
 // increment), belongs in 0..0.5 (a corner is at most one increment behind).
 // Rounding can put a phase within an ulp of a wrap on the wrong side of it

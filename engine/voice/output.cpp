@@ -36,12 +36,14 @@ bool output_stage(block_t& b, float* left, float* right, float volume, bool patc
         set_activity(b, 20, follow(b, 20, b.aux));
     }
 
-    ramp(st.pan_main, b.U(mix_main_base + 6), pan_coefficient);
-    ramp(st.pan_aux, b.U(mix_aux_base + 6), pan_coefficient);
+    // The pans in locals: a store to `left` could otherwise change them for
+    // all the compiler knows, and the loop would not vectorise.
+    const float pan_main = ramp(st.pan_main, b.U(mix_main_base + 6), pan_coefficient);
+    const float pan_aux = ramp(st.pan_aux, b.U(mix_aux_base + 6), pan_coefficient);
     for (int i = 0; i < synth_block_size; ++i)
     {
-        left[i] = b.main[i] * (1.0f - st.pan_main) + b.aux[i] * (1.0f - st.pan_aux);
-        right[i] = b.main[i] * st.pan_main + b.aux[i] * st.pan_aux;
+        left[i] = b.main[i] * (1.0f - pan_main) + b.aux[i] * (1.0f - pan_aux);
+        right[i] = b.main[i] * pan_main + b.aux[i] * pan_aux;
     }
     if (b.activity_state != nullptr)
     {

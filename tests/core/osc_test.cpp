@@ -513,6 +513,67 @@ TEST(OscBasic, PulseWidthLimitsNeverCross)
     }
 }
 
+TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
+{
+    // The whole-block sawtooth and pulse give the bits of the one-sample
+    // steps: blocks of ramped increments (none, slow, fast, beyond half a
+    // cycle), square and moving widths, from the first sample or only the
+    // last two, phases that start on a wrap, random pending values and flags.
+    struct Case
+    {
+        float increment;
+        bool square;
+        int first;
+    };
+    const Case cases[] = {{0.0f, true, 0},  {1e-4f, false, 0}, {0.01f, true, 0}, {0.01f, false, 46}, {0.05f, false, 0},
+                          {0.3f, true, 46}, {0.3f, false, 0},  {0.7f, false, 0}, {1.0f, true, 0},    {0.02f, true, 46}};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const Case& c : cases)
+        for (int trial = 0; trial < 400; ++trial)
+        {
+            float inc[synth_block_size], phase[synth_block_size], width[synth_block_size];
+            float p = trial % 5 == 0 ? 1.0f : unit(rng);
+            for (int j = 0; j < synth_block_size; ++j)
+            {
+                inc[j] = c.increment * (1.0f + 0.01f * float(j));
+                phase[j] = p;
+                p += inc[j];
+                if (p >= 1.0f)
+                    p -= 1.0f;
+                width[j] = synth_dsp_osc_limit_width(unit(rng), inc[j]);
+            }
+            float step_pending = unit(rng), block_pending = step_pending;
+            float step[synth_block_size], block[synth_block_size];
+            for (int j = c.first; j < synth_block_size; ++j)
+            {
+                float q = phase[j];
+                step[j] = 2.0f * synth_dsp_osc_bl_saw_step(q, step_pending, inc[j]) - 1.0f;
+            }
+            synth_dsp_osc_bl_saw_block(c.first, phase, inc, block_pending, block);
+            EXPECT_EQ(std::memcmp(step + c.first, block + c.first, sizeof(float) * size_t(synth_block_size - c.first)),
+                      0)
+                << "saw, increment " << c.increment << " trial " << trial;
+            EXPECT_EQ(step_pending, block_pending);
+
+            uint8_t step_high = uint8_t(trial & 1), block_high = step_high;
+            step_pending = block_pending = unit(rng);
+            for (int j = c.first; j < synth_block_size; ++j)
+            {
+                float q = phase[j];
+                const float w = c.square ? 0.5f : width[j];
+                step[j] = 2.0f * synth_dsp_osc_bl_pulse_step(q, step_pending, step_high, w, inc[j]) - 1.0f;
+            }
+            synth_dsp_osc_bl_pulse_block(c.first, phase, inc, c.square ? nullptr : width, block_pending, block_high,
+                                         block);
+            EXPECT_EQ(std::memcmp(step + c.first, block + c.first, sizeof(float) * size_t(synth_block_size - c.first)),
+                      0)
+                << "pulse, increment " << c.increment << " trial " << trial;
+            EXPECT_EQ(step_pending, block_pending);
+            EXPECT_EQ(step_high, block_high);
+        }
+}
+
 TEST(OscBasic, HighestNotesStayFiniteAndBounded)
 {
     // Notes 126..127 bring the increment past 0.25, where two increments are
