@@ -115,7 +115,15 @@ void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
         bp = s1 + g * hp;
         lp = s2 + g * bp;
         notch = x - two_r * bp;
-        s1 = synth_dsp_soft_clip(bp + g * hp);
+        // What the clipper takes off the band-pass memory is handed back
+        // slowly (at a quarter of the cutoff's rate), so the memory loses
+        // nothing on average. Otherwise a lopsided waveform's compression
+        // drains it every sample and the high-pass makes the drain up as
+        // DC, amplified by 1/g.
+        const float give_back = 0.25f * g * clip_loss;
+        const float z = bp + g * hp + give_back;
+        s1 = synth_dsp_soft_clip(z);
+        clip_loss += z - s1 - give_back;
         s2 = lp + g * bp;
         return svf_responses[mode](*this);
     });
