@@ -410,7 +410,12 @@ TEST_F(Processor, AudioCallbackAllocatesNothing)
     juce::AudioBuffer<float> audio(2, 512);
     juce::MidiBuffer midi;
     size_t allocations = 0;
-    for (int block = 0; block < 1500; ++block)
+    // The keys go round every 40 blocks, more held than there are voices, so
+    // voices are taken and stolen all along; every controller value comes
+    // within 128 blocks and every note-on position within 300. Each of the
+    // three program changes is followed by at least 100 blocks, two and a
+    // half rounds of the keys: every voice plays the new program.
+    for (int block = 0; block < 600; ++block)
     {
         audio.clear();
         midi.clear();
@@ -419,8 +424,8 @@ TEST_F(Processor, AudioCallbackAllocatesNothing)
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, block % 128), 100);
         midi.addEvent(juce::MidiMessage::pitchWheel(1, (block * 97) % 16384), 200);
         midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (block + 20) % 40), 400);
-        if (block % 500 == 250)
-            midi.addEvent(juce::MidiMessage::programChange(1, block / 500), 10);
+        if (block % 200 == 100)
+            midi.addEvent(juce::MidiMessage::programChange(1, block / 200), 10);
         alloc_counter::Scope scope;
         processor->processBlock(audio, midi);
         allocations += scope.count();
