@@ -723,3 +723,34 @@ TEST_F(Processor, RestoredStateWinsOverValuesAnnouncedBeforeTheLoad)
     play(48, 48);
     EXPECT_EQ(bytes().first, uint8_t(std::lround(programTimbre * 127.0f)));
 }
+
+TEST_F(Processor, HostWriteAfterAProgramOutlivesTheProgramsLateEcho)
+{
+    // The host selects a program, which announces its Timbre, and then sets
+    // Timbre itself; the announcement reaches the processor again after the
+    // host's write (a VST3 host hands it back with a later processing call).
+    // What the host set is what plays and what a saved state holds.
+    prepare(48000.0, 48);
+    play(48, 48);
+    processor->setCurrentProgram(39);
+    auto* timbre = dynamic_cast<PPEAudioParameter*>(processor->getParameters()[0]);
+    ASSERT_NE(timbre, nullptr);
+    const float programTimbre = timbre->getValue();
+    ASSERT_NE(std::lround(programTimbre * 127.0f), 31);
+    timbre->setValue(0.25f); // byte 31
+    play(48, 48);
+    timbre->setValue(programTimbre);
+    play(96, 48);
+    auto byte = [this] {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        return metapatch_slot_bytes(processor->state.currentPatch.body, 0, 6)[0];
+    };
+    EXPECT_EQ(byte(), 31);
+    EXPECT_EQ(timbre->byte(), 31);
+    EXPECT_TRUE(timbre->takeReannounce()); // the host is shown its own value again
+
+    // A later write of the program's value is the host's own: it is taken.
+    timbre->setValue(programTimbre);
+    play(48, 48);
+    EXPECT_EQ(byte(), uint8_t(std::lround(programTimbre * 127.0f)));
+}
