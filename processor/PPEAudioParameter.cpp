@@ -106,12 +106,19 @@ void PPEAudioParameter::setValue(float newValue)
 {
     const uint8_t b = byteOfValue(newValue);
     if (b == current.load())
-        return;
-    if (int(b) == staleEcho.exchange(-1))
     {
-        reannounce = true; // our own announcement from before a state load, handed back
+        if (int(b) == unconfirmed.load())
+            unconfirmed = -1; // the announcement came back in its turn
         return;
     }
+    if (int(b) == staleEcho.exchange(-1))
+    {
+        reannounce = true; // our own announcement, handed back after something newer
+        return;
+    }
+    const int overtaken = unconfirmed.exchange(-1);
+    if (overtaken >= 0 && overtaken != int(b))
+        staleEcho = overtaken;
 
     current = b;
     pending = b;
@@ -128,6 +135,7 @@ void PPEAudioParameter::refreshFromPatch(uint8_t b)
 void PPEAudioParameter::announce(uint8_t b)
 {
     announced = b;
+    unconfirmed = b;
     sendValueChangedMessageToListeners(valueOfByte(b));
 }
 

@@ -45,14 +45,21 @@ public:
 
     // Tells the host the byte changed (a program, an undo, a state load).
     // Hosts take such a notification for an edit and may hand the value back
-    // through their processing call later.
+    // through their processing call later, even after a newer write of their
+    // own: a write that overtakes an announcement not yet handed back arms
+    // the announced value as a stale echo.
     void announce(uint8_t b);
     // At a state load: the value announced before it, should the host hand
     // it back after the load, is stale and must not overwrite the restored
     // byte. Cleared by the first host write that differs from the byte, or
-    // by disarmStaleEcho().
+    // by disarmStaleEcho(), which also forgets an announcement the host has
+    // not handed back.
     void armStaleEcho();
-    void disarmStaleEcho() { staleEcho = -1; }
+    void disarmStaleEcho()
+    {
+        staleEcho = -1;
+        unconfirmed = -1;
+    }
     // True once after a stale value was refused: the host still shows it,
     // so the byte is to be announced again (on the message thread).
     bool takeReannounce() { return reannounce.exchange(false); }
@@ -72,6 +79,7 @@ private:
     std::atomic<uint8_t> current {0};
     std::atomic<int> pending {-1};
     std::atomic<int> announced {-1};
+    std::atomic<int> unconfirmed {-1}; // announced, not yet handed back by the host
     std::atomic<int> staleEcho {-1};
     std::atomic<bool> reannounce {false};
 };

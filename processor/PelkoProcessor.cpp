@@ -204,12 +204,16 @@ void PelkoProcessor::timerCallback()
     if (pending & broadcast_voice_mode)
         voiceModeChanged.sendChangeMessage();
 
-    // A host that handed back a value from before a state load still shows
-    // it: show it the restored byte.
+    // A host that handed back a stale value (announced before a state load,
+    // or overtaken by its own newer write) still shows it: show it the byte.
     for (PPEAudioParameter* parameter : hostParameters)
         if (parameter != nullptr && parameter->takeReannounce())
+        {
             parameter->announce(parameter->byte());
-    // The window for such stale values closes some seconds after the load.
+            disarmEchoesAt = juce::Time::getMillisecondCounter() + stale_echo_window_ms;
+        }
+    // The window for such stale values closes some seconds after the load
+    // or the announcement.
     const uint32_t disarmAt = disarmEchoesAt.load();
     if (disarmAt != 0 && juce::Time::getMillisecondCounter() - disarmAt < 0x80000000u)
     {
@@ -255,11 +259,11 @@ void PelkoProcessor::refreshHostParameters(bool stateLoaded)
                     parameter->armStaleEcho();
             }
     }
+    // Values handed back after the announcements below count as stale
+    // echoes only for some seconds.
+    disarmEchoesAt = juce::Time::getMillisecondCounter() + stale_echo_window_ms;
     if (stateLoaded)
-    {
-        disarmEchoesAt = juce::Time::getMillisecondCounter() + stale_echo_window_ms;
         announceAfterLoad = true;
-    }
     for (PPEAudioParameter* parameter : hostParameters)
         if (parameter != nullptr)
             parameter->announce(parameter->byte());

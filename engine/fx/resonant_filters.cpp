@@ -172,7 +172,7 @@ void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
             m[j] = 1.0f / (g_plus_2r[j] * warped[j] + 1.0f);
         }
         with_mode<mode_count>(mode, [&](auto response) {
-            float a = s1, b = s2;
+            float a = s1, b = s2, loss = clip_loss;
             for (int j = 0; j < synth_block_size; ++j)
             {
                 const float x = bus[j], g = warped[j];
@@ -180,12 +180,21 @@ void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
                 const float band = a + g * h;
                 const float low = b + g * band;
                 const float notch = x - two_r[j] * band;
-                a = synth_dsp_soft_clip(band + g * h);
+                // What the clipper takes off the band-pass memory is handed
+                // back slowly (at a quarter of the cutoff's rate), so the
+                // memory loses nothing on average. Otherwise a lopsided
+                // waveform's compression drains it every sample and the
+                // high-pass makes the drain up as DC, amplified by 1/g.
+                const float give_back = 0.25f * g * loss;
+                const float z = band + g * h + give_back;
+                a = synth_dsp_soft_clip(z);
+                loss += z - a - give_back;
                 b = low + g * band;
                 wet[j] = svf_response<decltype(response)::value>(low, h, band, notch);
             }
             s1 = a;
             s2 = b;
+            clip_loss = loss;
         });
     });
 }

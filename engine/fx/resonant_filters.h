@@ -32,6 +32,7 @@ public:
     float prev_cutoff = 0.0f, prev_resonance = 0.0f;
     float cutoff_smoothed = 0.0f;
     float dry_wet_smoothed = 0.0f;
+    float clip_loss = 0.0f; // what the clipper took off s1, not yet handed back
 
     // Responses by mode byte; others play the first.
     static constexpr int mode_count = 4;

@@ -35,6 +35,12 @@ const metapatch_param_t* PPEParamComponent::resolveInPatch() const
 
 void PPEParamComponent::refreshFromPatch(const uint8_t* changeMask)
 {
+    for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
+        if (changeMask[metapatch_change_areas[metapatch_section_mappings][slot]] != metapatch_mask_unchanged)
+        {
+            refreshMappingUse();
+            break;
+        }
     if (!metapatch_slot_in_range(coords.section, coords.slot))
         return;
     const uint8_t c = changeMask[metapatch_change_areas[coords.section][coords.slot]];

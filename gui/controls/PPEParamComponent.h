@@ -32,7 +32,8 @@ public:
     virtual void sendReset();
 
     // Re-reads the byte when the change mask says its area changed wholly or
-    // in this very parameter.
+    // in this very parameter, and what the mappings say of the parameter when
+    // the mask says any mapping changed.
     void refreshFromPatch(const uint8_t* changeMask);
 
     void mouseEnter(const juce::MouseEvent&) override;
@@ -44,6 +45,9 @@ public:
     bool isHovered() const { return hovered; }
 
 protected:
+    // A mapping of the patch may have changed: a widget that shows whether
+    // mappings use its parameter looks again.
+    virtual void refreshMappingUse() {}
     // The parameter's descriptor in the kind its slot now holds; null when the
     // slot's kind or the parameter no longer exists (a corrupt or changed kind).
     const metapatch_param_t* resolveInPatch() const;

@@ -392,15 +392,7 @@ void PPEParamKnob::updateFeedback(const synth_voice_feedback_t* snapshot)
     bool sourceChanged = false;
     if (hasSourceFeedback)
     {
-        bool inUse = false;
-        const auto* body = editor.getPatch()->body;
-        for (uint8_t slot = 0; slot < metapatch_max_slots; ++slot)
-        {
-            const uint8_t* map = metapatch_slot_bytes(body, metapatch_section_mappings, slot);
-            if (map[metapatch_mapping_source] != 0
-                && (map[metapatch_mapping_source] == feedbackSource || map[metapatch_mapping_sidechain] == feedbackSource))
-                inUse = true;
-        }
+        const bool inUse = ppeSourceIsMapped(feedbackSource, editor.getPatch());
         sourceChanged = inUse != sourceInUse;
         sourceInUse = inUse;
         if (matrixStyle && sourceInUse && feedbackSource >= metapatch_source_macro1
@@ -426,6 +418,32 @@ void PPEParamKnob::updateFeedback(const synth_voice_feedback_t* snapshot)
     }
     else if (sourceChanged)
         scheduleRepaint();
+}
+
+void PPEParamKnob::refreshMappingUse()
+{
+    // The veil shows the patch as it is now, not as the last feedback tick
+    // saw it: a program, an undo or the randomiser may have added or removed
+    // the mappings that use this knob, and no tick may come (feedback off).
+    const bool wasVeiled = isVeiled();
+    const auto* patch = editor.getPatch();
+    usedByMappings = (hasSourceFeedback && ppeSourceIsMapped(feedbackSource, patch)) || ppeParamIsMapped(coords, patch);
+    if (!usedByMappings)
+    {
+        // Only a mapping moves a matrix knob or its source: what the last
+        // tick showed of one is gone with it.
+        sourceInUse = false;
+        if (matrixStyle)
+            feedbackLive = false;
+    }
+    if (isVeiled() != wasVeiled)
+        repaint();
+}
+
+bool PPEParamKnob::isVeiled() const
+{
+    return matrixStyle && !feedbackLive && !sourceInUse && !usedByMappings && coords.section == metapatch_section_general
+           && (coords.slot == metapatch_block_macros || coords.slot == metapatch_block_macros2);
 }
 
 void PPEParamKnob::flushFeedback()
@@ -518,7 +536,6 @@ void PPEParamKnob::paint(juce::Graphics& g)
     g.setColour(base);
     pointer(pointerAngle);
 
-    if (matrixStyle && !feedbackLive && !sourceInUse && coords.section == metapatch_section_general
-        && (coords.slot == metapatch_block_macros || coords.slot == metapatch_block_macros2))
+    if (isVeiled())
         g.fillAll(bg.withMultipliedAlpha(0.75f));
 }

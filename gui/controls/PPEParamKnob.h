@@ -41,6 +41,11 @@ public:
     uint8_t getFeedbackValue() const { return feedbackValue; }
     bool isFeedbackLive() const { return feedbackLive; }
     bool isSourceInUse() const { return sourceInUse; }
+    // Whether the patch, as last refreshed, has a mapping that uses this
+    // knob's macro or drives its parameter.
+    bool isUsedByMappings() const { return usedByMappings; }
+    // The matrix style's veil over a macro (or Morph) that no mapping uses.
+    bool isVeiled() const;
     bool isBubbleShown() const { return bubbleShown; }
     bool hasMacroSource() const { return hasSourceFeedback; }
     uint8_t getFeedbackSource() const { return feedbackSource; }
@@ -65,6 +70,9 @@ public:
         juce::String text;
     };
 
+protected:
+    void refreshMappingUse() override;
+
 private:
     void timerCallback() override;
     void scheduleRepaint();
@@ -81,6 +89,7 @@ private:
     float lastDragOffset = 0.0f;
     bool feedbackLive = false;
     bool sourceInUse = false;
+    bool usedByMappings = false;
     bool dragging = false;
     bool bubbleShown = false;
     bool bipolar = false;

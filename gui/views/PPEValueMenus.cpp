@@ -172,6 +172,40 @@ juce::PopupMenu mappingDestinationSubMenu(uint8_t selectedModule, uint8_t select
     return menu;
 }
 
+bool ppeMappingTargets(const uint8_t* mapping, uint8_t moduleId, const metapatch_module_t& kind, uint8_t parameter)
+{
+    const uint8_t position = mapping[metapatch_mapping_destination_param];
+    return mapping[metapatch_mapping_source] != 0 && mapping[metapatch_mapping_destination_module] == moduleId
+           && position < kind.modulatable_count && kind.modulatable[position] == parameter;
+}
+
+bool ppeParamIsMapped(metapatch_param_coords_t param, const metapatch_t* patch)
+{
+    if (!metapatch_slot_in_range(param.section, param.slot))
+        return false;
+    const auto* kind = metapatch_module_of_slot(patch->body, param.section, param.slot);
+    if (kind == nullptr)
+        return false;
+    const uint8_t moduleId = metapatch_module_ids[param.section][param.slot];
+    for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
+        if (ppeMappingTargets(metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot), moduleId, *kind,
+                              param.parameter))
+            return true;
+    return false;
+}
+
+bool ppeSourceIsMapped(uint8_t source, const metapatch_t* patch)
+{
+    for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
+    {
+        const uint8_t* m = metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot);
+        if (m[metapatch_mapping_source] != 0
+            && (m[metapatch_mapping_source] == source || m[metapatch_mapping_sidechain] == source))
+            return true;
+    }
+    return false;
+}
+
 juce::PopupMenu mappingsToParamSubMenu(metapatch_param_coords_t param, const metapatch_t* patch)
 {
     juce::PopupMenu menu;
@@ -182,9 +216,7 @@ juce::PopupMenu mappingsToParamSubMenu(metapatch_param_coords_t param, const met
     for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
     {
         const uint8_t* m = metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot);
-        const uint8_t position = m[metapatch_mapping_destination_param];
-        if (m[metapatch_mapping_source] == 0 || m[metapatch_mapping_destination_module] != moduleId
-            || position >= kind->modulatable_count || kind->modulatable[position] != param.parameter)
+        if (!ppeMappingTargets(m, moduleId, *kind, param.parameter))
             continue;
         addCustomItem(menu, PPEMenuIds::mappingToParam + slot, "Mapping " + juce::String(slot + 1), {},
                       sourceName(m[metapatch_mapping_source]), PPEPopupMenuItem::noSwatch, false);

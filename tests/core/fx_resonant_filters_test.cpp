@@ -287,3 +287,46 @@ TEST(ResonantFilters, DryWetZeroLeavesTheBusWhileTheFilterRuns)
     EXPECT_EQ(fx.main_of(in), in);
     EXPECT_NE(fx.as<synth_dsp_fx_filter_ladder>()->s1, 0.0f);
 }
+
+TEST(ResonantFilters, HighPassRejectsTheDcOfALoudLopsidedChord)
+{
+    // A chord of three tones whose waveforms are lopsided (the sum of their
+    // cubes has a mean), as an organ chord's are, at the level a voice plays
+    // at, with and without a DC offset. The tones are harmonics of 55 Hz, so
+    // the clipper's products fall on its multiples and the window's mean is
+    // the DC alone. Past the filter's own settling the high-pass and
+    // band-pass outputs hold no DC: the soft clipper in the loop must not turn
+    // the signal's shape into an offset.
+    const size_t n = 48000 * 21 / 10;
+    auto chord = [n](float offset) {
+        std::vector<float> x(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            double v = 0.0;
+            for (double hz : {110.0, 165.0, 220.0})
+            {
+                const double p = 2.0 * pi * hz * double(i) / 48000.0;
+                v += std::sin(p) + 0.6 * std::sin(2.0 * p + 0.5 * pi) + 0.3 * std::sin(3.0 * p);
+            }
+            x[i] = float(0.3 * v) + offset;
+        }
+        return x;
+    };
+    // The mean of a window, weighted so the tones leak nothing measurable into it.
+    auto dc_at = [](const std::vector<float>& y, double seconds) {
+        const auto from = y.begin() + long(seconds * 48000.0) - 4800;
+        return 0.5 * signal_measure::windowed_amplitude(std::vector<float>(from, from + 9600), 0, 0.0);
+    };
+    for (int mode : {1, 2})
+        for (int cutoff : {20, 40, 70})
+            for (int resonance : {0, 64, 120})
+                for (float offset : {0.0f, 0.25f})
+                {
+                    FxHarness fx(kind_svf, {{2, 127}, {3, mode}, {4, cutoff}, {5, resonance}, {6, 64}});
+                    const std::vector<float> in = chord(offset);
+                    const std::vector<float> out = fx.main_of(in);
+                    for (double at : {0.5, 2.0})
+                        EXPECT_LT(dc_at(out, at), 1e-5) << "mode " << mode << " cutoff " << cutoff << " resonance "
+                                                         << resonance << " offset " << offset << " at " << at << " s";
+                }
+}

@@ -3,7 +3,9 @@
 // reaching both pages, the menus of its controls as undo steps, hit tests and
 // the recoloured row icons.
 #include "gui/views/PPESimpleViewComponent.h"
+#include "engine/random.h"
 #include "gui/controls/PPEParamWidgets.h"
+#include "gui/editor/PPEPatchCommands.h"
 #include "gui/views/PPEValueMenus.h"
 #include "recording_editor.h"
 #include "widget_test_support.h"
@@ -300,6 +302,82 @@ TEST_F(MatrixFixture, RefreshAndFeedbackReachBothPages)
     // selectModule is not this view's business.
     view.selectModule(ppeModuleWord(1, 0));
     EXPECT_TRUE(editor.log.empty());
+}
+
+TEST_F(MatrixFixture, VeilsFollowTheMappingsAtTheRefreshWithoutAFeedbackTick)
+{
+    auto knob = [](PPEParamComponent* w) { return dynamic_cast<PPEParamKnob*>(w); };
+    auto* morph = knob(view.getMorphWidget());
+    auto mapping = [this](int slot) { return metapatch_slot_bytes(editor.patch.body, metapatch_section_mappings, uint8_t(slot)); };
+    // What the patch says, worked out here: a macro is used when a mapping in
+    // use has it as source or sidechain, Morph when a mapping drives it.
+    auto macroUsed = [&](uint8_t source) {
+        for (int s = 0; s < 32; ++s)
+        {
+            const uint8_t* m = mapping(s);
+            if (m[metapatch_mapping_source] != 0
+                && (m[metapatch_mapping_source] == source || m[metapatch_mapping_sidechain] == source))
+                return true;
+        }
+        return false;
+    };
+    auto morphMappingSlot = [&] {
+        for (int s = 0; s < 32; ++s)
+        {
+            const uint8_t* m = mapping(s);
+            // Morph is the first (and only) modulatable parameter of the matrix.
+            if (m[metapatch_mapping_source] != 0 && m[metapatch_mapping_destination_module] == metapatch_module_ids[0][6]
+                && m[metapatch_mapping_destination_param] == 0)
+                return s;
+        }
+        return -1;
+    };
+    auto expectVeilsAsThePatchSays = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(morph->isVeiled(), morphMappingSlot() < 0);
+        for (int i = 0; i < PPESimpleViewComponent::cellCount; ++i)
+            for (auto* k : {knob(view.getMainWidget(i)), knob(view.getAlternateWidget(i))})
+                EXPECT_EQ(k->isVeiled(), !macroUsed(k->getFeedbackSource())) << i;
+    };
+
+    // A patch without mappings: every macro and Morph veiled.
+    for (int s = 0; s < 32; ++s)
+        std::memset(mapping(s), 0, metapatch_mapping_size);
+    fill('!');
+    view.refreshFromPatch(mask);
+    ASSERT_LT(morphMappingSlot(), 0);
+    expectVeilsAsThePatchSays("no mappings");
+
+    // "Randomize Patch": the new patch maps Control A onto Morph and gives
+    // the macros targets; the refresh shows that with no tick in between.
+    synth_random_seed(3);
+    uint8_t changes[metapatch_change_mask_size];
+    std::memset(changes, ' ', sizeof changes);
+    ppeRandomizePatch(&editor.patch, changes);
+    view.refreshFromPatch(reinterpret_cast<const char*>(changes));
+    ASSERT_GE(morphMappingSlot(), 0);
+    ASSERT_TRUE(macroUsed(metapatch_source_macro1));
+    expectVeilsAsThePatchSays("randomised");
+
+    // One mapping's source cleared, its area marked for that byte alone:
+    // Morph is veiled again at once, even after a tick had seen it driven.
+    synth_voice_feedback_t feedback {};
+    for (auto& o : feedback.modulated_offset)
+        o = -1;
+    feedback.modulated_offset[0] = int16_t(metapatch_section_offsets[0] + metapatch_section_strides[0] * 6 + 11);
+    view.updateFeedback(&feedback);
+    EXPECT_TRUE(morph->isFeedbackLive());
+    const int slot = morphMappingSlot();
+    mapping(slot)[metapatch_mapping_source] = 0;
+    fill(' ');
+    mask[metapatch_change_areas[metapatch_section_mappings][slot]] = metapatch_mapping_source;
+    view.refreshFromPatch(mask);
+    EXPECT_FALSE(morph->isFeedbackLive());
+    expectVeilsAsThePatchSays("Morph unmapped");
+
+    // Clearing the real-time display leaves the veils as the patch has them.
+    view.flushFeedback();
+    expectVeilsAsThePatchSays("display cleared");
 }
 
 TEST_F(MatrixFixture, HitTestsFindTheControlOfTheShownPage)

@@ -410,7 +410,12 @@ TEST_F(Processor, AudioCallbackAllocatesNothing)
     juce::AudioBuffer<float> audio(2, 512);
     juce::MidiBuffer midi;
     size_t allocations = 0;
-    for (int block = 0; block < 1500; ++block)
+    // The keys go round every 40 blocks, more held than there are voices, so
+    // voices are taken and stolen all along; every controller value comes
+    // within 128 blocks and every note-on position within 300. Each of the
+    // three program changes is followed by at least 100 blocks, two and a
+    // half rounds of the keys: every voice plays the new program.
+    for (int block = 0; block < 600; ++block)
     {
         audio.clear();
         midi.clear();
@@ -419,8 +424,8 @@ TEST_F(Processor, AudioCallbackAllocatesNothing)
         midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, block % 128), 100);
         midi.addEvent(juce::MidiMessage::pitchWheel(1, (block * 97) % 16384), 200);
         midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (block + 20) % 40), 400);
-        if (block % 500 == 250)
-            midi.addEvent(juce::MidiMessage::programChange(1, block / 500), 10);
+        if (block % 200 == 100)
+            midi.addEvent(juce::MidiMessage::programChange(1, block / 200), 10);
         alloc_counter::Scope scope;
         processor->processBlock(audio, midi);
         allocations += scope.count();
@@ -717,4 +722,35 @@ TEST_F(Processor, RestoredStateWinsOverValuesAnnouncedBeforeTheLoad)
     params[0]->setValue(programTimbre);
     play(48, 48);
     EXPECT_EQ(bytes().first, uint8_t(std::lround(programTimbre * 127.0f)));
+}
+
+TEST_F(Processor, HostWriteAfterAProgramOutlivesTheProgramsLateEcho)
+{
+    // The host selects a program, which announces its Timbre, and then sets
+    // Timbre itself; the announcement reaches the processor again after the
+    // host's write (a VST3 host hands it back with a later processing call).
+    // What the host set is what plays and what a saved state holds.
+    prepare(48000.0, 48);
+    play(48, 48);
+    processor->setCurrentProgram(39);
+    auto* timbre = dynamic_cast<PPEAudioParameter*>(processor->getParameters()[0]);
+    ASSERT_NE(timbre, nullptr);
+    const float programTimbre = timbre->getValue();
+    ASSERT_NE(std::lround(programTimbre * 127.0f), 31);
+    timbre->setValue(0.25f); // byte 31
+    play(48, 48);
+    timbre->setValue(programTimbre);
+    play(96, 48);
+    auto byte = [this] {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        return metapatch_slot_bytes(processor->state.currentPatch.body, 0, 6)[0];
+    };
+    EXPECT_EQ(byte(), 31);
+    EXPECT_EQ(timbre->byte(), 31);
+    EXPECT_TRUE(timbre->takeReannounce()); // the host is shown its own value again
+
+    // A later write of the program's value is the host's own: it is taken.
+    timbre->setValue(programTimbre);
+    play(48, 48);
+    EXPECT_EQ(byte(), uint8_t(std::lround(programTimbre * 127.0f)));
 }

@@ -128,8 +128,12 @@ TEST_F(Vst3Hosting, ComponentStateRoundTripsIntoASecondInstance)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
 
-    // Leave the defaults, so the state carries something a fresh instance lacks.
-    first->setCurrentProgram(28); // a design that draws no random values (triangle and sine)
+    // Leave the defaults, so the state carries something a fresh instance
+    // lacks: a design that draws no random values and whose sound follows
+    // Timbre (sines, Timbre raising the top one), then Timbre and Space set
+    // by the host. The program announces its Timbre, which the host hands
+    // back after its own write: the write still wins.
+    first->setCurrentProgram(39);
     first->getParameters()[0]->setValueNotifyingHost(0.25f);
     first->getParameters()[11]->setValueNotifyingHost(0.75f);
 
@@ -149,8 +153,8 @@ TEST_F(Vst3Hosting, ComponentStateRoundTripsIntoASecondInstance)
     float late = 0.0f;
     for (size_t i = 0; i < a.left.size(); ++i)
     {
-        ASSERT_NEAR(a.left[i], b.left[i], 1e-6f) << i;
-        ASSERT_NEAR(a.right[i], b.right[i], 1e-6f) << i;
+        ASSERT_EQ(a.left[i], b.left[i]) << i;
+        ASSERT_EQ(a.right[i], b.right[i]) << i;
         late = std::max(late, std::fabs(a.left[i]));
     }
     EXPECT_GT(late, 0.01f); // the comparison was not between two silences

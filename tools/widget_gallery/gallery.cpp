@@ -577,7 +577,7 @@ juce::Image renderMatrixSheet(PPEColourScheme scheme, float scale)
         char all[metapatch_change_mask_size];
         std::memset(all, '!', sizeof all);
         view->refreshFromPatch(all);
-        // One feedback tick at rest: macros that mappings use lose their veil.
+        // One feedback tick at rest, as the open editor gives the shown view.
         synth_voice_feedback_t feedback {};
         for (auto& o : feedback.modulated_offset)
             o = -1;
