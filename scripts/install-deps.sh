@@ -15,6 +15,7 @@ packages=(
   poppler-utils            # pdftotext, to check the built manual
   x11-utils xdotool        # to see and drive the standalone program's windows
   netpbm                   # its screenshots: Xvfb's screen file to PNG and pixel regions
+  python3                  # the levels of what it plays (tests/standalone/record_levels.py)
 )
 
 installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)

@@ -859,13 +859,17 @@ bool PelkoProcessorEditor::pasteModule(PPEModuleWord word)
     const auto m = ppeModuleCoords(word);
     if (!canPasteModule(word) || !metapatch_slot_in_range(m.section, m.slot))
         return false;
-    const auto* bytes = metapatch_slot_bytes(processor->state.currentPatch.body, m.section, m.slot);
     const uint8_t kind = metapatch_kind_number(processor->state.currentPatch.body, m.section, m.slot);
     if (metapatch_sections[m.section].typed && kind >= metapatch_sections[m.section].kind_count)
         return false;
-    (void)bytes;
+    // One paste is one undo step: the bytes after the first join its step.
+    const bool grouping = editGrouping;
     for (uint8_t i = 0; i < moduleClipboard.length; ++i)
+    {
         submitEdit(ppeSetEdit({m.section, m.slot, i}, moduleClipboard.bytes[i]));
+        editGrouping = true;
+    }
+    editGrouping = grouping;
     return true;
 }
 

@@ -8,6 +8,13 @@
 
 #include <string>
 
+// Software drawing and no feedback timer, for every editor a test builds.
+inline void prepareEditorTestSettings(juce::PropertiesFile& settings)
+{
+    settings.setValue("UseSoftwareRenderer", true);
+    settings.setValue("FeedbackSpeed", 2);
+}
+
 struct EditorFixture : testing::Test
 {
     // The editor makes its look and feel JUCE's default while it lives and
@@ -19,10 +26,7 @@ struct EditorFixture : testing::Test
     EditorFixture()
     {
         if (auto* settings = processor->settingsStore.getUserSettings())
-        {
-            settings->setValue("UseSoftwareRenderer", true);
-            settings->setValue("FeedbackSpeed", 2);
-        }
+            prepareEditorTestSettings(*settings);
         editor = std::make_unique<PelkoProcessorEditor>(*processor);
     }
     ~EditorFixture() override

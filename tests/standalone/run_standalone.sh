@@ -4,10 +4,11 @@
 # window/audio settings file behind. The first start shows the audio and MIDI
 # settings dialog (and quits cleanly with it open); a second start does not.
 #
-# A fourth start is used as a user would: a screenshot of the window, then
-# commands from the menu bar and by their keys (xdotool), each checked by what
-# it shows (a dialog window, the patch view's pixels), and a quit by the
-# Close Window key. Screenshots come from Xvfb's own copy of the screen
+# A third start is used as a user would: a screenshot of the window, then
+# commands from the menu bar and by their keys (xdotool: views, edits, undo
+# and redo, whole patches, appearance, feedback, dialogs), each checked by
+# what it shows (a dialog window, the patch view's or the scopes' pixels) or
+# plays, and a quit by the Close Window key. Screenshots come from Xvfb's own copy of the screen
 # (-fbdir): xwd cannot read this window, because the OpenGL child window has
 # its own visual and no colormap and xwd's many-visuals path asks the server
 # for that colormap's colours (BadColor).
@@ -28,6 +29,15 @@
 #
 # No audio device is needed: with none (CI has no sound card) the program
 # still starts and shows its window.
+#
+# The driven start has a sound card of the test's own: ~/.asoundrc in the
+# throw-away home defines an ALSA PCM of type `file` over the `null` PCM,
+# with a hint, so JUCE's ALSA device list offers it, and the settings file
+# selects it. The `file` PCM writes the samples the program plays into a
+# named pipe, where record_levels.py reads them at the pace of real time and
+# logs their levels. A note is played on the on-screen keyboard (the mouse
+# held on a key), the toolbar's volume knob dragged, and the change undone by
+# Ctrl+Z, each time measuring the note's level.
 set -euo pipefail
 
 source "$(dirname "$0")/../support/private_xvfb.sh"
@@ -46,9 +56,9 @@ if ! command -v Xvfb >/dev/null; then
   echo "standalone: Xvfb not found (scripts/install-deps.sh installs xvfb)" >&2
   exit 1
 fi
-for tool in xwininfo xdotool xwdtopnm pnmcut pnmtopng ppmhist; do
+for tool in xwininfo xdotool xwdtopnm pnmcut pnmtopng ppmhist python3; do
   if ! command -v "${tool}" >/dev/null; then
-    echo "standalone: ${tool} not found (scripts/install-deps.sh installs x11-utils, xdotool and netpbm)" >&2
+    echo "standalone: ${tool} not found (scripts/install-deps.sh installs x11-utils, xdotool, netpbm and python3)" >&2
     exit 1
   fi
 done
@@ -56,12 +66,18 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelko-standalone.XXXXXX")
 xvfb_pid=
 app_pid=
+recorder_pid=
 
 cleanup() {
-  # Only the two processes started here are ended.
+  # Only the processes started here are ended; the recorder after the
+  # program, which must never write into a pipe that nobody reads.
   if [ -n "${app_pid}" ] && kill -0 "${app_pid}" 2>/dev/null; then
     kill -KILL "${app_pid}" 2>/dev/null || true
     wait "${app_pid}" 2>/dev/null || true
+  fi
+  if [ -n "${recorder_pid}" ] && kill -0 "${recorder_pid}" 2>/dev/null; then
+    kill -TERM "${recorder_pid}" 2>/dev/null || true
+    wait "${recorder_pid}" 2>/dev/null || true
   fi
   if [ -n "${xvfb_pid}" ] && kill -0 "${xvfb_pid}" 2>/dev/null; then
     kill -TERM "${xvfb_pid}" 2>/dev/null || true
@@ -94,11 +110,12 @@ fi
 # it does not start with SIGINT ignored, as plain background jobs do.
 home="${work}/home"
 
-# Starts the program, keeps it up for run_seconds (noting its top-level
-# window titles at the end in `windows`), runs the optional command given,
-# asks the program to quit and waits for a clean exit; sets quit_ms.
+# Starts the program, keeps it up for up_seconds (run_seconds unless set;
+# noting its top-level window titles at the end in `windows`), runs the
+# optional command given, asks the program to quit and waits for a clean
+# exit; sets quit_ms.
 run_once() {
-  local started asked deadline status
+  local started asked deadline status up=${up_seconds:-${run_seconds}}
   set -m
   env HOME="${home}" \
       XDG_CONFIG_HOME="${home}/.config" \
@@ -111,7 +128,7 @@ run_once() {
   started=$(date +%s%N)
 
   # Staying up for the whole run, polled so an early crash is reported at once.
-  deadline=$((started + run_seconds * 1000000000))
+  deadline=$((started + up * 1000000000))
   while [ "$(date +%s%N)" -lt "${deadline}" ]; do
     if ! kill -0 "${app_pid}" 2>/dev/null; then
       status=0
@@ -210,15 +227,34 @@ keys() { DISPLAY=":${display}" xdotool key --delay 150 "$@"; }
 
 # Opens a menu of the editor's menu bar by its title and picks an item with
 # the keyboard: Down (or Up) steps over disabled items and separators.
+# The keys wait for the menu's window, and the next step for it to close: a
+# click while a menu is open only closes the menu. The menu bar takes a click
+# only once it has finished with its last menu, which a busy program may not
+# have: a click that opened nothing is given again.
 menu() {
-  local x
+  local x title=$1 deadline
   case "$1" in
     File) x=25 ;; Edit) x=77 ;; View) x=134 ;; Help) x=195 ;;
   esac
   shift
-  DISPLAY=":${display}" xdotool mousemove "$((editor_x + x))" "$((editor_y + 11))" click 1
-  sleep 0.5
+  for _ in 1 2 3; do
+    DISPLAY=":${display}" xdotool mousemove "$((editor_x + x))" "$((editor_y + 11))" click 1
+    deadline=$(( $(date +%s%N) + 3000000000 ))
+    until menu_shown || [ "$(date +%s%N)" -ge "${deadline}" ]; do
+      sleep 0.1
+    done
+    menu_shown && break
+  done
+  wait_for "the ${title} menu did not open" menu_shown 1
   keys "$@" Return
+  wait_for "the ${title} menu did not close" '! menu_shown'
+}
+menu_shown() { grep -q '"menu"' <<<"$(list_windows)"; }
+
+# How many colours the editor shows (a drawn editor has hundreds).
+editor_colours() {
+  xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null \
+    | pnmcut "${editor_x}" "${editor_y}" 1250 700 2>/dev/null | ppmhist -noheader 2>/dev/null | wc -l
 }
 
 # Top-level windows of the program, named or not (the About box has no name).
@@ -244,10 +280,128 @@ escape_settings_dialog() {
   fail "Escape did not close the Audio/MIDI Settings dialog opened ${what}"
 }
 
+# --- Sound ------------------------------------------------------------------
+
+# The recorder's device as ALSA sees it (~/.asoundrc) and as JUCE lists it
+# (the hint's description is the device name in the settings file).
+recorder_name="Pelko test recorder"
+recorder_rate=48000
+
+# Defines the recorder device in the home, selects it in the settings file
+# the earlier starts left there, and starts reading its pipe.
+start_recorder() {
+  mkfifo "${work}/sound.pipe"
+  cat >"${home}/.asoundrc" <<EOF
+pcm.pelko_test_recorder {
+  type file
+  slave.pcm "null"
+  file "${work}/sound.pipe"
+  format "raw"
+  hint { show on; description "${recorder_name}" }
+}
+EOF
+  local setup="<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"${recorder_name}\" audioInputDeviceName=\"\" audioDeviceRate=\"${recorder_rate}\" audioDeviceBufferSize=\"512\"/></VALUE>"
+  sed -i "s|<VALUE name=\"audioSetup\" val=\"\"/>|${setup}|" "${settings}"
+  grep -q "audioOutputDeviceName=\"${recorder_name}\"" "${settings}" \
+    || fail "the settings file has no empty audio setup to replace"
+  : >"${work}/levels"
+  python3 "$(dirname "$0")/record_levels.py" "${work}/sound.pipe" "${work}/levels" "${recorder_rate}" 2 \
+    2>"${work}/recorder.log" &
+  recorder_pid=$!
+}
+
+levels_logged() { wc -l <"${work}/levels"; }
+
+# Holds a key of the on-screen keyboard until the recorder has logged 1.3 s
+# of sound since the press and sets the variable named to the level (dB,
+# power mean) of the windows 0.55 to 1.3 s after it: past the samples still
+# in the pipeline (the pipe and the device buffer hold well under 0.1 s) and
+# the note's attack. The same key, at the same spot, gives the same velocity
+# each time. A command given runs while the key is still held. The window
+# takes the keyboard focus first: without a window manager it stays with a
+# closed dialog, and the first click then moves it, which releases the key
+# the click has just pressed.
+note_level() {
+  local name=$1 from level
+  shift
+  DISPLAY=":${display}" xdotool windowfocus --sync "${main}"
+  scopes_at_press=$(scope_print)
+  from=$(levels_logged)
+  DISPLAY=":${display}" xdotool mousemove "$((editor_x + 400))" "${key_y}" mousedown 1
+  wait_for "no sound reached the recorder while a key was held" \
+    '[ "$(levels_logged)" -ge $((from + 26)) ]' 20
+  level=$(awk -v from="${from}" 'NR > from + 11 && NR <= from + 26 { sum += 10 ^ ($2 / 10); n++ }
+    END { printf "%.2f", n ? 10 * log(sum / n) / log(10) : -200 }' "${work}/levels")
+  if awk -v l="${level}" 'BEGIN { exit !(l < -70) }'; then
+    [ -n "${shots}" ] && screenshot "${shots}/standalone-failed.png"
+    fail "a held key played nothing the recorder heard (${level} dB; levels from the press on:
+$(tail -n +"$((from + 1))" "${work}/levels" | head -n 40 | tr '\n' ' ')
+recorder: $(cat "${work}/recorder.log"))"
+  fi
+  "$@"
+  DISPLAY=":${display}" xdotool mouseup 1
+  printf -v "${name}" '%s' "${level}"
+}
+
+# Fingerprint of the scopes (top right of the editor), which trace the
+# played signal while feedback is shown; note_level takes one at the press.
+scope_print() {
+  xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null \
+    | pnmcut "$((editor_x + 1050))" "$((editor_y + 56))" 200 80 2>/dev/null | md5sum | cut -c1-32
+}
+scopes_move() {
+  wait_for "the scopes showed nothing of a held note with feedback shown" \
+    '[ "$(scope_print)" != "${scopes_at_press}" ]' 5
+}
+scopes_stay() {
+  [ "$(scope_print)" = "${scopes_at_press}" ] || fail "the scopes traced a held note with feedback disabled"
+}
+
+# Drags the toolbar's volume knob down by 50 pixels in small steps.
+drag_volume_down() {
+  local steps=()
+  for _ in $(seq 1 10); do
+    steps+=(mousemove_relative 0 5 sleep 0.04)
+  done
+  DISPLAY=":${display}" xdotool mousemove "$((editor_x + 18))" "$((editor_y + 40))" mousedown 1 \
+    "${steps[@]}" mouseup 1
+}
+
+# A note at the start-up volume, after the volume knob was dragged down, and
+# after Ctrl+Z: the drag is a clear drop, its undo brings the level back.
+# Feedback is disabled: the scopes stay still with the first note.
+# The patch is first reset (Ctrl+Shift+R) to the plain sine of an empty
+# patch, whose notes have one level: the start-up patch varies from note to
+# note by design.
+measure_sound() {
+  local drop back start
+  start=$(settled_view)
+  keys ctrl+shift+r
+  wait_for "Ctrl+Shift+R (Reset Patch) did not change the patch" '[ "$(view_print)" != "${start}" ]'
+  note_level level_before scopes_stay
+  drag_volume_down
+  note_level level_dragged
+  keys ctrl+z
+  note_level level_undone
+  drop=$(awk -v a="${level_before}" -v b="${level_dragged}" 'BEGIN { printf "%.2f", a - b }')
+  back=$(awk -v a="${level_before}" -v c="${level_undone}" 'BEGIN { d = a - c; printf "%.2f", d < 0 ? -d : d }')
+  awk -v d="${drop}" 'BEGIN { exit !(d >= 3) }' \
+    || fail "dragging the volume knob down changed the note's level by only ${drop} dB (${level_before} to ${level_dragged} dB)"
+  awk -v d="${back}" 'BEGIN { exit !(d <= 1) }' \
+    || fail "Ctrl+Z after the volume drag left the note's level ${back} dB from where it was (${level_before} dB, then ${level_undone} dB)"
+  # Nothing is left to undo once the reset is undone too.
+  keys ctrl+z
+  wait_for "Ctrl+Z did not bring back the patch from before the reset" '[ "$(view_print)" = "${start}" ]'
+}
+
 drive_commands() {
-  local main geometry w h border matrix before redone count
+  local main geometry w h border matrix before redone count edited first second level_shown
+  wait_for "no window named Pelko V" \
+    '[ -n "$(DISPLAY=":${display}" xdotool search --name "^Pelko V\$" 2>/dev/null | head -n 1)" ]'
   main=$(DISPLAY=":${display}" xdotool search --name '^Pelko V$' | head -n 1)
-  [ -n "${main}" ] || fail "no window named Pelko V"
+  wait_for "the Pelko V window did not take the editor's size" \
+    '[ "$(DISPLAY=":${display}" xwininfo -id "${main}" | sed -n "s/^ *Width: //p")" -ge 1250 ]'
+
   # The editor (1250 x 768) sits at the bottom of the window's frame.
   geometry=$(DISPLAY=":${display}" xwininfo -id "${main}")
   w=$(sed -n 's/^ *Width: //p' <<<"${geometry}")
@@ -256,12 +410,19 @@ drive_commands() {
   editor_x=$(( $(sed -n 's/^ *Absolute upper-left X: *//p' <<<"${geometry}") + border ))
   editor_y=$(( $(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"${geometry}") + h - border - 768 ))
 
+  # The keyboard is the editor's bottom 48 pixels; the screen may end inside it.
+  key_y=$(DISPLAY=":${display}" xwininfo -root | sed -n 's/^ *Height: //p')
+  key_y=$(( key_y - 4 < editor_y + 760 ? key_y - 4 : editor_y + 760 ))
+  wait_for "the editor shows at most 100 colours: nothing drawn?" '[ "$(editor_colours)" -gt 100 ]'
   screenshot "${work}/start.png"
   [ -s "${work}/start.png" ] || fail "no screenshot could be taken"
   [ -n "${shots}" ] && cp "${work}/start.png" "${shots}/standalone-start.png"
-  count=$(xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null \
-    | pnmcut "${editor_x}" "${editor_y}" 1250 700 | ppmhist -noheader 2>/dev/null | wc -l)
-  [ "${count}" -gt 100 ] || fail "the editor shows only ${count} colours: nothing drawn?"
+
+  # The drive compares views with feedback disabled (View > Disable feedback,
+  # the menu's last item): while it is shown, the signal view's wires keep
+  # the levels last played.
+  menu View Up
+  measure_sound
 
   # View switch: Matrix View (Ctrl+I) and Editor View (Ctrl+E), then the same
   # from the View menu (Previous patch is disabled on the first patch).
@@ -293,6 +454,36 @@ drive_commands() {
   wait_for "Edit > Redo did not redo the edit" '[ "$(view_print)" = "${redone}" ]'
   [ -n "${shots}" ] && screenshot "${shots}/standalone-edited.png"
 
+  # Whole patches by their keys, seen in the patch view: Copy Patch
+  # (Ctrl+Shift+C) of the edited patch, Next and Previous patch (Ctrl+Down,
+  # Ctrl+Up; leaving a patch drops its unsaved edit), Paste Patch
+  # (Ctrl+Shift+V) into the second patch and Save Patch (Ctrl+S) there.
+  edited=$(settled_view)
+  keys ctrl+shift+c ctrl+Down
+  wait_for "Ctrl+Down (Next patch) did not change the patch" '[ "$(view_print)" != "${edited}" ]'
+  second=$(settled_view)
+  keys ctrl+Up
+  wait_for "Ctrl+Up (Previous patch) did not change the patch" '[ "$(view_print)" != "${second}" ]'
+  first=$(settled_view)
+  [ "${first}" != "${edited}" ] || fail "leaving the first patch kept its unsaved edit"
+  keys ctrl+Down
+  wait_for "Ctrl+Down did not show the second patch again" '[ "$(view_print)" = "${second}" ]'
+  keys ctrl+shift+v
+  wait_for "Ctrl+Shift+V (Paste Patch) did not paste the copied patch" '[ "$(view_print)" = "${edited}" ]'
+  keys ctrl+s ctrl+Up
+  wait_for "Ctrl+Up did not show the first patch again" '[ "$(view_print)" = "${first}" ]'
+  keys ctrl+Down
+  wait_for "Ctrl+S (Save Patch) did not keep the pasted patch in the second slot" \
+    '[ "$(view_print)" = "${edited}" ]'
+
+  # Appearance > Dark and > Light from the View menu (Right opens the
+  # submenu on its first item).
+  menu View Down Down Down Down Down Right Down
+  wait_for "View > Appearance > Dark did not change the colours" '[ "$(view_print)" != "${edited}" ]'
+  [ -n "${shots}" ] && screenshot "${shots}/standalone-dark.png"
+  menu View Down Down Down Down Down Right
+  wait_for "View > Appearance > Light did not bring the light colours back" '[ "$(view_print)" = "${edited}" ]'
+
   # Dialogs: Audio/MIDI Settings by Ctrl+, and from the File menu (two up from
   # its end); About from the Help menu. Escape closes each.
   keys ctrl+comma
@@ -307,6 +498,14 @@ drive_commands() {
   [ -n "${shots}" ] && screenshot "${shots}/standalone-about.png"
   keys Escape
   wait_for "Escape did not close the About box" '[ "$(program_windows)" -eq "${count}" ]'
+
+  # View > Show real-time feedback (third from the end): the scopes follow a
+  # held note again, played on the start-up patch (a randomized one may be
+  # silent).
+  keys ctrl+Up
+  wait_for "Ctrl+Up did not show the first patch" '[ "$(view_print)" = "${first}" ]'
+  menu View Up Up Up
+  note_level level_shown scopes_move
 
   # Close Window (Ctrl+W) quits the program.
   asked=$(date +%s%N)
@@ -342,13 +541,18 @@ if ! grep -q '"Pelko V"' <<<"${windows}"; then
   fail "the second start showed no window"
 fi
 
-# A start with settings in place is driven through its commands and quits
-# by its Close Window key.
-run_once drive_commands
+# A start with settings in place, and the recorder as its audio device, is
+# driven through its commands and quits by its Close Window key. It stays up
+# all through the drive, so it starts driving as soon as its window is drawn.
+start_recorder
+up_seconds=1 run_once drive_commands
 driven_quit_ms=${quit_ms}
+# JUCE kept the device it opened.
+grep -q "audioOutputDeviceName=\"${recorder_name}\"" "${settings}" \
+  || fail "the driven start's settings no longer name the recorder device"
 
 rm -rf "${home}"
 mkdir -p "${home}"
 run_once close_settings_dialog
 
-echo "standalone: stayed up ${run_seconds} s four times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}; views, edits, undo, redo and dialogs worked by key and menu, and Close Window quit in ${driven_quit_ms} ms of the driven run"
+echo "standalone: stayed up ${run_seconds} s three times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}; a held key played at ${level_before} dB, ${level_dragged} dB after the volume drag, ${level_undone} dB after its undo; views, edits, undo, redo, patch copy, paste, next, previous, save and reset, appearance, feedback and dialogs worked by key and menu, and Close Window quit in ${driven_quit_ms} ms of the driven run"
