@@ -1,4 +1,5 @@
 #include "engine/mod/follower_mods.h"
+#include "engine/dsp_common.h"
 
 #include "engine/mod/mod_kinds.h"
 #include "engine/osc/osc_tables.h"
@@ -161,8 +162,8 @@ float synth_dsp_mod_timbre_follower::process(synth_dsp_mod_ctx_t* ctx)
         if (t < 3)
             continue;
         const float z = partial[3], in2 = in[t - 3] * in[t - 3];
-        input_energy = (input_energy - in2) * 0.99856144f + in2;
-        highpass_energy = (highpass_energy - z * z) * 0.99856144f + z * z;
+        input_energy = (input_energy - in2) * synth_smoothing_sample_100ms + in2;
+        highpass_energy = (highpass_energy - z * z) * synth_smoothing_sample_100ms + z * z;
     }
     for (int s = 0; s < 4; ++s)
     {

@@ -1,6 +1,7 @@
 #include "engine/osc/osc_classic.h"
 
 #include "common/const_math.h"
+#include "engine/dsp_common.h"
 #include "engine/fx/soft_clip.h"
 #include "engine/osc/osc_basic.h"
 #include "engine/osc/osc_tables.h"
@@ -98,9 +99,9 @@ constexpr int click_drawbar = 7; // 1 1/3'
 constexpr float silent_registration = 1e-5f;
 
 constexpr float wheel_lag = 0.97161883f;
-constexpr float drive_lag = 0.99856144f;
+constexpr float drive_lag = synth_smoothing_sample_100ms;
 constexpr float click_decay = 0.75850946f;
-constexpr float percussion_decay = 0.8709245f;
+constexpr float percussion_decay = synth_smoothing_block_50ms;
 constexpr float four_over_pi = 1.2732395f;
 constexpr float third_harmonic = 0.42441317f; // 4 / (3 pi)
 constexpr float fifth_harmonic = 0.2546479f;  // 4 / (5 pi)

@@ -1,4 +1,5 @@
 #include "engine/osc/osc_wind_models.h"
+#include "engine/dsp_common.h"
 
 #include "engine/fx/soft_clip.h"
 #include "engine/osc/osc_basic.h"
@@ -163,10 +164,10 @@ constexpr uint32_t settle_blocks = 16;
 constexpr float min_increment = 0.00012207031f;
 constexpr float min_delay = 4.0f;
 
-constexpr float lag_fast = 0.99712497f;
+constexpr float lag_fast = synth_smoothing_sample_50ms;
 constexpr float lag_pressure = 0.9857073f;
 constexpr float lag_reflection = 0.9332334f;
-constexpr float lag_output = 0.99856144f;
+constexpr float lag_output = synth_smoothing_sample_100ms;
 constexpr float dc_return = 0.99540627f;
 constexpr float dc_modulation = 0.981625f;
 constexpr float pi = 3.14159265f;

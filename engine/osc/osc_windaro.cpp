@@ -13,8 +13,8 @@ namespace {
 
 constexpr float two_pi = 6.28318531f;
 constexpr float pi = 3.14159265f;
-constexpr float breath_lag = 0.9942582f;
-constexpr float output_lag = 0.99856144f;
+constexpr float breath_lag = float(synth_smoothing_sample_25ms_exact);
+constexpr float output_lag = synth_smoothing_sample_100ms;
 constexpr float length_lag = 0.9305503f;
 constexpr float bore_mod_lag = 0.18325958f;
 constexpr float crossfade_step = 0.00083333f; // 1,200 samples

@@ -322,7 +322,7 @@ TEST(ResonantFilters, HighPassRejectsTheDcOfALoudLopsidedChord)
             for (int resonance : {0, 64, 120})
                 for (float offset : {0.0f, 0.25f})
                 {
-                    FxHarness fx(kind_svf, {{2, 127}, {3, mode}, {4, cutoff}, {5, resonance}, {6, 64}});
+                    FxRig fx(kind_svf, FxBytes::zero, {{2, 127}, {3, mode}, {4, cutoff}, {5, resonance}, {6, 64}});
                     const std::vector<float> in = chord(offset);
                     const std::vector<float> out = fx.main_of(in);
                     for (double at : {0.5, 2.0})
