@@ -11,9 +11,9 @@ namespace {
 
 namespace cm = synth_const_math;
 
-constexpr synth_dsp_fx_table_t<uint32_t, 97> make_periods()
+constexpr synth_table_t<uint32_t, 97> make_periods()
 {
-    synth_dsp_fx_table_t<uint32_t, 97> t{};
+    synth_table_t<uint32_t, 97> t{};
     for (int k = 0; k < 97; ++k)
     {
         const double hz = 440.0 * cm::exp2((116.0 + k / 8.0 - 69.0) / 12.0);
@@ -22,9 +22,9 @@ constexpr synth_dsp_fx_table_t<uint32_t, 97> make_periods()
     return t;
 }
 
-constexpr synth_dsp_fx_table_t<int16_t, 257> make_feedback()
+constexpr synth_table_t<int16_t, 257> make_feedback()
 {
-    synth_dsp_fx_table_t<int16_t, 257> t{};
+    synth_table_t<int16_t, 257> t{};
     const double tanh2 = 1.0 - 2.0 / (cm::exp(4.0) + 1.0);
     for (int i = 0; i < 256; ++i)
     {
@@ -38,9 +38,9 @@ constexpr synth_dsp_fx_table_t<int16_t, 257> make_feedback()
     return t;
 }
 
-constexpr synth_dsp_fx_table_t<float, 258> make_resonance()
+constexpr synth_table_t<float, 258> make_resonance()
 {
-    synth_dsp_fx_table_t<float, 258> t{};
+    synth_table_t<float, 258> t{};
     for (int i = 0; i <= 256; ++i)
         t.v[i] = float(cm::exp2(i / 64.0 * cm::log2_10));
     t.v[257] = t.v[256];
@@ -67,9 +67,9 @@ inline float pitch_frequency(float p)
 
 } // namespace
 
-constexpr synth_dsp_fx_table_t<uint32_t, 97> synth_dsp_comb_period = make_periods();
-constexpr synth_dsp_fx_table_t<int16_t, 257> synth_dsp_comb_feedback = make_feedback();
-constexpr synth_dsp_fx_table_t<float, 258> synth_dsp_filter_bank_resonance = make_resonance();
+constexpr synth_table_t<uint32_t, 97> synth_dsp_comb_period = make_periods();
+constexpr synth_table_t<int16_t, 257> synth_dsp_comb_feedback = make_feedback();
+constexpr synth_table_t<float, 258> synth_dsp_filter_bank_resonance = make_resonance();
 static_assert(synth_dsp_comb_feedback.v[0] == -32766 && synth_dsp_comb_feedback.v[128] == 0 &&
               synth_dsp_comb_feedback.v[255] == 32728);
 

@@ -9,12 +9,12 @@
 
 // Comb periods of one octave (MIDI notes 116..128 in 1/8-semitone steps), in
 // samples scaled by 2^27; lower octaves shift them down less.
-extern const synth_dsp_fx_table_t<uint32_t, 97> synth_dsp_comb_period;
+extern const synth_table_t<uint32_t, 97> synth_dsp_comb_period;
 // Feedback coefficients in Q15 over 256 steps (plus a guard): a tanh sweep
 // from -32766 through 0 at 128 to 32728 at 255.
-extern const synth_dsp_fx_table_t<int16_t, 257> synth_dsp_comb_feedback;
+extern const synth_table_t<int16_t, 257> synth_dsp_comb_feedback;
 // 10^(i / 64) for i = 0..256, plus a guard.
-extern const synth_dsp_fx_table_t<float, 258> synth_dsp_filter_bank_resonance;
+extern const synth_table_t<float, 258> synth_dsp_filter_bank_resonance;
 
 // The comb's delay for a pitch (MIDI note scale): 16.16 fixed-point samples,
 // at most 8,192 samples.

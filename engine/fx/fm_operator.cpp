@@ -13,9 +13,9 @@ namespace {
 
 namespace cm = synth_const_math;
 
-constexpr synth_dsp_fx_table_t<float, 65> make_damping_curve()
+constexpr synth_table_t<float, 65> make_damping_curve()
 {
-    synth_dsp_fx_table_t<float, 65> t{};
+    synth_table_t<float, 65> t{};
     for (int i = 0; i < 64; ++i)
         t.v[i] = float((cm::exp(i / 63.0 * 4.0 * cm::ln2 * cm::log2_10) - 1.0) / 9999.0);
     t.v[64] = 1.0f;
@@ -44,7 +44,7 @@ inline bool finite(const synth_dsp_fm_core_t& c)
 
 } // namespace
 
-constexpr synth_dsp_fx_table_t<float, 65> synth_dsp_fm_damping_curve = make_damping_curve();
+constexpr synth_table_t<float, 65> synth_dsp_fm_damping_curve = make_damping_curve();
 
 void synth_dsp_fm_core_process(synth_dsp_fm_core_t* core, const float* in, float* out, int count, float pitch,
                                float shape, float index, float self_mod, float damping, bool through_zero)

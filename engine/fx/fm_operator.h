@@ -12,7 +12,7 @@
 #include <cstdint>
 
 // DAMP(h) = (10000^h - 1) / 9999 at h = i / 63, plus a guard of 1.
-extern const synth_dsp_fx_table_t<float, 65> synth_dsp_fm_damping_curve;
+extern const synth_table_t<float, 65> synth_dsp_fm_damping_curve;
 
 struct synth_dsp_fm_core_t
 {

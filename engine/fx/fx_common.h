@@ -86,15 +86,6 @@ inline void synth_dsp_fx_dry_wet(float* bus, const float* wet, float* glide, flo
     *glide = g;
 }
 
-// A constant table the compiler builds, readable as a plain array.
-template <class T, int N>
-struct synth_dsp_fx_table_t
-{
-    T v[N];
-    static constexpr int size = N;
-    constexpr operator const T*() const { return v; }
-};
-
 // A sample in Q15 kept to its low 16 bits, as the 16-bit kinds take their
 // input: x 32767, truncated, wrapped in two's complement, so a sample just
 // beyond +-1 wraps to the other end. The conversion goes through 64 bits and

@@ -13,9 +13,9 @@ namespace {
 namespace cm = synth_const_math;
 using granular = synth_dsp_fx_granular_processor;
 
-constexpr synth_dsp_fx_table_t<float, 130> make_sizes()
+constexpr synth_table_t<float, 130> make_sizes()
 {
-    synth_dsp_fx_table_t<float, 130> t{};
+    synth_table_t<float, 130> t{};
     for (int i = 0; i <= 128; ++i)
         t.v[i] = float(uint16_t(512.0 * cm::exp2(3.0 * i / 64.0)));
     t.v[129] = t.v[128];
@@ -57,7 +57,7 @@ inline int64_t wrap(int64_t i, int64_t n)
 
 } // namespace
 
-constexpr synth_dsp_fx_table_t<float, 130> synth_dsp_grain_size = make_sizes();
+constexpr synth_table_t<float, 130> synth_dsp_grain_size = make_sizes();
 
 synth_dsp_fx_granular_processor::synth_dsp_fx_granular_processor()
 {

@@ -12,7 +12,7 @@
 
 // Grain length in samples at 3/64-octave steps, i = 0..128 (512 .. 32,768),
 // plus a guard.
-extern const synth_dsp_fx_table_t<float, 130> synth_dsp_grain_size;
+extern const synth_table_t<float, 130> synth_dsp_grain_size;
 
 class synth_dsp_fx_granular_processor : public synth_dsp_fx
 {
