@@ -87,7 +87,10 @@ void PelkoProcessorEditor::getCommandInfo(juce::CommandID id, juce::ApplicationC
     if (row == nullptr)
         return;
     info.setInfo(row->name, row->description, row->category, 0);
-    if (row->key != 0)
+    // A plug-in's window belongs to its host, whose own Ctrl+W must still
+    // reach it while the editor has the focus.
+    const bool hostsKey = id == closeWindowCommand && !juce::JUCEApplicationBase::isStandaloneApp();
+    if (row->key != 0 && !hostsKey)
         info.addDefaultKeypress(row->key, row->modifiers);
 
     auto* settings = getSettings();

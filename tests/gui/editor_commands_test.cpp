@@ -569,16 +569,22 @@ TEST_P(EditorCommands, EveryCommandWorksFromTheMenuBarAndByItsKey)
         }
         const auto name = manager().getNameOfCommand(c.id);
         const auto keys = manager().getKeyMappings()->getKeyPressesAssignedToCommand(c.id);
-        if (c.key.isValid())
-            EXPECT_EQ(keys, juce::Array<juce::KeyPress>(c.key)) << name;
+        // The plug-in leaves Ctrl+W to its host: pressed in the editor, no command takes it.
+        const auto key = c.id == Editor::closeWindowCommand && !standalone ? juce::KeyPress() : c.key;
+        if (!key.isValid() && c.key.isValid())
+        {
+            EXPECT_FALSE(press(c.key)) << name;
+        }
+        if (key.isValid())
+            EXPECT_EQ(keys, juce::Array<juce::KeyPress>(key)) << name;
         else
             EXPECT_TRUE(keys.isEmpty()) << name;
 
         for (const bool byKey : {false, true})
         {
-            if (byKey ? !c.key.isValid() : !inMenuBar(c.id))
+            if (byKey ? !key.isValid() : !inMenuBar(c.id))
                 continue;
-            SCOPED_TRACE((byKey ? "key " + c.key.getTextDescription() : "menu") + ": " + name);
+            SCOPED_TRACE((byKey ? "key " + key.getTextDescription() : "menu") + ": " + name);
             seams.choosers.clear();
             seams.dialogs.clear();
             seams.opened.clear();
@@ -587,7 +593,7 @@ TEST_P(EditorCommands, EveryCommandWorksFromTheMenuBarAndByItsKey)
                 c.prepare(*this);
             snapshot();
             if (byKey)
-                EXPECT_TRUE(press(c.key));
+                EXPECT_TRUE(press(key));
             else
                 chooseFromMenu(c.id, c.menu);
             c.check(*this);
