@@ -145,15 +145,6 @@ template <int mode> inline float ladder_response(float u, float y1, float y2, fl
         return u - 2.0f * y1 + 2.0f * y2;
 }
 
-// One trapezoidal one-pole stage: returns its output and advances its state.
-inline float one_pole(float in, float& s, float G)
-{
-    const float w = (in - s) * G;
-    const float y = s + w;
-    s = y + w;
-    return y;
-}
-
 } // namespace
 
 void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
@@ -202,32 +193,71 @@ void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
 void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
 {
     filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode) {
-        // Everything that does not depend on the filter's state, for the
-        // whole block; the loop then carries only the state.
-        alignas(16) float G[synth_block_size], km[synth_block_size], drive[synth_block_size], inv[synth_block_size];
-        for (int j = 0; j < synth_block_size; ++j)
+        // A stage with input x and state s outputs s + g (x - s) and keeps
+        // s + 2 g (x - s), so once a sample's saturated input `in` is known,
+        // each new state is a part that depends only on the old states plus a
+        // multiple of `in`, and so is the next sample's feedback sum
+        // d + g (c + g (b + g a)). The loop's serial chain is then only
+        // in -> feedback -> soft clip -> in; the states follow off it. The
+        // coefficients, which depend only on cutoff and resonance, come first
+        // as whole-block loops.
+        constexpr int n = synth_block_size;
+        alignas(16) float G[n + 1], G2[n + 1], G3[n + 1];
+        alignas(16) float two_g[n], two_h[n], two_gh[n], two_g2h[n], beta2[n], beta3[n], beta4[n];
+        alignas(16) float drive_inv[n], km_inv[n], km_inv_gamma[n];
+        for (int j = 0; j < n; ++j)
         {
             const float k = 4.01f * resonance[j];
             const float m = 1.0f / (1.0f + warped[j]);
             const float g = 1.0f - m;
-            const float G2 = g * g;
+            const float g2 = g * g;
+            const float inv = 1.0f / (1.0f + k * g2 * g2);
             G[j] = g;
-            km[j] = k * m;
-            inv[j] = 1.0f / (1.0f + k * G2 * G2);
+            G2[j] = g2;
+            G3[j] = g2 * g;
+            two_g[j] = 2.0f * g;
+            const float h = g * (1.0f - g);
+            two_h[j] = 2.0f * h;
+            two_gh[j] = 2.0f * g * h;
+            two_g2h[j] = 2.0f * g2 * h;
+            beta2[j] = 2.0f * g2;
+            beta3[j] = 2.0f * g2 * g;
+            beta4[j] = 2.0f * g2 * g2;
             // The input rises with the resonance to keep the pass-band level.
-            drive[j] = bus[j] * (1.0f + 0.5f * k);
+            drive_inv[j] = bus[j] * (1.0f + 0.5f * k) * inv;
+            km_inv[j] = k * m * inv;
+        }
+        // The last sample's feedback sum belongs to the next block, which
+        // forms it from the states.
+        G[n] = G2[n] = G3[n] = 0.0f;
+        km_inv_gamma[0] = 0.0f;
+        for (int j = 1; j < n; ++j)
+        {
+            // The weight of the previous sample's `in` in this sample's
+            // feedback sum.
+            const float gamma = beta4[j - 1] + G[j] * beta3[j - 1] + G2[j] * beta2[j - 1] + G3[j] * two_g[j - 1];
+            km_inv_gamma[j] = km_inv[j] * gamma;
         }
         with_mode<mode_count>(mode, [&](auto response) {
             float a = s1, b = s2, c = s3, d = s4, in = u;
-            for (int j = 0; j < synth_block_size; ++j)
+            float feedback = d + G[0] * (c + G[0] * (b + G[0] * a)); // without the previous `in`'s part
+            for (int j = 0; j < n; ++j)
             {
-                const float g = G[j];
-                in = synth_dsp_soft_clip((drive[j] - km[j] * (d + g * (c + g * (b + g * a)))) * inv[j]);
-                const float o1 = one_pole(in, a, g);
-                const float o2 = one_pole(o1, b, g);
-                const float o3 = one_pole(o2, c, g);
-                const float o4 = one_pole(o3, d, g);
-                wet[j] = ladder_response<decltype(response)::value>(in, o1, o2, o3, o4);
+                in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * in);
+                const float pa = a - two_g[j] * a;
+                const float pb = (b - two_g[j] * b) + two_h[j] * a;
+                const float pc = (c - two_g[j] * c) + (two_h[j] * b + two_gh[j] * a);
+                const float pd = ((d - two_g[j] * d) + two_h[j] * c) + (two_gh[j] * b + two_g2h[j] * a);
+                feedback = (pd + G[j + 1] * pc) + (G2[j + 1] * pb + G3[j + 1] * pa);
+                const float na = pa + two_g[j] * in, nb = pb + beta2[j] * in, nc = pc + beta3[j] * in,
+                            nd = pd + beta4[j] * in;
+                // A stage's output is the mean of its old and new state.
+                wet[j] = ladder_response<decltype(response)::value>(in, 0.5f * (a + na), 0.5f * (b + nb),
+                                                                    0.5f * (c + nc), 0.5f * (d + nd));
+                a = na;
+                b = nb;
+                c = nc;
+                d = nd;
             }
             s1 = a;
             s2 = b;
