@@ -202,9 +202,7 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
         // coefficients, which depend only on cutoff and resonance, come first
         // as whole-block loops.
         constexpr int n = synth_block_size;
-        alignas(16) float G[n + 1], G2[n + 1], G3[n + 1];
-        alignas(16) float two_g[n], two_h[n], two_gh[n], two_g2h[n], beta2[n], beta3[n], beta4[n];
-        alignas(16) float drive_inv[n], km_inv[n], km_inv_gamma[n];
+        alignas(16) float G[n + 1], drive_inv[n], km_inv[n], km_inv_gamma[n];
         for (int j = 0; j < n; ++j)
         {
             const float k = 4.01f * resonance[j];
@@ -213,29 +211,20 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
             const float g2 = g * g;
             const float inv = 1.0f / (1.0f + k * g2 * g2);
             G[j] = g;
-            G2[j] = g2;
-            G3[j] = g2 * g;
-            two_g[j] = 2.0f * g;
-            const float h = g * (1.0f - g);
-            two_h[j] = 2.0f * h;
-            two_gh[j] = 2.0f * g * h;
-            two_g2h[j] = 2.0f * g2 * h;
-            beta2[j] = 2.0f * g2;
-            beta3[j] = 2.0f * g2 * g;
-            beta4[j] = 2.0f * g2 * g2;
             // The input rises with the resonance to keep the pass-band level.
             drive_inv[j] = bus[j] * (1.0f + 0.5f * k) * inv;
             km_inv[j] = k * m * inv;
         }
         // The last sample's feedback sum belongs to the next block, which
         // forms it from the states.
-        G[n] = G2[n] = G3[n] = 0.0f;
+        G[n] = 0.0f;
         km_inv_gamma[0] = 0.0f;
         for (int j = 1; j < n; ++j)
         {
             // The weight of the previous sample's `in` in this sample's
             // feedback sum.
-            const float gamma = beta4[j - 1] + G[j] * beta3[j - 1] + G2[j] * beta2[j - 1] + G3[j] * two_g[j - 1];
+            const float p = G[j - 1], p2 = p * p, g = G[j], g2 = g * g;
+            const float gamma = 2.0f * p2 * p2 + g * (2.0f * p2 * p) + g2 * (2.0f * p2) + g2 * g * (2.0f * p);
             km_inv_gamma[j] = km_inv[j] * gamma;
         }
         with_mode<mode_count>(mode, [&](auto response) {
@@ -244,13 +233,18 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
             for (int j = 0; j < n; ++j)
             {
                 in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * in);
-                const float pa = a - two_g[j] * a;
-                const float pb = (b - two_g[j] * b) + two_h[j] * a;
-                const float pc = (c - two_g[j] * c) + (two_h[j] * b + two_gh[j] * a);
-                const float pd = ((d - two_g[j] * d) + two_h[j] * c) + (two_gh[j] * b + two_g2h[j] * a);
-                feedback = (pd + G[j + 1] * pc) + (G2[j + 1] * pb + G3[j + 1] * pa);
-                const float na = pa + two_g[j] * in, nb = pb + beta2[j] * in, nc = pc + beta3[j] * in,
-                            nd = pd + beta4[j] * in;
+                // The weights of the old states and of `in` in the new states.
+                const float g = G[j], g2 = g * g, two_g = 2.0f * g, h = g * (1.0f - g);
+                const float two_h = 2.0f * h, two_gh = two_g * h, two_g2h = 2.0f * g2 * h;
+                const float two_g2 = 2.0f * g2, two_g3 = two_g2 * g, two_g4 = two_g2 * g2;
+                const float pa = a - two_g * a;
+                const float pb = (b - two_g * b) + two_h * a;
+                const float pc = (c - two_g * c) + (two_h * b + two_gh * a);
+                const float pd = ((d - two_g * d) + two_h * c) + (two_gh * b + two_g2h * a);
+                const float next = G[j + 1], next2 = next * next;
+                feedback = (pd + next * pc) + (next2 * pb + next2 * next * pa);
+                const float na = pa + two_g * in, nb = pb + two_g2 * in, nc = pc + two_g3 * in,
+                            nd = pd + two_g4 * in;
                 // A stage's output is the mean of its old and new state.
                 wet[j] = ladder_response<decltype(response)::value>(in, 0.5f * (a + na), 0.5f * (b + nb),
                                                                     0.5f * (c + nc), 0.5f * (d + nd));
