@@ -150,23 +150,38 @@ template <int mode> inline float ladder_response(float u, float y1, float y2, fl
 void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
 {
     filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode) {
-        // The coefficients of every sample first, as a whole-block loop; the
-        // filter then runs with its state in registers.
-        alignas(16) float two_r[synth_block_size], g_plus_2r[synth_block_size], m[synth_block_size];
-        for (int j = 0; j < synth_block_size; ++j)
+        // The next sample's clipper input is this sample's clipped band-pass
+        // memory times a weight plus parts known before the clipper has run,
+        // so the loop's serial chain is only clipper -> clipper. The
+        // coefficients of every sample come first, as a whole-block loop;
+        // the next sample's are zero past the block (the next block starts
+        // from the memories).
+        constexpr int n = synth_block_size;
+        alignas(16) float two_r[n], g_plus_2r[n], G[n + 1], X[n + 1], m[n + 1], quarter_g[n + 1],
+            clipped_weight[n + 1];
+        for (int j = 0; j < n; ++j)
         {
             // Full resonance gives a slightly negative damping: the saturated
             // band-pass memory then self-oscillates at a bounded level.
             const float R = 1.0f - 1.02f * resonance[j];
+            const float g = warped[j];
+            G[j] = g;
+            X[j] = bus[j];
             two_r[j] = 2.0f * R;
-            g_plus_2r[j] = warped[j] + two_r[j];
-            m[j] = 1.0f / (g_plus_2r[j] * warped[j] + 1.0f);
+            g_plus_2r[j] = g + two_r[j];
+            m[j] = 1.0f / (g_plus_2r[j] * g + 1.0f);
+            quarter_g[j] = 0.25f * g;
+            // Less than 1's part: the memory's own weight of 1 stays exact.
+            clipped_weight[j] = -(2.0f * g * m[j] * g_plus_2r[j] + quarter_g[j]);
         }
+        G[n] = X[n] = m[n] = quarter_g[n] = clipped_weight[n] = 0.0f;
         with_mode<mode_count>(mode, [&](auto response) {
             float a = s1, b = s2, loss = clip_loss;
-            for (int j = 0; j < synth_block_size; ++j)
+            const float h0 = (X[0] - g_plus_2r[0] * a - b) * m[0];
+            float z = a + G[0] * h0 + G[0] * h0 + quarter_g[0] * loss; // the first sample's clipper input
+            for (int j = 0; j < n; ++j)
             {
-                const float x = bus[j], g = warped[j];
+                const float x = X[j], g = G[j];
                 const float h = (x - g_plus_2r[j] * a - b) * m[j];
                 const float band = a + g * h;
                 const float low = b + g * band;
@@ -176,11 +191,15 @@ void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
                 // memory loses nothing on average. Otherwise a lopsided
                 // waveform's compression drains it every sample and the
                 // high-pass makes the drain up as DC, amplified by 1/g.
-                const float give_back = 0.25f * g * loss;
-                const float z = band + g * h + give_back;
-                a = synth_dsp_soft_clip(z);
-                loss += z - a - give_back;
+                // z is band + g h + give_back.
+                const float give_back = quarter_g[j] * loss;
+                const float clipped = synth_dsp_soft_clip(z);
+                const float kept = loss + (z - give_back); // the new loss but for the clipped memory
+                loss = kept - clipped;
                 b = low + g * band;
+                const float next_gh = G[j + 1] * ((X[j + 1] - b) * m[j + 1]);
+                z = (clipped + ((next_gh + next_gh) + quarter_g[j + 1] * kept)) + clipped_weight[j + 1] * clipped;
+                a = clipped;
                 wet[j] = svf_response<decltype(response)::value>(low, h, band, notch);
             }
             s1 = a;
