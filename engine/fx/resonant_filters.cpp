@@ -218,8 +218,9 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
         // multiple of `in`, and so is the next sample's feedback sum
         // d + g (c + g (b + g a)). The loop's serial chain is then only
         // in -> feedback -> soft clip -> in; the states follow off it. The
-        // coefficients, which depend only on cutoff and resonance, come first
-        // as whole-block loops.
+        // feedback's coefficients come first as whole-block loops; the
+        // states' weights are formed in the loop, which has room for them
+        // while it waits on the soft clip.
         constexpr int n = synth_block_size;
         alignas(16) float G[n + 1], drive_inv[n], km_inv[n], km_inv_gamma[n];
         for (int j = 0; j < n; ++j)
