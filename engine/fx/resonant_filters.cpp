@@ -145,37 +145,43 @@ template <int mode> inline float ladder_response(float u, float y1, float y2, fl
         return u - 2.0f * y1 + 2.0f * y2;
 }
 
-// One trapezoidal one-pole stage: returns its output and advances its state.
-inline float one_pole(float in, float& s, float G)
-{
-    const float w = (in - s) * G;
-    const float y = s + w;
-    s = y + w;
-    return y;
-}
-
 } // namespace
 
 void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
 {
     filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode) {
-        // The coefficients of every sample first, as a whole-block loop; the
-        // filter then runs with its state in registers.
-        alignas(16) float two_r[synth_block_size], g_plus_2r[synth_block_size], m[synth_block_size];
-        for (int j = 0; j < synth_block_size; ++j)
+        // The next sample's clipper input is this sample's clipped band-pass
+        // memory times a weight plus parts known before the clipper has run,
+        // so the loop's serial chain is only clipper -> clipper. The
+        // coefficients of every sample come first, as a whole-block loop;
+        // the next sample's are zero past the block (the next block starts
+        // from the memories).
+        constexpr int n = synth_block_size;
+        alignas(16) float two_r[n], g_plus_2r[n], G[n + 1], X[n + 1], m[n + 1], quarter_g[n + 1],
+            clipped_weight[n + 1];
+        for (int j = 0; j < n; ++j)
         {
             // Full resonance gives a slightly negative damping: the saturated
             // band-pass memory then self-oscillates at a bounded level.
             const float R = 1.0f - 1.02f * resonance[j];
+            const float g = warped[j];
+            G[j] = g;
+            X[j] = bus[j];
             two_r[j] = 2.0f * R;
-            g_plus_2r[j] = warped[j] + two_r[j];
-            m[j] = 1.0f / (g_plus_2r[j] * warped[j] + 1.0f);
+            g_plus_2r[j] = g + two_r[j];
+            m[j] = 1.0f / (g_plus_2r[j] * g + 1.0f);
+            quarter_g[j] = 0.25f * g;
+            // Less than 1's part: the memory's own weight of 1 stays exact.
+            clipped_weight[j] = -(2.0f * g * m[j] * g_plus_2r[j] + quarter_g[j]);
         }
+        G[n] = X[n] = m[n] = quarter_g[n] = clipped_weight[n] = 0.0f;
         with_mode<mode_count>(mode, [&](auto response) {
             float a = s1, b = s2, loss = clip_loss;
-            for (int j = 0; j < synth_block_size; ++j)
+            const float h0 = (X[0] - g_plus_2r[0] * a - b) * m[0];
+            float z = a + G[0] * h0 + G[0] * h0 + quarter_g[0] * loss; // the first sample's clipper input
+            for (int j = 0; j < n; ++j)
             {
-                const float x = bus[j], g = warped[j];
+                const float x = X[j], g = G[j];
                 const float h = (x - g_plus_2r[j] * a - b) * m[j];
                 const float band = a + g * h;
                 const float low = b + g * band;
@@ -185,11 +191,15 @@ void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
                 // memory loses nothing on average. Otherwise a lopsided
                 // waveform's compression drains it every sample and the
                 // high-pass makes the drain up as DC, amplified by 1/g.
-                const float give_back = 0.25f * g * loss;
-                const float z = band + g * h + give_back;
-                a = synth_dsp_soft_clip(z);
-                loss += z - a - give_back;
+                // z is band + g h + give_back.
+                const float give_back = quarter_g[j] * loss;
+                const float clipped = synth_dsp_soft_clip(z);
+                const float kept = loss + (z - give_back); // the new loss but for the clipped memory
+                loss = kept - clipped;
                 b = low + g * band;
+                const float next_gh = G[j + 1] * ((X[j + 1] - b) * m[j + 1]);
+                z = (clipped + ((next_gh + next_gh) + quarter_g[j + 1] * kept)) + clipped_weight[j + 1] * clipped;
+                a = clipped;
                 wet[j] = svf_response<decltype(response)::value>(low, h, band, notch);
             }
             s1 = a;
@@ -202,32 +212,66 @@ void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
 void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
 {
     filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode) {
-        // Everything that does not depend on the filter's state, for the
-        // whole block; the loop then carries only the state.
-        alignas(16) float G[synth_block_size], km[synth_block_size], drive[synth_block_size], inv[synth_block_size];
-        for (int j = 0; j < synth_block_size; ++j)
+        // A stage with input x and state s outputs s + g (x - s) and keeps
+        // s + 2 g (x - s), so once a sample's saturated input `in` is known,
+        // each new state is a part that depends only on the old states plus a
+        // multiple of `in`, and so is the next sample's feedback sum
+        // d + g (c + g (b + g a)). The loop's serial chain is then only
+        // in -> feedback -> soft clip -> in; the states follow off it. The
+        // feedback's coefficients come first as whole-block loops; the
+        // states' weights are formed in the loop, which has room for them
+        // while it waits on the soft clip.
+        constexpr int n = synth_block_size;
+        alignas(16) float G[n + 1], drive_inv[n], km_inv[n], km_inv_gamma[n];
+        for (int j = 0; j < n; ++j)
         {
             const float k = 4.01f * resonance[j];
             const float m = 1.0f / (1.0f + warped[j]);
             const float g = 1.0f - m;
-            const float G2 = g * g;
+            const float g2 = g * g;
+            const float inv = 1.0f / (1.0f + k * g2 * g2);
             G[j] = g;
-            km[j] = k * m;
-            inv[j] = 1.0f / (1.0f + k * G2 * G2);
             // The input rises with the resonance to keep the pass-band level.
-            drive[j] = bus[j] * (1.0f + 0.5f * k);
+            drive_inv[j] = bus[j] * (1.0f + 0.5f * k) * inv;
+            km_inv[j] = k * m * inv;
+        }
+        // The last sample's feedback sum belongs to the next block, which
+        // forms it from the states.
+        G[n] = 0.0f;
+        km_inv_gamma[0] = 0.0f;
+        for (int j = 1; j < n; ++j)
+        {
+            // The weight of the previous sample's `in` in this sample's
+            // feedback sum.
+            const float p = G[j - 1], p2 = p * p, g = G[j], g2 = g * g;
+            const float gamma = 2.0f * p2 * p2 + g * (2.0f * p2 * p) + g2 * (2.0f * p2) + g2 * g * (2.0f * p);
+            km_inv_gamma[j] = km_inv[j] * gamma;
         }
         with_mode<mode_count>(mode, [&](auto response) {
             float a = s1, b = s2, c = s3, d = s4, in = u;
-            for (int j = 0; j < synth_block_size; ++j)
+            float feedback = d + G[0] * (c + G[0] * (b + G[0] * a)); // without the previous `in`'s part
+            for (int j = 0; j < n; ++j)
             {
-                const float g = G[j];
-                in = synth_dsp_soft_clip((drive[j] - km[j] * (d + g * (c + g * (b + g * a)))) * inv[j]);
-                const float o1 = one_pole(in, a, g);
-                const float o2 = one_pole(o1, b, g);
-                const float o3 = one_pole(o2, c, g);
-                const float o4 = one_pole(o3, d, g);
-                wet[j] = ladder_response<decltype(response)::value>(in, o1, o2, o3, o4);
+                in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * in);
+                // The weights of the old states and of `in` in the new states.
+                const float g = G[j], g2 = g * g, two_g = 2.0f * g, h = g * (1.0f - g);
+                const float two_h = 2.0f * h, two_gh = two_g * h, two_g2h = 2.0f * g2 * h;
+                const float two_g2 = 2.0f * g2, two_g3 = two_g2 * g, two_g4 = two_g2 * g2;
+                const float pa = a - two_g * a;
+                const float pb = (b - two_g * b) + two_h * a;
+                const float pc = (c - two_g * c) + (two_h * b + two_gh * a);
+                const float pd = ((d - two_g * d) + two_h * c) + (two_gh * b + two_g2h * a);
+                const float next = G[j + 1], next2 = next * next;
+                feedback = (pd + next * pc) + (next2 * pb + next2 * next * pa);
+                const float na = pa + two_g * in, nb = pb + two_g2 * in, nc = pc + two_g3 * in,
+                            nd = pd + two_g4 * in;
+                // A stage's output is the mean of its old and new state.
+                wet[j] = ladder_response<decltype(response)::value>(in, 0.5f * (a + na), 0.5f * (b + nb),
+                                                                    0.5f * (c + nc), 0.5f * (d + nd));
+                a = na;
+                b = nb;
+                c = nc;
+                d = nd;
             }
             s1 = a;
             s2 = b;
