@@ -70,6 +70,25 @@ inline void pulse_block(int first, const float* phase, const float* increment, c
 
 } // namespace
 
+void synth_dsp_osc_sine_block(const float* phase, float* out)
+{
+    alignas(16) int32_t index[synth_block_size];
+    alignas(16) float fraction[synth_block_size], low[synth_block_size], high[synth_block_size];
+    for (int j = 0; j < synth_block_size; ++j)
+    {
+        const float x = phase[j] * 1024.0f;
+        index[j] = int32_t(x);
+        fraction[j] = x - float(index[j]);
+    }
+    for (int j = 0; j < synth_block_size; ++j)
+    {
+        low[j] = sine_table_1024[index[j]];
+        high[j] = sine_table_1024[index[j] + 1];
+    }
+    for (int j = 0; j < synth_block_size; ++j)
+        out[j] = low[j] + fraction[j] * (high[j] - low[j]);
+}
+
 void synth_dsp_osc_bl_saw_block(int first, const float* phase, const float* increment, float& pending, float* out)
 {
     saw_block(first, phase, increment, pending, out);
@@ -88,14 +107,20 @@ void synth_dsp_osc_sine::process(synth_dsp_osc_ctx_t* ctx)
 {
     const float target = synth_osc_target_increment(ctx);
     synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
+    // The phase stays in a register through the serial loop (the output
+    // could alias it); the table look-ups follow as independent samples.
+    alignas(16) float at[synth_block_size];
+    float p = phase;
     for (int j = 0; j < synth_block_size; ++j)
     {
-        phase += increment.next();
-        if (phase > 1.0f)
-            phase -= 1.0f;
-        ctx->output[j] = synth_dsp_osc_sine_at(phase);
+        p += increment.next();
+        if (p > 1.0f)
+            p -= 1.0f;
+        at[j] = p;
     }
+    phase = p;
     previous_increment = target;
+    synth_dsp_osc_sine_block(at, ctx->output);
 }
 
 void synth_dsp_osc_triangle::process(synth_dsp_osc_ctx_t* ctx)
@@ -239,8 +264,7 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
 
     alignas(16) float sine[synth_block_size], tri[synth_block_size], saw[synth_block_size], square[synth_block_size];
     if (used & va_sine)
-        for (int j = 0; j < synth_block_size; ++j)
-            sine[j] = synth_dsp_osc_sine_at(sine_phase[j]);
+        synth_dsp_osc_sine_block(sine_phase, sine);
     {
         float pending = triangle_pending;
         uint8_t rising = triangle_rising;
