@@ -6,26 +6,56 @@
 
 namespace {
 
-// Every sample gets the operations of the one-sample steps; a correction a
-// sample does not have is 0, which adds and subtracts exactly. Inline in the
-// virtual analog oscillator, so that its blocks are known apart from the
-// state.
+// The block forms run in two passes. The first works out every sample's
+// naive value, as if no sample had a wrap, edge or corner, in loops that
+// vectorise; the second steps the few samples that do have one (most blocks
+// have none) with the one-sample step, from the pending value the sample
+// before left. A correction a sample does not have is 0, which adds and
+// subtracts exactly, so the naive values are to the bit those of the step.
+// Inline in the virtual analog oscillator, so that its blocks are known
+// apart from the state.
+
+// Calls fix(j) for each sample j of [first, 48) whose flag is set, in order.
+template <typename Fix> inline void each_flagged(int first, const int32_t* flag, Fix fix)
+{
+    int32_t any = 0;
+    for (int j = first; j < synth_block_size; ++j)
+        any |= flag[j];
+    if (any == 0)
+        return;
+    for (int j = first; j < synth_block_size; ++j)
+        if (flag[j] != 0)
+            fix(j);
+}
+
+// A sample's output 2 d - 1 from its value d before the corrections it adds
+// and subtracts; the naive value of a sample that has none.
+inline float bipolar_of(float d)
+{
+    return 2.0f * d - 1.0f;
+}
+
 inline void saw_block(int first, const float* phase, const float* increment, float& pending, float* out)
 {
-    alignas(16) float next[synth_block_size + 1], before[synth_block_size];
+    alignas(16) float next[synth_block_size + 1];
+    alignas(16) int32_t wraps[synth_block_size];
     next[first] = pending;
     for (int j = first; j < synth_block_size; ++j)
     {
         const float p = phase[j] + increment[j];
         const bool wrap = p >= 1.0f;
-        const float q = p - 1.0f;
-        const float t = q / increment[j]; // how much of the sample lies past the wrap
-        const float c = (1.0f - t) * (1.0f - t) * 0.5f;
-        before[j] = synth_select(wrap, t * t * 0.5f, 0.0f);
-        next[j + 1] = synth_select(wrap, q, p) + synth_select(wrap, c, 0.0f);
+        wraps[j] = wrap;
+        next[j + 1] = synth_select(wrap, p - 1.0f, p);
     }
     for (int j = first; j < synth_block_size; ++j)
-        out[j] = 2.0f * (next[j] - before[j]) - 1.0f;
+        out[j] = bipolar_of(next[j]);
+    each_flagged(first, wraps, [&](int j) {
+        float p = phase[j];
+        next[j + 1] = next[j];
+        out[j] = bipolar_of(synth_dsp_osc_bl_saw_step(p, next[j + 1], increment[j]));
+        if (j + 1 < synth_block_size)
+            out[j + 1] = bipolar_of(next[j + 1]);
+    });
     pending = next[synth_block_size];
 }
 
@@ -33,42 +63,78 @@ template <bool fixed_width>
 inline void pulse_block(int first, const float* phase, const float* increment, const float* width, float& pending,
                         uint8_t& high, float* out)
 {
-    alignas(16) float next[synth_block_size + 1], add[synth_block_size], subtract[synth_block_size];
-    alignas(16) int32_t high_after[synth_block_size + 1];
+    alignas(16) float next[synth_block_size + 1];
+    alignas(16) int32_t high_after[synth_block_size + 1], events[synth_block_size];
     next[first] = pending;
     high_after[first] = high != 0;
     for (int j = first; j < synth_block_size; ++j)
     {
         const float w = fixed_width ? 0.5f : width[j];
         const float p = phase[j] + increment[j];
-        high_after[j + 1] = (p - w >= 0.0f) & !(p >= 1.0f);
+        const bool wrap = p >= 1.0f;
+        high_after[j + 1] = (p - w >= 0.0f) & !wrap;
+        next[j + 1] = synth_select(synth_select(wrap, p - 1.0f, p) < w, 0.0f, 1.0f);
     }
     for (int j = first; j < synth_block_size; ++j)
     {
-        const float i = increment[j], w = fixed_width ? 0.5f : width[j];
-        const float p = phase[j] + i;
-        const bool h = p - w >= 0.0f;
-        const bool edge = h != (high_after[j] != 0);
-        const float s = (p - w) / i;
-        const float t = synth_select(s > 0.0f, synth_select(s < 1.0f, s, 1.0f), 0.0f);
-        const float rising = -(1.0f - t) * (1.0f - t) * 0.5f;
-        const float c = synth_select(edge, synth_select(h, rising, 0.5f), 0.0f);
-        add[j] = synth_select(edge & h, t * t * 0.5f, 0.0f);
-
-        const bool wrap = p >= 1.0f;
-        const float q = p - 1.0f;
-        const float u = q / i;
-        subtract[j] = synth_select(wrap, u * u * 0.5f, 0.0f);
-        const float after = synth_select(wrap, q, p);
-        next[j + 1] = synth_select(after < w, 0.0f, 1.0f) + synth_select(wrap, c + (1.0f - u) * (1.0f - u) * 0.5f, c);
+        const float w = fixed_width ? 0.5f : width[j];
+        const float p = phase[j] + increment[j];
+        events[j] = ((p - w >= 0.0f) != (high_after[j] != 0)) | (p >= 1.0f);
+        out[j] = bipolar_of(next[j]);
     }
-    for (int j = first; j < synth_block_size; ++j)
-        out[j] = 2.0f * ((next[j] + add[j]) - subtract[j]) - 1.0f;
+    each_flagged(first, events, [&](int j) {
+        float p = phase[j];
+        uint8_t h = uint8_t(high_after[j]);
+        next[j + 1] = next[j];
+        const float w = fixed_width ? 0.5f : width[j];
+        out[j] = bipolar_of(synth_dsp_osc_bl_pulse_step(p, next[j + 1], h, w, increment[j]));
+        if (j + 1 < synth_block_size)
+            out[j + 1] = bipolar_of(next[j + 1]);
+    });
     pending = next[synth_block_size];
     high = uint8_t(high_after[synth_block_size]);
 }
 
+inline void triangle_block(int first, const float* phase, const float* increment, float& pending, uint8_t& rising,
+                           float* out)
+{
+    alignas(16) float next[synth_block_size + 1];
+    alignas(16) int32_t rising_after[synth_block_size + 1], events[synth_block_size];
+    next[first] = pending;
+    rising_after[first] = rising != 0;
+    for (int j = first; j < synth_block_size; ++j)
+    {
+        const float a = phase[j] + increment[j];
+        const float c = a - 0.5f;
+        const bool wrap = a >= 1.0f;
+        rising_after[j + 1] = (c < 0.0f) | wrap;
+        next[j + 1] = synth_select(wrap, 2.0f * (a - 1.0f), synth_select(c >= 0.0f, 1.0f - 2.0f * c, 2.0f * a));
+    }
+    for (int j = first; j < synth_block_size; ++j)
+    {
+        const float a = phase[j] + increment[j];
+        events[j] = ((a - 0.5f < 0.0f) != (rising_after[j] != 0)) | (a >= 1.0f);
+        out[j] = bipolar_of(next[j]);
+    }
+    each_flagged(first, events, [&](int j) {
+        float p = phase[j];
+        uint8_t r = uint8_t(rising_after[j]);
+        next[j + 1] = next[j];
+        out[j] = synth_dsp_osc_bl_triangle_step(p, next[j + 1], r, increment[j]);
+        if (j + 1 < synth_block_size)
+            out[j + 1] = bipolar_of(next[j + 1]);
+    });
+    pending = next[synth_block_size];
+    rising = uint8_t(rising_after[synth_block_size]);
+}
+
 } // namespace
+
+void synth_dsp_osc_bl_triangle_block(int first, const float* phase, const float* increment, float& pending,
+                                     uint8_t& rising, float* out)
+{
+    triangle_block(first, phase, increment, pending, rising, out);
+}
 
 void synth_dsp_osc_sine_block(const float* phase, float* out)
 {
@@ -265,17 +331,7 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
     alignas(16) float sine[synth_block_size], tri[synth_block_size], saw[synth_block_size], square[synth_block_size];
     if (used & va_sine)
         synth_dsp_osc_sine_block(sine_phase, sine);
-    {
-        float pending = triangle_pending;
-        uint8_t rising = triangle_rising;
-        for (int j = first_sample(va_triangle); j < synth_block_size; ++j)
-        {
-            float triangle_phase = shape_phase[j];
-            tri[j] = synth_dsp_osc_bl_triangle_step(triangle_phase, pending, rising, inc[j]);
-        }
-        triangle_pending = pending;
-        triangle_rising = rising;
-    }
+    triangle_block(first_sample(va_triangle), shape_phase, inc, triangle_pending, triangle_rising, tri);
     saw_block(first_sample(va_saw), shape_phase, inc, saw_pending, saw);
     if (narrow)
     {

@@ -515,10 +515,11 @@ TEST(OscBasic, PulseWidthLimitsNeverCross)
 
 TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
 {
-    // The whole-block sawtooth and pulse give the bits of the one-sample
-    // steps: blocks of ramped increments (none, slow, fast, beyond half a
-    // cycle), square and moving widths, from the first sample or only the
-    // last two, phases that start on a wrap, random pending values and flags.
+    // The whole-block sawtooth, pulse and triangle give the bits of the
+    // one-sample steps: blocks of ramped increments (none, slow, fast, beyond
+    // half a cycle), square and moving widths, from the first sample or only
+    // the last two, phases that start on a wrap, random pending values and
+    // flags.
     struct Case
     {
         float increment;
@@ -571,6 +572,20 @@ TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
                 << "pulse, increment " << c.increment << " trial " << trial;
             EXPECT_EQ(step_pending, block_pending);
             EXPECT_EQ(step_high, block_high);
+
+            uint8_t step_rising = uint8_t(trial & 1), block_rising = step_rising;
+            step_pending = block_pending = unit(rng);
+            for (int j = c.first; j < synth_block_size; ++j)
+            {
+                float q = phase[j];
+                step[j] = synth_dsp_osc_bl_triangle_step(q, step_pending, step_rising, inc[j]);
+            }
+            synth_dsp_osc_bl_triangle_block(c.first, phase, inc, block_pending, block_rising, block);
+            EXPECT_EQ(std::memcmp(step + c.first, block + c.first, sizeof(float) * size_t(synth_block_size - c.first)),
+                      0)
+                << "triangle, increment " << c.increment << " trial " << trial;
+            EXPECT_EQ(step_pending, block_pending);
+            EXPECT_EQ(step_rising, block_rising);
         }
 }
 
