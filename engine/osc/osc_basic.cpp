@@ -128,6 +128,40 @@ inline void triangle_block(int first, const float* phase, const float* increment
     rising = uint8_t(rising_after[synth_block_size]);
 }
 
+// The phases of a block on a phase accumulator that wraps above 1: phase[0]
+// is the phase before the block, phase[j + 1] the phase after sample j.
+// Writes the ramp's increments to increment; returns the last phase. Only
+// the phase is a serial chain: a steady increment (the ramp's value plus a
+// zero step is the value) is not stepped along, and every sample stores one
+// value.
+inline float phase_block(float p, synth_osc_ramp_t ramp, float* increment, float* phase)
+{
+    phase[0] = p;
+    if (ramp.step == 0.0f)
+    {
+        const float c = ramp.value;
+        for (int j = 0; j < synth_block_size; ++j)
+            increment[j] = c;
+        for (int j = 0; j < synth_block_size; ++j)
+        {
+            p += c;
+            if (p > 1.0f)
+                p -= 1.0f;
+            phase[j + 1] = p;
+        }
+        return p;
+    }
+    for (int j = 0; j < synth_block_size; ++j)
+    {
+        increment[j] = ramp.next();
+        p += increment[j];
+        if (p > 1.0f)
+            p -= 1.0f;
+        phase[j + 1] = p;
+    }
+    return p;
+}
+
 } // namespace
 
 void synth_dsp_osc_bl_triangle_block(int first, const float* phase, const float* increment, float& pending,
@@ -172,21 +206,12 @@ void synth_dsp_osc_bl_pulse_block(int first, const float* phase, const float* in
 void synth_dsp_osc_sine::process(synth_dsp_osc_ctx_t* ctx)
 {
     const float target = synth_osc_target_increment(ctx);
-    synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
     // The phase stays in a register through the serial loop (the output
     // could alias it); the table look-ups follow as independent samples.
-    alignas(16) float at[synth_block_size];
-    float p = phase;
-    for (int j = 0; j < synth_block_size; ++j)
-    {
-        p += increment.next();
-        if (p > 1.0f)
-            p -= 1.0f;
-        at[j] = p;
-    }
-    phase = p;
+    alignas(16) float inc[synth_block_size], at[synth_block_size + 1];
+    phase = phase_block(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, at);
     previous_increment = target;
-    synth_dsp_osc_sine_block(at, ctx->output);
+    synth_dsp_osc_sine_block(at + 1, ctx->output);
 }
 
 void synth_dsp_osc_triangle::process(synth_dsp_osc_ctx_t* ctx)
@@ -268,11 +293,10 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
     // over some 700 samples), and the phases. The shapes then run one at a
     // time over the block as whole-block loops, each only where the waveform
     // blends it in.
-    alignas(16) float inc[synth_block_size], shape_phase[synth_block_size], sine_phase[synth_block_size];
+    alignas(16) float inc[synth_block_size], shape_phase[synth_block_size];
     alignas(16) float mix[synth_block_size];
     int segment[synth_block_size];
-    synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
-    float smoothed = smoothed_waveform, p = phase;
+    float smoothed = smoothed_waveform;
     unsigned used = 0;
     bool one_segment = true, narrow = false;
     if (synth_one_pole(smoothed, waveform, synth_smoothing_sample_100ms) == smoothed)
@@ -305,32 +329,23 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
             one_segment = one_segment && segment[j] == segment[0];
         }
     }
-    alignas(16) float before[synth_block_size];
-    for (int j = 0; j < synth_block_size; ++j)
-    {
-        inc[j] = increment.next();
-        before[j] = p;
-        p += inc[j];
-        if (p > 1.0f)
-            p -= 1.0f;
-        sine_phase[j] = p;
-    }
+    alignas(16) float sine_phase[synth_block_size + 1];
+    phase = phase_block(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, sine_phase);
     // The triangle, sawtooth and square each step a copy of the phase half a
     // cycle on.
     for (int j = 0; j < synth_block_size; ++j)
     {
-        const float o = before[j] + 0.5f;
+        const float o = sine_phase[j] + 0.5f;
         shape_phase[j] = synth_select(o >= 1.0f, o - 1.0f, o);
     }
     smoothed_waveform = smoothed;
-    phase = p;
     previous_increment = target;
 
     auto first_sample = [used](unsigned shape) { return used & shape ? 0 : synth_block_size - va_catch_up; };
 
     alignas(16) float sine[synth_block_size], tri[synth_block_size], saw[synth_block_size], square[synth_block_size];
     if (used & va_sine)
-        synth_dsp_osc_sine_block(sine_phase, sine);
+        synth_dsp_osc_sine_block(sine_phase + 1, sine);
     triangle_block(first_sample(va_triangle), shape_phase, inc, triangle_pending, triangle_rising, tri);
     saw_block(first_sample(va_saw), shape_phase, inc, saw_pending, saw);
     if (narrow)
