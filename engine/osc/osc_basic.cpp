@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The block forms run in two passes. The first works out every sample's
@@ -15,17 +19,29 @@ namespace {
 // Inline in the virtual analog oscillator, so that its blocks are known
 // apart from the state.
 
-// Calls fix(j) for each sample j of [first, 48) whose flag is set, in order.
+// Calls fix(j) for each sample j of [first, 48) whose flag (0 or 1) is set,
+// in order. The flags are gathered into bits four at a time first.
 template <typename Fix> inline void each_flagged(int first, const int32_t* flag, Fix fix)
 {
-    int32_t any = 0;
-    for (int j = first; j < synth_block_size; ++j)
-        any |= flag[j];
-    if (any == 0)
-        return;
-    for (int j = first; j < synth_block_size; ++j)
-        if (flag[j] != 0)
-            fix(j);
+    static_assert(synth_block_size % 4 == 0 && synth_block_size <= 64);
+    uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int j = first & ~3; j < synth_block_size; j += 4)
+    {
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flag + j));
+        bits |= uint64_t(unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(f, zero))))) << j;
+    }
+#else
+    for (int j = first & ~3; j < synth_block_size; ++j)
+        bits |= uint64_t(flag[j] != 0) << j;
+#endif
+    bits &= ~uint64_t(0) << first; // the flags below `first` were never set
+    while (bits != 0)
+    {
+        fix(__builtin_ctzll(bits));
+        bits &= bits - 1;
+    }
 }
 
 // A sample's output 2 d - 1 from its value d before the corrections it adds
@@ -79,7 +95,7 @@ inline void pulse_block(int first, const float* phase, const float* increment, c
     {
         const float w = fixed_width ? 0.5f : width[j];
         const float p = phase[j] + increment[j];
-        events[j] = ((p - w >= 0.0f) != (high_after[j] != 0)) | (p >= 1.0f);
+        events[j] = (int32_t(p - w >= 0.0f) ^ high_after[j]) | int32_t(p >= 1.0f);
         out[j] = bipolar_of(next[j]);
     }
     each_flagged(first, events, [&](int j) {
@@ -113,7 +129,7 @@ inline void triangle_block(int first, const float* phase, const float* increment
     for (int j = first; j < synth_block_size; ++j)
     {
         const float a = phase[j] + increment[j];
-        events[j] = ((a - 0.5f < 0.0f) != (rising_after[j] != 0)) | (a >= 1.0f);
+        events[j] = (int32_t(a - 0.5f < 0.0f) ^ rising_after[j]) | int32_t(a >= 1.0f);
         out[j] = bipolar_of(next[j]);
     }
     each_flagged(first, events, [&](int j) {
