@@ -144,12 +144,20 @@ inline void triangle_block(int first, const float* phase, const float* increment
     rising = uint8_t(rising_after[synth_block_size]);
 }
 
-// The phases of a block on a phase accumulator that wraps above 1: phase[0]
-// is the phase before the block, phase[j + 1] the phase after sample j.
-// Writes the ramp's increments to increment; returns the last phase. Only
-// the phase is a serial chain: a steady increment (the ramp's value plus a
-// zero step is the value) is not stepped along, and every sample stores one
-// value.
+// Whether phase p has passed the end of the cycle: above 1, or with
+// `at_one` at 1 too.
+template <bool at_one> inline bool past_cycle_end(float p)
+{
+    return at_one ? p >= 1.0f : p > 1.0f;
+}
+
+// The phases of a block on a phase accumulator that wraps past the end of
+// the cycle: phase[0] is the phase before the block, phase[j + 1] the phase
+// after sample j. Writes the ramp's increments to increment; returns the
+// last phase. Only the phase is a serial chain: a steady increment (the
+// ramp's value plus a zero step is the value) is not stepped along, and
+// every sample stores one value.
+template <bool at_one = false>
 inline float phase_block(float p, synth_osc_ramp_t ramp, float* increment, float* phase)
 {
     phase[0] = p;
@@ -161,7 +169,7 @@ inline float phase_block(float p, synth_osc_ramp_t ramp, float* increment, float
         for (int j = 0; j < synth_block_size; ++j)
         {
             p += c;
-            if (p > 1.0f)
+            if (past_cycle_end<at_one>(p))
                 p -= 1.0f;
             phase[j + 1] = p;
         }
@@ -171,11 +179,22 @@ inline float phase_block(float p, synth_osc_ramp_t ramp, float* increment, float
     {
         increment[j] = ramp.next();
         p += increment[j];
-        if (p > 1.0f)
+        if (past_cycle_end<at_one>(p))
             p -= 1.0f;
         phase[j + 1] = p;
     }
     return p;
+}
+
+// The ramp's values over a block.
+inline void ramp_block(synth_osc_ramp_t ramp, float* value)
+{
+    if (ramp.step == 0.0f)
+        for (int j = 0; j < synth_block_size; ++j)
+            value[j] = ramp.value;
+    else
+        for (int j = 0; j < synth_block_size; ++j)
+            value[j] = ramp.next();
 }
 
 } // namespace
@@ -230,12 +249,16 @@ void synth_dsp_osc_sine::process(synth_dsp_osc_ctx_t* ctx)
     synth_dsp_osc_sine_block(at + 1, ctx->output);
 }
 
+// The triangle, square and sawtooth kinds step their phase as the
+// one-sample steps do (wrapping at 1 itself), keep it in a register through
+// that serial loop, and run the edges as block forms from the phases.
+
 void synth_dsp_osc_triangle::process(synth_dsp_osc_ctx_t* ctx)
 {
     const float target = synth_osc_target_increment(ctx);
-    synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
-    for (int j = 0; j < synth_block_size; ++j)
-        ctx->output[j] = synth_dsp_osc_bl_triangle_step(phase, pending, rising, increment.next());
+    alignas(16) float inc[synth_block_size], before[synth_block_size + 1];
+    phase = phase_block<true>(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, before);
+    triangle_block(0, before, inc, pending, rising, ctx->output);
     previous_increment = target;
 }
 
@@ -246,14 +269,10 @@ void synth_dsp_osc_square::process(synth_dsp_osc_ctx_t* ctx)
     smoothed_width = (smoothed_width - width) * synth_osc_block_lag + width;
     const float target_width = synth_dsp_osc_limit_width(smoothed_width, target);
 
-    synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
-    synth_osc_ramp_t pulse_width = synth_osc_ramp_t::across_block(previous_width, target_width);
-    for (int j = 0; j < synth_block_size; ++j)
-    {
-        const float i = increment.next();
-        const float v = pulse_width.next();
-        ctx->output[j] = 2.0f * synth_dsp_osc_bl_pulse_step(phase, pending, high, v, i) - 1.0f;
-    }
+    alignas(16) float inc[synth_block_size], before[synth_block_size + 1], pulse_width[synth_block_size];
+    phase = phase_block<true>(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, before);
+    ramp_block(synth_osc_ramp_t::across_block(previous_width, target_width), pulse_width);
+    pulse_block<false>(0, before, inc, pulse_width, pending, high, ctx->output);
     previous_increment = target;
     previous_width = target_width;
 }
@@ -261,9 +280,9 @@ void synth_dsp_osc_square::process(synth_dsp_osc_ctx_t* ctx)
 void synth_dsp_osc_sawtooth::process(synth_dsp_osc_ctx_t* ctx)
 {
     const float target = synth_osc_target_increment(ctx);
-    synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
-    for (int j = 0; j < synth_block_size; ++j)
-        ctx->output[j] = 2.0f * synth_dsp_osc_bl_saw_step(phase, pending, increment.next()) - 1.0f;
+    alignas(16) float inc[synth_block_size], before[synth_block_size + 1];
+    phase = phase_block<true>(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, before);
+    saw_block(0, before, inc, pending, ctx->output);
     previous_increment = target;
 }
 
