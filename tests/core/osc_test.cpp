@@ -589,6 +589,65 @@ TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
         }
 }
 
+TEST(OscBasic, EdgeKindsMatchTheOneSampleSteps)
+{
+    // The triangle, square and sawtooth kinds give the bits of their
+    // one-sample steps from a new object's state, on held notes (a steady
+    // increment) and on notes that move every block (a ramped one), low and
+    // high, with the square's width moving as well.
+    struct Case
+    {
+        uint8_t kind;
+        float note;
+        float slide; // notes per block
+        uint8_t width;
+    };
+    const Case cases[] = {{synth_osc_kind_triangle, 60.3f, 0.0f, 0},  {synth_osc_kind_triangle, 30.0f, 0.37f, 0},
+                          {synth_osc_kind_triangle, 120.0f, 0.1f, 0}, {synth_osc_kind_sawtooth, 60.3f, 0.0f, 0},
+                          {synth_osc_kind_sawtooth, 20.0f, 0.53f, 0}, {synth_osc_kind_sawtooth, 126.0f, 0.0f, 0},
+                          {synth_osc_kind_square, 60.3f, 0.0f, 64},   {synth_osc_kind_square, 45.0f, 0.29f, 10},
+                          {synth_osc_kind_square, 110.0f, 0.0f, 120}};
+    for (const Case& c : cases)
+    {
+        Rig r(c.kind, c.note, c.width);
+        float phase = 0.5f, previous = synth_osc_initial_increment, pending = 0.0f;
+        float previous_width = 0.5f, smoothed_width = 0.0f;
+        uint8_t flag = 1;
+        for (int block = 0; block < 400; ++block)
+        {
+            const float note = c.note + c.slide * float(block % 37);
+            r.set_note(note);
+            std::vector<float> out;
+            r.block(out);
+            const float target = synth_osc_increment(note);
+            synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous, target);
+            float width = 0.0f;
+            if (c.kind == synth_osc_kind_square)
+            {
+                const float w = synth_unipolar(float(c.width));
+                smoothed_width = (smoothed_width - w) * synth_osc_block_lag + w;
+                width = synth_dsp_osc_limit_width(smoothed_width, target);
+            }
+            synth_osc_ramp_t pulse_width = synth_osc_ramp_t::across_block(previous_width, width);
+            float expected[synth_block_size];
+            for (int j = 0; j < synth_block_size; ++j)
+            {
+                const float i = increment.next();
+                if (c.kind == synth_osc_kind_triangle)
+                    expected[j] = synth_dsp_osc_bl_triangle_step(phase, pending, flag, i);
+                else if (c.kind == synth_osc_kind_sawtooth)
+                    expected[j] = 2.0f * synth_dsp_osc_bl_saw_step(phase, pending, i) - 1.0f;
+                else
+                    expected[j] = 2.0f * synth_dsp_osc_bl_pulse_step(phase, pending, flag, pulse_width.next(), i) - 1.0f;
+            }
+            previous = target;
+            previous_width = width;
+            ASSERT_EQ(std::memcmp(out.data(), expected, sizeof expected), 0)
+                << int(c.kind) << " note " << c.note << " slide " << c.slide << " block " << block;
+        }
+    }
+}
+
 TEST(OscBasic, HighestNotesStayFiniteAndBounded)
 {
     // Notes 126..127 bring the increment past 0.25, where two increments are
