@@ -25,23 +25,23 @@ template <typename Fix> inline void each_flagged(int first, const int32_t* flag,
 {
     static_assert(synth_block_size % 4 == 0 && synth_block_size <= 64);
     uint64_t bits = 0;
-    int j = first;
-    for (; j % 4 != 0; ++j)
+    unsigned j = unsigned(first);
+    for (; j % 4 != 0 && j < unsigned(synth_block_size); ++j)
         bits |= uint64_t(flag[j] != 0) << j;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; j < synth_block_size; j += 4)
+    for (; j < unsigned(synth_block_size); j += 4)
     {
         const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flag + j));
         bits |= uint64_t(unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(f, zero))))) << j;
     }
 #else
-    for (; j < synth_block_size; ++j)
+    for (; j < unsigned(synth_block_size); ++j)
         bits |= uint64_t(flag[j] != 0) << j;
 #endif
     while (bits != 0)
     {
-        fix(__builtin_ctzll(bits));
+        fix(int(__builtin_ctzll(bits)));
         bits &= bits - 1;
     }
 }
