@@ -4,28 +4,76 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// Every sample gets the operations of the one-sample steps; a correction a
-// sample does not have is 0, which adds and subtracts exactly. Inline in the
-// virtual analog oscillator, so that its blocks are known apart from the
-// state.
+// The block forms run in two passes. The first works out every sample's
+// naive value, as if no sample had a wrap, edge or corner, in loops that
+// vectorise; the second steps the few samples that do have one (most blocks
+// have none) with the one-sample step, from the pending value the sample
+// before left. A correction a sample does not have is 0, which adds and
+// subtracts exactly, so the naive values are to the bit those of the step.
+// Inline in the virtual analog oscillator, so that its blocks are known
+// apart from the state.
+
+// Calls fix(j) for each sample j of [first, 48) whose flag (0 or 1) is set,
+// in order. The flags are gathered into bits four at a time first.
+template <typename Fix> inline void each_flagged(int first, const int32_t* flag, Fix fix)
+{
+    static_assert(synth_block_size % 4 == 0 && synth_block_size <= 64);
+    uint64_t bits = 0;
+    unsigned j = unsigned(first);
+    for (; j % 4 != 0 && j < unsigned(synth_block_size); ++j)
+        bits |= uint64_t(flag[j] != 0) << j;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; j < unsigned(synth_block_size); j += 4)
+    {
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flag + j));
+        bits |= uint64_t(unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(f, zero))))) << j;
+    }
+#else
+    for (; j < unsigned(synth_block_size); ++j)
+        bits |= uint64_t(flag[j] != 0) << j;
+#endif
+    while (bits != 0)
+    {
+        fix(int(__builtin_ctzll(bits)));
+        bits &= bits - 1;
+    }
+}
+
+// A sample's output 2 d - 1 from its value d before the corrections it adds
+// and subtracts; the naive value of a sample that has none.
+inline float bipolar_of(float d)
+{
+    return 2.0f * d - 1.0f;
+}
+
 inline void saw_block(int first, const float* phase, const float* increment, float& pending, float* out)
 {
-    alignas(16) float next[synth_block_size + 1], before[synth_block_size];
+    alignas(16) float next[synth_block_size + 1];
+    alignas(16) int32_t wraps[synth_block_size];
     next[first] = pending;
     for (int j = first; j < synth_block_size; ++j)
     {
         const float p = phase[j] + increment[j];
         const bool wrap = p >= 1.0f;
-        const float q = p - 1.0f;
-        const float t = q / increment[j]; // how much of the sample lies past the wrap
-        const float c = (1.0f - t) * (1.0f - t) * 0.5f;
-        before[j] = synth_select(wrap, t * t * 0.5f, 0.0f);
-        next[j + 1] = synth_select(wrap, q, p) + synth_select(wrap, c, 0.0f);
+        wraps[j] = wrap;
+        next[j + 1] = synth_select(wrap, p - 1.0f, p);
     }
     for (int j = first; j < synth_block_size; ++j)
-        out[j] = 2.0f * (next[j] - before[j]) - 1.0f;
+        out[j] = bipolar_of(next[j]);
+    each_flagged(first, wraps, [&](int j) {
+        float p = phase[j];
+        next[j + 1] = next[j];
+        out[j] = bipolar_of(synth_dsp_osc_bl_saw_step(p, next[j + 1], increment[j]));
+        if (j + 1 < synth_block_size)
+            out[j + 1] = bipolar_of(next[j + 1]);
+    });
     pending = next[synth_block_size];
 }
 
@@ -33,42 +81,150 @@ template <bool fixed_width>
 inline void pulse_block(int first, const float* phase, const float* increment, const float* width, float& pending,
                         uint8_t& high, float* out)
 {
-    alignas(16) float next[synth_block_size + 1], add[synth_block_size], subtract[synth_block_size];
-    alignas(16) int32_t high_after[synth_block_size + 1];
+    alignas(16) float next[synth_block_size + 1];
+    alignas(16) int32_t high_after[synth_block_size + 1], events[synth_block_size];
     next[first] = pending;
     high_after[first] = high != 0;
     for (int j = first; j < synth_block_size; ++j)
     {
         const float w = fixed_width ? 0.5f : width[j];
         const float p = phase[j] + increment[j];
-        high_after[j + 1] = (p - w >= 0.0f) & !(p >= 1.0f);
+        const bool wrap = p >= 1.0f;
+        high_after[j + 1] = (p - w >= 0.0f) & !wrap;
+        next[j + 1] = synth_select(synth_select(wrap, p - 1.0f, p) < w, 0.0f, 1.0f);
     }
     for (int j = first; j < synth_block_size; ++j)
     {
-        const float i = increment[j], w = fixed_width ? 0.5f : width[j];
-        const float p = phase[j] + i;
-        const bool h = p - w >= 0.0f;
-        const bool edge = h != (high_after[j] != 0);
-        const float s = (p - w) / i;
-        const float t = synth_select(s > 0.0f, synth_select(s < 1.0f, s, 1.0f), 0.0f);
-        const float rising = -(1.0f - t) * (1.0f - t) * 0.5f;
-        const float c = synth_select(edge, synth_select(h, rising, 0.5f), 0.0f);
-        add[j] = synth_select(edge & h, t * t * 0.5f, 0.0f);
-
-        const bool wrap = p >= 1.0f;
-        const float q = p - 1.0f;
-        const float u = q / i;
-        subtract[j] = synth_select(wrap, u * u * 0.5f, 0.0f);
-        const float after = synth_select(wrap, q, p);
-        next[j + 1] = synth_select(after < w, 0.0f, 1.0f) + synth_select(wrap, c + (1.0f - u) * (1.0f - u) * 0.5f, c);
+        const float w = fixed_width ? 0.5f : width[j];
+        const float p = phase[j] + increment[j];
+        events[j] = (int32_t(p - w >= 0.0f) ^ high_after[j]) | int32_t(p >= 1.0f);
+        out[j] = bipolar_of(next[j]);
     }
-    for (int j = first; j < synth_block_size; ++j)
-        out[j] = 2.0f * ((next[j] + add[j]) - subtract[j]) - 1.0f;
+    each_flagged(first, events, [&](int j) {
+        float p = phase[j];
+        uint8_t h = uint8_t(high_after[j]);
+        next[j + 1] = next[j];
+        const float w = fixed_width ? 0.5f : width[j];
+        out[j] = bipolar_of(synth_dsp_osc_bl_pulse_step(p, next[j + 1], h, w, increment[j]));
+        if (j + 1 < synth_block_size)
+            out[j + 1] = bipolar_of(next[j + 1]);
+    });
     pending = next[synth_block_size];
     high = uint8_t(high_after[synth_block_size]);
 }
 
+inline void triangle_block(int first, const float* phase, const float* increment, float& pending, uint8_t& rising,
+                           float* out)
+{
+    alignas(16) float next[synth_block_size + 1];
+    alignas(16) int32_t rising_after[synth_block_size + 1], events[synth_block_size];
+    next[first] = pending;
+    rising_after[first] = rising != 0;
+    for (int j = first; j < synth_block_size; ++j)
+    {
+        const float a = phase[j] + increment[j];
+        const float c = a - 0.5f;
+        const bool wrap = a >= 1.0f;
+        rising_after[j + 1] = (c < 0.0f) | wrap;
+        next[j + 1] = synth_select(wrap, 2.0f * (a - 1.0f), synth_select(c >= 0.0f, 1.0f - 2.0f * c, 2.0f * a));
+    }
+    for (int j = first; j < synth_block_size; ++j)
+    {
+        const float a = phase[j] + increment[j];
+        events[j] = (int32_t(a - 0.5f < 0.0f) ^ rising_after[j]) | int32_t(a >= 1.0f);
+        out[j] = bipolar_of(next[j]);
+    }
+    each_flagged(first, events, [&](int j) {
+        float p = phase[j];
+        uint8_t r = uint8_t(rising_after[j]);
+        next[j + 1] = next[j];
+        out[j] = synth_dsp_osc_bl_triangle_step(p, next[j + 1], r, increment[j]);
+        if (j + 1 < synth_block_size)
+            out[j + 1] = bipolar_of(next[j + 1]);
+    });
+    pending = next[synth_block_size];
+    rising = uint8_t(rising_after[synth_block_size]);
+}
+
+// Whether phase p has passed the end of the cycle: above 1, or with
+// `at_one` at 1 too.
+template <bool at_one> inline bool past_cycle_end(float p)
+{
+    return at_one ? p >= 1.0f : p > 1.0f;
+}
+
+// The phases of a block on a phase accumulator that wraps past the end of
+// the cycle: phase[0] is the phase before the block, phase[j + 1] the phase
+// after sample j. Writes the ramp's increments to increment; returns the
+// last phase. Only the phase is a serial chain: a steady increment (the
+// ramp's value plus a zero step is the value) is not stepped along, and
+// every sample stores one value.
+template <bool at_one = false>
+inline float phase_block(float p, synth_osc_ramp_t ramp, float* increment, float* phase)
+{
+    phase[0] = p;
+    if (ramp.step == 0.0f)
+    {
+        const float c = ramp.value;
+        for (int j = 0; j < synth_block_size; ++j)
+            increment[j] = c;
+        for (int j = 0; j < synth_block_size; ++j)
+        {
+            p += c;
+            if (past_cycle_end<at_one>(p))
+                p -= 1.0f;
+            phase[j + 1] = p;
+        }
+        return p;
+    }
+    for (int j = 0; j < synth_block_size; ++j)
+    {
+        increment[j] = ramp.next();
+        p += increment[j];
+        if (past_cycle_end<at_one>(p))
+            p -= 1.0f;
+        phase[j + 1] = p;
+    }
+    return p;
+}
+
+// The ramp's values over a block.
+inline void ramp_block(synth_osc_ramp_t ramp, float* value)
+{
+    if (ramp.step == 0.0f)
+        for (int j = 0; j < synth_block_size; ++j)
+            value[j] = ramp.value;
+    else
+        for (int j = 0; j < synth_block_size; ++j)
+            value[j] = ramp.next();
+}
+
 } // namespace
+
+void synth_dsp_osc_bl_triangle_block(int first, const float* phase, const float* increment, float& pending,
+                                     uint8_t& rising, float* out)
+{
+    triangle_block(first, phase, increment, pending, rising, out);
+}
+
+void synth_dsp_osc_sine_block(const float* phase, float* out)
+{
+    alignas(16) int32_t index[synth_block_size];
+    alignas(16) float fraction[synth_block_size], low[synth_block_size], high[synth_block_size];
+    for (int j = 0; j < synth_block_size; ++j)
+    {
+        const float x = phase[j] * 1024.0f;
+        index[j] = int32_t(x);
+        fraction[j] = x - float(index[j]);
+    }
+    for (int j = 0; j < synth_block_size; ++j)
+    {
+        low[j] = sine_table_1024[index[j]];
+        high[j] = sine_table_1024[index[j] + 1];
+    }
+    for (int j = 0; j < synth_block_size; ++j)
+        out[j] = low[j] + fraction[j] * (high[j] - low[j]);
+}
 
 void synth_dsp_osc_bl_saw_block(int first, const float* phase, const float* increment, float& pending, float* out)
 {
@@ -87,23 +243,24 @@ void synth_dsp_osc_bl_pulse_block(int first, const float* phase, const float* in
 void synth_dsp_osc_sine::process(synth_dsp_osc_ctx_t* ctx)
 {
     const float target = synth_osc_target_increment(ctx);
-    synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
-    for (int j = 0; j < synth_block_size; ++j)
-    {
-        phase += increment.next();
-        if (phase > 1.0f)
-            phase -= 1.0f;
-        ctx->output[j] = synth_dsp_osc_sine_at(phase);
-    }
+    // The phase stays in a register through the serial loop (the output
+    // could alias it); the table look-ups follow as independent samples.
+    alignas(16) float inc[synth_block_size], at[synth_block_size + 1];
+    phase = phase_block(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, at);
     previous_increment = target;
+    synth_dsp_osc_sine_block(at + 1, ctx->output);
 }
+
+// The triangle, square and sawtooth kinds step their phase as the
+// one-sample steps do (wrapping at 1 itself), keep it in a register through
+// that serial loop, and run the edges as block forms from the phases.
 
 void synth_dsp_osc_triangle::process(synth_dsp_osc_ctx_t* ctx)
 {
     const float target = synth_osc_target_increment(ctx);
-    synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
-    for (int j = 0; j < synth_block_size; ++j)
-        ctx->output[j] = synth_dsp_osc_bl_triangle_step(phase, pending, rising, increment.next());
+    alignas(16) float inc[synth_block_size], before[synth_block_size + 1];
+    phase = phase_block<true>(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, before);
+    triangle_block(0, before, inc, pending, rising, ctx->output);
     previous_increment = target;
 }
 
@@ -114,14 +271,10 @@ void synth_dsp_osc_square::process(synth_dsp_osc_ctx_t* ctx)
     smoothed_width = (smoothed_width - width) * synth_osc_block_lag + width;
     const float target_width = synth_dsp_osc_limit_width(smoothed_width, target);
 
-    synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
-    synth_osc_ramp_t pulse_width = synth_osc_ramp_t::across_block(previous_width, target_width);
-    for (int j = 0; j < synth_block_size; ++j)
-    {
-        const float i = increment.next();
-        const float v = pulse_width.next();
-        ctx->output[j] = 2.0f * synth_dsp_osc_bl_pulse_step(phase, pending, high, v, i) - 1.0f;
-    }
+    alignas(16) float inc[synth_block_size], before[synth_block_size + 1], pulse_width[synth_block_size];
+    phase = phase_block<true>(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, before);
+    ramp_block(synth_osc_ramp_t::across_block(previous_width, target_width), pulse_width);
+    pulse_block<false>(0, before, inc, pulse_width, pending, high, ctx->output);
     previous_increment = target;
     previous_width = target_width;
 }
@@ -129,9 +282,9 @@ void synth_dsp_osc_square::process(synth_dsp_osc_ctx_t* ctx)
 void synth_dsp_osc_sawtooth::process(synth_dsp_osc_ctx_t* ctx)
 {
     const float target = synth_osc_target_increment(ctx);
-    synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
-    for (int j = 0; j < synth_block_size; ++j)
-        ctx->output[j] = 2.0f * synth_dsp_osc_bl_saw_step(phase, pending, increment.next()) - 1.0f;
+    alignas(16) float inc[synth_block_size], before[synth_block_size + 1];
+    phase = phase_block<true>(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, before);
+    saw_block(0, before, inc, pending, ctx->output);
     previous_increment = target;
 }
 
@@ -177,11 +330,10 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
     // over some 700 samples), and the phases. The shapes then run one at a
     // time over the block as whole-block loops, each only where the waveform
     // blends it in.
-    alignas(16) float inc[synth_block_size], shape_phase[synth_block_size], sine_phase[synth_block_size];
+    alignas(16) float inc[synth_block_size], shape_phase[synth_block_size];
     alignas(16) float mix[synth_block_size];
     int segment[synth_block_size];
-    synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous_increment, target);
-    float smoothed = smoothed_waveform, p = phase;
+    float smoothed = smoothed_waveform;
     unsigned used = 0;
     bool one_segment = true, narrow = false;
     if (synth_one_pole(smoothed, waveform, synth_smoothing_sample_100ms) == smoothed)
@@ -214,44 +366,24 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
             one_segment = one_segment && segment[j] == segment[0];
         }
     }
-    alignas(16) float before[synth_block_size];
-    for (int j = 0; j < synth_block_size; ++j)
-    {
-        inc[j] = increment.next();
-        before[j] = p;
-        p += inc[j];
-        if (p > 1.0f)
-            p -= 1.0f;
-        sine_phase[j] = p;
-    }
+    alignas(16) float sine_phase[synth_block_size + 1];
+    phase = phase_block(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, sine_phase);
     // The triangle, sawtooth and square each step a copy of the phase half a
     // cycle on.
     for (int j = 0; j < synth_block_size; ++j)
     {
-        const float o = before[j] + 0.5f;
+        const float o = sine_phase[j] + 0.5f;
         shape_phase[j] = synth_select(o >= 1.0f, o - 1.0f, o);
     }
     smoothed_waveform = smoothed;
-    phase = p;
     previous_increment = target;
 
     auto first_sample = [used](unsigned shape) { return used & shape ? 0 : synth_block_size - va_catch_up; };
 
     alignas(16) float sine[synth_block_size], tri[synth_block_size], saw[synth_block_size], square[synth_block_size];
     if (used & va_sine)
-        for (int j = 0; j < synth_block_size; ++j)
-            sine[j] = synth_dsp_osc_sine_at(sine_phase[j]);
-    {
-        float pending = triangle_pending;
-        uint8_t rising = triangle_rising;
-        for (int j = first_sample(va_triangle); j < synth_block_size; ++j)
-        {
-            float triangle_phase = shape_phase[j];
-            tri[j] = synth_dsp_osc_bl_triangle_step(triangle_phase, pending, rising, inc[j]);
-        }
-        triangle_pending = pending;
-        triangle_rising = rising;
-    }
+        synth_dsp_osc_sine_block(sine_phase + 1, sine);
+    triangle_block(first_sample(va_triangle), shape_phase, inc, triangle_pending, triangle_rising, tri);
     saw_block(first_sample(va_saw), shape_phase, inc, saw_pending, saw);
     if (narrow)
     {

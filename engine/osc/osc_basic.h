@@ -21,6 +21,10 @@ inline float synth_dsp_osc_sine_at(float phase)
     return sine_table_1024[k] + (x - float(k)) * (sine_table_1024[k + 1] - sine_table_1024[k]);
 }
 
+// synth_dsp_osc_sine_at over a block of phases, to the bit the same: the
+// index and fraction side by side, the table read, then the blend.
+void synth_dsp_osc_sine_block(const float* phase, float* out);
+
 // One sample of the band-limited sawtooth: advances the phase by the
 // increment, corrects a wrap, and returns the previous sample's value d in
 // 0..1 (map it with 2d - 1).
@@ -103,8 +107,9 @@ inline float synth_dsp_osc_bl_pulse_step(float& phase, float& pending, uint8_t& 
 // sample (its wrap and edge, its pending value, the pulse's high flag after
 // it) depends only on its own phase, increment and width and on the flag
 // before it, which is the previous sample's flag after it: so the samples are
-// worked out side by side and the pending values, shifted by one, joined in
-// last. A null `width` is a square, 0.5 throughout.
+// worked out side by side as if none had a wrap or an edge, the pending
+// values shifted by one, and the few samples that do have one stepped after.
+// A null `width` is a square, 0.5 throughout.
 void synth_dsp_osc_bl_saw_block(int first, const float* phase, const float* increment, float& pending, float* out);
 void synth_dsp_osc_bl_pulse_block(int first, const float* phase, const float* increment, const float* width,
                                   float& pending, uint8_t& high, float* out);
@@ -161,6 +166,13 @@ inline float synth_dsp_osc_bl_triangle_step(float& phase, float& pending, uint8_
     pending = f + naive;
     return 2.0f * b - 1.0f;
 }
+
+// synth_dsp_osc_bl_triangle_step over samples [first, 48) of a block, in the
+// manner of the sawtooth and pulse blocks: the rising flag after a sample is
+// set by its own phase alone, so the samples are worked out side by side.
+// Writes the step's output (-1..1) to out.
+void synth_dsp_osc_bl_triangle_block(int first, const float* phase, const float* increment, float& pending,
+                                     uint8_t& rising, float* out);
 
 // Kinds 27..31. None takes work memory and all leave the level to the voice.
 

@@ -3,18 +3,46 @@
 
 namespace synth_voice_stage {
 
+namespace {
+
+// What is mapped onto output 0 of the patch (out[0]) and of each oscillator
+// slot (out[1 + m]), or synth_unmapped_value: synth_output_modulation of
+// each, in one pass over the value slots instead of one per module. Going
+// backwards, the first slot that matches is the one left.
+void expression_modulation(const synth_mod_value_slots_t& slots, float* out)
+{
+    constexpr int none = 1 + synth_osc_slots;
+    float found[none + 1];
+    for (float& f : found)
+        f = synth_unmapped_value;
+    for (int i = synth_value_slot_count - 1; i >= 0; --i)
+    {
+        const int m = slots.module[i];
+        int k = m == patch_module_id ? 0 : (m >= 8 && m < 8 + synth_osc_slots ? m - 7 : none);
+        if (slots.saved[i] != 0)
+            k = none;
+        found[k] = slots.value[i];
+    }
+    for (int k = 0; k < none; ++k)
+        out[k] = found[k];
+}
+
+} // namespace
+
 void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
 {
     synth_voice_t& v = *b.voice;
     synth_voice_render_state_t& st = *b.st;
-    const float patch_expression = synth_output_modulation(&b.slots, patch_module_id, 0);
+    float mapped[1 + synth_osc_slots];
+    expression_modulation(b.slots, mapped);
+    const float patch_expression = mapped[0];
     const bool patch_mapped = patch_expression > synth_unmapped_value;
     const float P = patch_mapped ? patch_expression : 0.0f;
     const float D = patch_mapped ? 0.0f : 1.0f;
     float E[synth_osc_slots];
     for (int m = 0; m < synth_osc_slots; ++m)
     {
-        const float e = synth_output_modulation(&b.slots, uint8_t(8 + m), 0);
+        const float e = mapped[1 + m];
         E[m] = e > synth_unmapped_value ? e : D;
     }
     b.expressions[0] = 0.0f;

@@ -515,10 +515,11 @@ TEST(OscBasic, PulseWidthLimitsNeverCross)
 
 TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
 {
-    // The whole-block sawtooth and pulse give the bits of the one-sample
-    // steps: blocks of ramped increments (none, slow, fast, beyond half a
-    // cycle), square and moving widths, from the first sample or only the
-    // last two, phases that start on a wrap, random pending values and flags.
+    // The whole-block sawtooth, pulse and triangle give the bits of the
+    // one-sample steps: blocks of ramped increments (none, slow, fast, beyond
+    // half a cycle), square and moving widths, from the first sample or only
+    // the last two, phases that start on a wrap, random pending values and
+    // flags.
     struct Case
     {
         float increment;
@@ -571,7 +572,80 @@ TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
                 << "pulse, increment " << c.increment << " trial " << trial;
             EXPECT_EQ(step_pending, block_pending);
             EXPECT_EQ(step_high, block_high);
+
+            uint8_t step_rising = uint8_t(trial & 1), block_rising = step_rising;
+            step_pending = block_pending = unit(rng);
+            for (int j = c.first; j < synth_block_size; ++j)
+            {
+                float q = phase[j];
+                step[j] = synth_dsp_osc_bl_triangle_step(q, step_pending, step_rising, inc[j]);
+            }
+            synth_dsp_osc_bl_triangle_block(c.first, phase, inc, block_pending, block_rising, block);
+            EXPECT_EQ(std::memcmp(step + c.first, block + c.first, sizeof(float) * size_t(synth_block_size - c.first)),
+                      0)
+                << "triangle, increment " << c.increment << " trial " << trial;
+            EXPECT_EQ(step_pending, block_pending);
+            EXPECT_EQ(step_rising, block_rising);
         }
+}
+
+TEST(OscBasic, EdgeKindsMatchTheOneSampleSteps)
+{
+    // The triangle, square and sawtooth kinds give the bits of their
+    // one-sample steps from a new object's state, on held notes (a steady
+    // increment) and on notes that move every block (a ramped one), low and
+    // high, with the square's width moving as well.
+    struct Case
+    {
+        uint8_t kind;
+        float note;
+        float slide; // notes per block
+        uint8_t width;
+    };
+    const Case cases[] = {{synth_osc_kind_triangle, 60.3f, 0.0f, 0},  {synth_osc_kind_triangle, 30.0f, 0.37f, 0},
+                          {synth_osc_kind_triangle, 120.0f, 0.1f, 0}, {synth_osc_kind_sawtooth, 60.3f, 0.0f, 0},
+                          {synth_osc_kind_sawtooth, 20.0f, 0.53f, 0}, {synth_osc_kind_sawtooth, 126.0f, 0.0f, 0},
+                          {synth_osc_kind_square, 60.3f, 0.0f, 64},   {synth_osc_kind_square, 45.0f, 0.29f, 10},
+                          {synth_osc_kind_square, 110.0f, 0.0f, 120}};
+    for (const Case& c : cases)
+    {
+        Rig r(c.kind, c.note, c.width);
+        float phase = 0.5f, previous = synth_osc_initial_increment, pending = 0.0f;
+        float previous_width = 0.5f, smoothed_width = 0.0f;
+        uint8_t flag = 1;
+        for (int block = 0; block < 400; ++block)
+        {
+            const float note = c.note + c.slide * float(block % 37);
+            r.set_note(note);
+            std::vector<float> out;
+            r.block(out);
+            const float target = synth_osc_increment(note);
+            synth_osc_ramp_t increment = synth_osc_ramp_t::across_block(previous, target);
+            float width = 0.0f;
+            if (c.kind == synth_osc_kind_square)
+            {
+                const float w = synth_unipolar(float(c.width));
+                smoothed_width = (smoothed_width - w) * synth_osc_block_lag + w;
+                width = synth_dsp_osc_limit_width(smoothed_width, target);
+            }
+            synth_osc_ramp_t pulse_width = synth_osc_ramp_t::across_block(previous_width, width);
+            float expected[synth_block_size];
+            for (int j = 0; j < synth_block_size; ++j)
+            {
+                const float i = increment.next();
+                if (c.kind == synth_osc_kind_triangle)
+                    expected[j] = synth_dsp_osc_bl_triangle_step(phase, pending, flag, i);
+                else if (c.kind == synth_osc_kind_sawtooth)
+                    expected[j] = 2.0f * synth_dsp_osc_bl_saw_step(phase, pending, i) - 1.0f;
+                else
+                    expected[j] = 2.0f * synth_dsp_osc_bl_pulse_step(phase, pending, flag, pulse_width.next(), i) - 1.0f;
+            }
+            previous = target;
+            previous_width = width;
+            ASSERT_EQ(std::memcmp(out.data(), expected, sizeof expected), 0)
+                << int(c.kind) << " note " << c.note << " slide " << c.slide << " block " << block;
+        }
+    }
 }
 
 TEST(OscBasic, HighestNotesStayFiniteAndBounded)
