@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -341,4 +342,84 @@ TEST(VoiceRender, ArpeggiatorRepeatsTransposeAndSwingAlternates)
         {
             EXPECT_NEAR(double(times[i] - times[i - 1]), (i - 1) % 2 == 0 ? 750.0 : 250.0, 1.0) << "step " << i;
         }
+}
+
+TEST(VoiceRender, MappingsFollowEditsBetweenBlocks)
+{
+    // The mapping stage keeps its lookups and results from block to block.
+    // After every edit below, a playing voice must settle to the same
+    // modulation as a fresh engine that had the edited patch and the same
+    // MIDI from the start.
+    EngineHarness h;
+    metapatch_t& p = h.patch;
+    set(&p, metapatch_section_osc, 0, 0, 27); // sine
+    constexpr uint8_t osc1_id = 8, general_id = 0, mapping_id = 32;
+    for (uint8_t k = 0; k < 8; ++k)
+    {
+        uint8_t* m = metapatch_slot_bytes(p.body, metapatch_section_mappings, k);
+        std::memset(m, 0, metapatch_mapping_size);
+        m[metapatch_mapping_max] = m[metapatch_mapping_scale] = 127;
+        m[metapatch_mapping_curve] = 64; // linear
+    }
+    uint8_t* a = metapatch_slot_bytes(p.body, metapatch_section_mappings, 2);
+    a[metapatch_mapping_source] = metapatch_source_ctrl1;
+    a[metapatch_mapping_destination_module] = osc1_id;
+    a[metapatch_mapping_destination_param] = 0;
+    a[metapatch_mapping_amount] = 127;
+    uint8_t* c = metapatch_slot_bytes(p.body, metapatch_section_mappings, 7);
+    c[metapatch_mapping_source] = metapatch_source_ctrl2;
+    c[metapatch_mapping_destination_module] = general_id;
+    c[metapatch_mapping_destination_param] = 3; // fine
+    c[metapatch_mapping_amount] = 96;
+    const metapatch_module_t* mapping_kind = metapatch_module_of_slot(p.body, metapatch_section_mappings, 2);
+    const int amount_position = metapatch_modulatable_position(mapping_kind, metapatch_mapping_amount);
+    ASSERT_GE(amount_position, 0);
+
+    std::vector<std::vector<uint8_t>> midi = {{0x90, 69, 100}, {0xB0, 1, 64}, {0xB0, 2, 30}};
+    struct Step
+    {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"controller moves", [&] { midi.push_back({0xB0, 1, 100}); }},
+        {"amount", [&] { a[metapatch_mapping_amount] = 32; }},
+        {"source", [&] { a[metapatch_mapping_source] = metapatch_source_constant; }},
+        {"destination emptied", [&] { p.body[metapatch_slot_bytes(p.body, metapatch_section_osc, 0) - p.body] = 0; }},
+        {"destination back", [&] { set(&p, metapatch_section_osc, 0, 0, 27); }},
+        {"mapping onto a mapping", [&] {
+             c[metapatch_mapping_destination_module] = uint8_t(mapping_id + 2);
+             c[metapatch_mapping_destination_param] = uint8_t(amount_position);
+         }},
+        {"its controller moves", [&] { midi.push_back({0xB0, 2, 90}); }},
+        {"range", [&] { c[metapatch_mapping_min] = 100; }},
+        {"mapping removed", [&] { c[metapatch_mapping_source] = metapatch_source_none; }},
+    };
+    for (const auto& m : midi)
+        h.send(m);
+    h.render(5);
+    for (const Step& step : steps)
+    {
+        const size_t sent = midi.size();
+        step.edit();
+        for (size_t i = sent; i < midi.size(); ++i)
+            h.send(midi[i]);
+        h.render(100);
+
+        EngineHarness fresh;
+        fresh.patch = p;
+        for (const auto& m : midi)
+            fresh.send(m);
+        fresh.render(100);
+        const synth_voice_feedback_t &got = h.engine->voices[0].head, &want = fresh.engine->voices[0].head;
+        for (int j = 0; j < synth_value_slot_count; ++j)
+        {
+            ASSERT_EQ(got.modulated_offset[j], want.modulated_offset[j]) << step.what << " slot " << j;
+            if (want.modulated_offset[j] >= 0)
+            {
+                EXPECT_EQ(got.modulated_value[j], want.modulated_value[j]) << step.what << " slot " << j;
+            }
+            EXPECT_EQ(h.engine->mapping_feedback[j], fresh.engine->mapping_feedback[j]) << step.what << " mapping " << j;
+        }
+    }
 }
