@@ -88,6 +88,12 @@ struct synth_voice_render_state_t
     synth_mapping_routes_t mapping_routes;
     uint8_t slots_used;     // value slots the last mapping stage claimed
 
+    // Source stage: the macro bytes and morph the macro sources were last
+    // computed from.
+    uint8_t macro_bytes[32];
+    float macro_morph;
+    uint8_t macros_made;
+
     // Control stage.
     float pitch_sources[synth_pitch_source_count];
     uint8_t trigger_flags[synth_trigger_flag_count];

@@ -1,4 +1,5 @@
 #include "alloc_counter.h"
+#include "engine/tables.h"
 #include "engine_harness.h"
 #include "patch/catalogue.h"
 #include "patch/edit.h"
@@ -422,4 +423,68 @@ TEST(VoiceRender, MappingsFollowEditsBetweenBlocks)
             EXPECT_EQ(h.engine->mapping_feedback[j], fresh.engine->mapping_feedback[j]) << step.what << " mapping " << j;
         }
     }
+}
+
+TEST(VoiceRender, MacroSourcesFollowTheirBytesAndTheMorph)
+{
+    // Macro k reads byte k of the macro block (k 12..14 skip the morph byte
+    // 11) and of the alternate block, morphed by the morph byte; 127 reads 1.
+    // The steps edit a playing voice's patch in turn.
+    EngineHarness h;
+    uint8_t* macros = metapatch_slot_bytes(h.patch.body, metapatch_section_general, metapatch_block_macros);
+    uint8_t* alternate = metapatch_slot_bytes(h.patch.body, metapatch_section_general, metapatch_block_macros2);
+    constexpr int macro1_source = 28, morph_byte = 11;
+    struct Step
+    {
+        int byte;            // into the macro block, or -1
+        uint8_t value;
+        int alternate_byte;  // into the alternate block, or -1
+        uint8_t alternate_value;
+        uint8_t morph;
+        int macro;           // 1..14
+        float expected;
+    };
+    const Step steps[] = {
+        {0, 64, 0, 127, 0, 1, 0.5f},
+        {-1, 0, -1, 0, 127, 1, 1.0f},
+        {0, 32, -1, 0, 64, 1, 0.25f + 0.75f * 0.5f},
+        {12, 127, 11, 0, 64, 12, 0.5f},
+        {-1, 0, 11, 64, 64, 12, 0.75f},
+        {-1, 0, -1, 0, 0, 12, 1.0f},
+    };
+    h.send({0x90, 60, 100});
+    h.render(2);
+    for (const Step& s : steps)
+    {
+        if (s.byte >= 0)
+            macros[s.byte] = s.value;
+        if (s.alternate_byte >= 0)
+            alternate[s.alternate_byte] = s.alternate_value;
+        macros[morph_byte] = s.morph;
+        h.render(2);
+        EXPECT_FLOAT_EQ(h.engine->voices[0].head.sources[macro1_source + s.macro - 1], s.expected)
+            << "macro " << s.macro << " morph " << int(s.morph);
+    }
+}
+
+TEST(VoiceRender, ClockDivisionsFireOncePerPeriod)
+{
+    // The clock moves one tick every 26 or so blocks at 120 BPM; each
+    // division fires once each time the ticks since the reference pass
+    // another multiple of its period, and never in the blocks between.
+    EngineHarness h;
+    h.send({0x90, 60, 100});
+    constexpr int first_division_flag = 6;
+    int fired[synth_clock_division_count] = {};
+    float l[synth_block_size], r[synth_block_size];
+    for (int block = 0; block < 8000; ++block)
+    {
+        h.render_block(l, r);
+        for (int d = 0; d < synth_clock_division_count; ++d)
+            fired[d] += h.engine->voices[0].render.trigger_flags[first_division_flag + d];
+    }
+    const uint32_t ticks = h.engine->voices[0].render.tick;
+    ASSERT_GT(ticks, 288u); // every division but the longest fires
+    for (int d = 0; d < synth_clock_division_count; ++d)
+        EXPECT_EQ(uint32_t(fired[d]), ticks / sync_division_ticks[d]) << "division " << d;
 }
