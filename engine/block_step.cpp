@@ -72,10 +72,16 @@ void clock_step(synth_engine_t* e, const synth_block_context_t& c, uint32_t stam
     e->used_host_ticks = c.host_ticks_valid;
 }
 
-void snapshot_note(const synth_engine_t* e, int j, double ticks, uint8_t clock_changed, synth_voice_note_t& n)
+// The clock's ticks as the voices read them, wrapped to 32 bits.
+uint32_t voice_tick(double ticks)
+{
+    return uint32_t(std::fmod(std::max(ticks, 0.0), 4294967296.0));
+}
+
+void snapshot_note(const synth_engine_t* e, int j, uint32_t tick, uint8_t clock_changed, synth_voice_note_t& n)
 {
     n = e->notes[j];
-    n.tick = uint32_t(std::fmod(std::max(ticks, 0.0), 4294967296.0));
+    n.tick = tick;
     n.clock_changed = clock_changed;
     const MidiMappingSettings& m = *e->midi_mapping;
     const float B = m.bendRange, M = m.mpeBendRange;
@@ -101,6 +107,23 @@ int next_idle_voice(const synth_engine_t* e)
         if (e->slot_key[j] == synth_no_key && !e->voice_audible[j] && !e->voice_active[j])
             return int(j);
     return -1;
+}
+
+// Audibility by the block's energy: a plain signed sum would call a steady
+// tone silent. Eight running sums, so the additions need not wait on each
+// other.
+float block_energy(const float* l, const float* r)
+{
+    constexpr int lanes = 8;
+    static_assert(synth_block_size % lanes == 0);
+    float sum[lanes] = {};
+    for (int i = 0; i < synth_block_size; i += lanes)
+        for (int k = 0; k < lanes; ++k)
+            sum[k] += std::fabs(l[i + k]) + std::fabs(r[i + k]);
+    float level = 0.0f;
+    for (float x : sum)
+        level += x;
+    return level;
 }
 
 // A soft limiter for the standalone program, which has no host to tame peaks.
@@ -133,6 +156,7 @@ void rebuild(synth_engine_t* e, const uint8_t* body)
         e->last_audible_time[j] = 0;
         synth_voice_reset(&e->voices[j]);
         synth_voice_rebuild_modules(&e->voices[j], e->playing_body);
+        e->muting_voices |= 1u << j;
     }
     std::memset(e->activity_feedback, 0, sizeof e->activity_feedback);
     std::memset(e->mapping_feedback, 0, sizeof e->mapping_feedback);
@@ -142,15 +166,26 @@ void rebuild(synth_engine_t* e, const uint8_t* body)
         e->voice_active[j] = j == 0 || (uint64_t(j) < polyphony && e->notes[j].key_count > 0);
 }
 
+static_assert(synth_voice_count <= 32, "one bit a voice");
+
+// Keeps the engine's record of which voices are in their silent start
+// blocks, so an idle voice is skipped without a look at its state.
+void note_start_mute(synth_engine_t* e, int j)
+{
+    const uint32_t bit = 1u << j;
+    e->muting_voices = synth_voice_start_mute_pending(&e->voices[j]) ? e->muting_voices | bit : e->muting_voices & ~bit;
+}
+
 // Renders a voice for one block and drops its output.
-void render_silently(synth_engine_t* e, int j, double ticks, uint8_t clock_changed, const float* in_left,
+void render_silently(synth_engine_t* e, int j, uint32_t tick, uint8_t clock_changed, const float* in_left,
                      const float* in_right, float gain, uint32_t stamp, const KeyTuningTable* tuning)
 {
     synth_voice_note_t note;
-    snapshot_note(e, j, ticks, clock_changed, note);
+    snapshot_note(e, j, tick, clock_changed, note);
     float l[synth_block_size], r[synth_block_size];
     synth_voice_render(&e->voices[j], &note, in_left, in_right, l, r, e->playing_body, gain, 0, stamp, tuning,
                        nullptr, e->monitor_point);
+    note_start_mute(e, j);
 }
 
 const KeyTuningTable* tuning_or_identity(const synth_engine_t* e)
@@ -169,7 +204,7 @@ void synth_engine_prepare(synth_engine_t* e, const uint8_t* body)
     const float gain = render_gain(e->volume);
     for (uint64_t j = 0; j < e->slot_count; ++j)
         while (synth_voice_start_mute_pending(&e->voices[j]))
-            render_silently(e, int(j), 0.0, 0, silence, silence, gain, e->block_time, tuning_or_identity(e));
+            render_silently(e, int(j), 0, 0, silence, silence, gain, e->block_time, tuning_or_identity(e));
 }
 
 void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float* outLeft, float* outRight)
@@ -185,6 +220,7 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
     double ticks = 0.0;
     uint8_t clock_changed = 0;
     clock_step(e, c, stamp, ticks, clock_changed);
+    const uint32_t tick = voice_tick(ticks);
 
     const int idle = next_idle_voice(e);
     if (!e->patch_reset)
@@ -204,12 +240,12 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
             {
                 // A voice rebuilt while playing spends its silent start
                 // blocks now, so a note that takes it later does not wait.
-                if (!e->patch_reset && synth_voice_start_mute_pending(&e->voices[j]))
-                    render_silently(e, int(j), ticks, clock_changed, in_left, in_right, gain, stamp, tuning);
+                if (!e->patch_reset && (e->muting_voices & (1u << j)) != 0)
+                    render_silently(e, int(j), tick, clock_changed, in_left, in_right, gain, stamp, tuning);
                 continue;
             }
             synth_voice_note_t note;
-            snapshot_note(e, int(j), ticks, clock_changed, note);
+            snapshot_note(e, int(j), tick, clock_changed, note);
             synth_voice_t& v = e->voices[j];
             const bool displayed = j == e->displayed_voice;
             v.head.mapping_feedback = displayed ? e->mapping_feedback : nullptr;
@@ -218,21 +254,19 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
             const bool faded = synth_voice_render(&v, &note, in_left, in_right, l, r, e->playing_body, gain,
                                                   e->patch_reset, stamp, tuning,
                                                   displayed ? e->activity_state : nullptr, e->monitor_point);
+            note_start_mute(e, int(j));
             if (displayed)
                 e->feedback_copy = v.head;
             v.head.mapping_feedback = v.head.activity_feedback = nullptr;
             if (!active)
                 continue; // the idle voice only keeps its modules and feedback current
 
-            // Audibility by the block's energy: a plain signed sum would call a
-            // steady tone silent.
-            float level = 0.0f;
             for (int i = 0; i < synth_block_size; ++i)
             {
                 outLeft[i] += l[i];
                 outRight[i] += r[i];
-                level += std::fabs(l[i]) + std::fabs(r[i]);
             }
+            const float level = block_energy(l, r);
             if (level >= audible_threshold)
             {
                 e->voice_audible[j] = 1;

@@ -182,6 +182,7 @@ struct synth_engine_t
     float processor_value;   // the standalone limiter's envelope
     uint8_t voice_active[synth_voice_count];
     uint8_t voice_audible[synth_voice_count];
+    uint32_t muting_voices;  // bit j: voice j is in its silent start blocks
     uint64_t displayed_voice;
     uint8_t patch_reset;
     uint8_t second_reset;

@@ -42,6 +42,25 @@ struct synth_mapping_plan_t
     int16_t target;      // the parameter byte's place in the body; -1 for an output
     uint8_t output;      // the output's number
     synth_mapping_terms_t terms;
+    // The last result and the source values it came from; it stands while
+    // they stay and the smoother has settled. Plain plans only.
+    uint8_t result_made;
+    float source_value, sidechain_value, result;
+};
+
+// The mapping stage's short way: while the mapping bytes stand as they did
+// at the start of the block the lists were made in, and the kind bytes the
+// plans looked up still hold, every plan holds and only the routed mappings
+// need a visit. Claims rewrite mapping bytes within the block, so the copy is
+// of the bytes before any claim.
+struct synth_mapping_routes_t
+{
+    uint8_t bytes[synth_value_slot_count * metapatch_mapping_size];
+    uint8_t valid;          // 0: visit every mapping and make the lists anew
+    uint8_t routed_count;
+    uint8_t routed[synth_value_slot_count];  // the routed mappings, in the stage's order
+    uint8_t watched_count;
+    uint8_t watched[synth_value_slot_count]; // the mappings whose plan read a kind byte
 };
 
 constexpr int synth_clock_division_count = 14;
@@ -66,6 +85,14 @@ struct synth_voice_render_state_t
     // Mapping stage.
     synth_mapping_smoother_t mapping[synth_value_slot_count];
     synth_mapping_plan_t mapping_plan[synth_value_slot_count];
+    synth_mapping_routes_t mapping_routes;
+    uint8_t slots_used;     // value slots the last mapping stage claimed
+
+    // Source stage: the macro bytes and morph the macro sources were last
+    // computed from.
+    uint8_t macro_bytes[32];
+    float macro_morph;
+    uint8_t macros_made;
 
     // Control stage.
     float pitch_sources[synth_pitch_source_count];

@@ -173,13 +173,19 @@ void advance_clock(block_t& b, control_t& c)
     c.arp_flag = st.trigger_flags[flag_arp_step] != 0;
     const bool sync_reset = st.trigger_flags[flag_sync_reset] != 0;
     std::memset(st.trigger_flags, 0, sizeof st.trigger_flags);
-    if (sync_reset || n.clock_changed || !st.clock_started)
+    const bool restarted = sync_reset || n.clock_changed || !st.clock_started;
+    if (restarted)
     {
         st.clock_reference = n.tick;
         std::memset(st.last_firing, 0, sizeof st.last_firing);
         st.clock_started = 1;
     }
     c.diff = n.tick - st.clock_reference;
+    // Every division that was due at the last block's tick fired then, and
+    // every period is at least one tick: a clock that has not moved since
+    // fires nothing.
+    if (!restarted && c.diff == st.tick)
+        return;
     for (int d = 0; d < synth_clock_division_count; ++d)
         if (c.diff - st.last_firing[d] >= sync_division_ticks[d])
         {

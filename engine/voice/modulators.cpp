@@ -43,14 +43,23 @@ void source_stage(block_t& b, synth_dsp_mod_ctx_t& ctx)
     for (int i = 0; i < synth_chord_size; ++i)
         sources[source_poly1 + i] = i < n.chord_count ? n.chord_velocities[i] / 127.0f : 0.0f;
 
-    // Macros, morphing toward the alternate matrix.
+    // Macros, morphing toward the alternate matrix; worked out again only
+    // when their bytes or the morph moved.
     const float morph = b.U(macros_base + 11);
-    auto r = [](uint8_t x) { return x >= 127 ? 1.0f : x / 128.0f; };
-    for (int i = 1; i <= 14; ++i)
+    static_assert(macros2_base + 16 - macros_base == sizeof st.macro_bytes);
+    const uint8_t* macro_bytes = b.body + macros_base;
+    if (!st.macros_made || morph != st.macro_morph || std::memcmp(st.macro_bytes, macro_bytes, sizeof st.macro_bytes) != 0)
     {
-        const uint8_t a = b.body[i <= 11 ? macros_base + i - 1 : macros_base + i];
-        const uint8_t alt = b.body[macros2_base + i - 1];
-        sources[source_macro1 + i - 1] = r(a) + (r(alt) - r(a)) * morph;
+        auto r = [](uint8_t x) { return x >= 127 ? 1.0f : x / 128.0f; };
+        for (int i = 1; i <= 14; ++i)
+        {
+            const uint8_t a = b.body[i <= 11 ? macros_base + i - 1 : macros_base + i];
+            const uint8_t alt = b.body[macros2_base + i - 1];
+            sources[source_macro1 + i - 1] = r(a) + (r(alt) - r(a)) * morph;
+        }
+        std::memcpy(st.macro_bytes, macro_bytes, sizeof st.macro_bytes);
+        st.macro_morph = morph;
+        st.macros_made = 1;
     }
 
     // Modulators in slot order; each sees the ones before it.

@@ -149,9 +149,16 @@ bool synth_voice_render(synth_voice_t* voice, const synth_voice_note_t* note, co
     source_stage(b, mod);
 
     restore_body(b);
-    for (int i = 0; i < synth_trigger_flag_count; ++i)
-        if (st.trigger_flags[i])
-            voice->head.trigger_times[i] = time;
+    // Most blocks raise no trigger: look at the flags eight at a time first.
+    uint64_t words[(synth_trigger_flag_count + 7) / 8] = {};
+    std::memcpy(words, st.trigger_flags, sizeof st.trigger_flags);
+    uint64_t raised = 0;
+    for (uint64_t w : words)
+        raised |= w;
+    if (raised != 0)
+        for (int i = 0; i < synth_trigger_flag_count; ++i)
+            if (st.trigger_flags[i])
+                voice->head.trigger_times[i] = time;
     voice->head.time = time;
     return faded;
 }

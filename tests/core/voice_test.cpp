@@ -1,4 +1,5 @@
 #include "alloc_counter.h"
+#include "engine/tables.h"
 #include "engine_harness.h"
 #include "patch/catalogue.h"
 #include "patch/edit.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -341,4 +343,176 @@ TEST(VoiceRender, ArpeggiatorRepeatsTransposeAndSwingAlternates)
         {
             EXPECT_NEAR(double(times[i] - times[i - 1]), (i - 1) % 2 == 0 ? 750.0 : 250.0, 1.0) << "step " << i;
         }
+}
+
+TEST(VoiceRender, MappingsFollowEditsBetweenBlocks)
+{
+    // The mapping stage keeps its lookups and results from block to block.
+    // After every edit below, a playing voice must settle to the same
+    // modulation as a fresh engine that had the edited patch and the same
+    // MIDI from the start.
+    EngineHarness h;
+    metapatch_t& p = h.patch;
+    set(&p, metapatch_section_osc, 0, 0, 27); // sine
+    constexpr uint8_t osc1_id = 8, general_id = 0, mapping_id = 32;
+    for (uint8_t k = 0; k < 8; ++k)
+    {
+        uint8_t* m = metapatch_slot_bytes(p.body, metapatch_section_mappings, k);
+        std::memset(m, 0, metapatch_mapping_size);
+        m[metapatch_mapping_max] = m[metapatch_mapping_scale] = 127;
+        m[metapatch_mapping_curve] = 64; // linear
+    }
+    uint8_t* a = metapatch_slot_bytes(p.body, metapatch_section_mappings, 2);
+    a[metapatch_mapping_source] = metapatch_source_ctrl1;
+    a[metapatch_mapping_destination_module] = osc1_id;
+    a[metapatch_mapping_destination_param] = 0;
+    a[metapatch_mapping_amount] = 127;
+    uint8_t* c = metapatch_slot_bytes(p.body, metapatch_section_mappings, 7);
+    c[metapatch_mapping_source] = metapatch_source_ctrl2;
+    c[metapatch_mapping_destination_module] = general_id;
+    c[metapatch_mapping_destination_param] = 3; // fine
+    c[metapatch_mapping_amount] = 96;
+    const metapatch_module_t* mapping_kind = metapatch_module_of_slot(p.body, metapatch_section_mappings, 2);
+    const int amount_position = metapatch_modulatable_position(mapping_kind, metapatch_mapping_amount);
+    ASSERT_GE(amount_position, 0);
+
+    std::vector<std::vector<uint8_t>> midi = {{0x90, 69, 100}, {0xB0, 1, 64}, {0xB0, 2, 30}};
+    struct Step
+    {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"controller moves", [&] { midi.push_back({0xB0, 1, 100}); }},
+        {"amount", [&] { a[metapatch_mapping_amount] = 32; }},
+        {"source", [&] { a[metapatch_mapping_source] = metapatch_source_constant; }},
+        {"destination emptied", [&] { p.body[metapatch_slot_bytes(p.body, metapatch_section_osc, 0) - p.body] = 0; }},
+        {"destination back", [&] { set(&p, metapatch_section_osc, 0, 0, 27); }},
+        {"mapping onto a mapping", [&] {
+             c[metapatch_mapping_destination_module] = uint8_t(mapping_id + 2);
+             c[metapatch_mapping_destination_param] = uint8_t(amount_position);
+         }},
+        {"its controller moves", [&] { midi.push_back({0xB0, 2, 90}); }},
+        {"range", [&] { c[metapatch_mapping_min] = 100; }},
+        {"mapping removed", [&] { c[metapatch_mapping_source] = metapatch_source_none; }},
+    };
+    for (const auto& m : midi)
+        h.send(m);
+    h.render(5);
+    for (const Step& step : steps)
+    {
+        const size_t sent = midi.size();
+        step.edit();
+        for (size_t i = sent; i < midi.size(); ++i)
+            h.send(midi[i]);
+        h.render(100);
+
+        EngineHarness fresh;
+        fresh.patch = p;
+        for (const auto& m : midi)
+            fresh.send(m);
+        fresh.render(100);
+        const synth_voice_feedback_t &got = h.engine->voices[0].head, &want = fresh.engine->voices[0].head;
+        for (int j = 0; j < synth_value_slot_count; ++j)
+        {
+            ASSERT_EQ(got.modulated_offset[j], want.modulated_offset[j]) << step.what << " slot " << j;
+            if (want.modulated_offset[j] >= 0)
+            {
+                EXPECT_EQ(got.modulated_value[j], want.modulated_value[j]) << step.what << " slot " << j;
+            }
+            EXPECT_EQ(h.engine->mapping_feedback[j], fresh.engine->mapping_feedback[j]) << step.what << " mapping " << j;
+        }
+    }
+}
+
+TEST(VoiceRender, MacroSourcesFollowTheirBytesAndTheMorph)
+{
+    // Macro k reads byte k of the macro block (k 12..14 skip the morph byte
+    // 11) and of the alternate block, morphed by the morph byte; 127 reads 1.
+    // The steps edit a playing voice's patch in turn.
+    EngineHarness h;
+    uint8_t* macros = metapatch_slot_bytes(h.patch.body, metapatch_section_general, metapatch_block_macros);
+    uint8_t* alternate = metapatch_slot_bytes(h.patch.body, metapatch_section_general, metapatch_block_macros2);
+    constexpr int macro1_source = 28, morph_byte = 11;
+    struct Step
+    {
+        int byte;            // into the macro block, or -1
+        uint8_t value;
+        int alternate_byte;  // into the alternate block, or -1
+        uint8_t alternate_value;
+        uint8_t morph;
+        int macro;           // 1..14
+        float expected;
+    };
+    const Step steps[] = {
+        {0, 64, 0, 127, 0, 1, 0.5f},
+        {-1, 0, -1, 0, 127, 1, 1.0f},
+        {0, 32, -1, 0, 64, 1, 0.25f + 0.75f * 0.5f},
+        {12, 127, 11, 0, 64, 12, 0.5f},
+        {-1, 0, 11, 64, 64, 12, 0.75f},
+        {-1, 0, -1, 0, 0, 12, 1.0f},
+    };
+    h.send({0x90, 60, 100});
+    h.render(2);
+    for (const Step& s : steps)
+    {
+        if (s.byte >= 0)
+            macros[s.byte] = s.value;
+        if (s.alternate_byte >= 0)
+            alternate[s.alternate_byte] = s.alternate_value;
+        macros[morph_byte] = s.morph;
+        h.render(2);
+        EXPECT_FLOAT_EQ(h.engine->voices[0].head.sources[macro1_source + s.macro - 1], s.expected)
+            << "macro " << s.macro << " morph " << int(s.morph);
+    }
+}
+
+TEST(VoiceRender, ClockDivisionsFireOncePerPeriod)
+{
+    // The clock moves one tick every 26 or so blocks at 120 BPM; each
+    // division fires once each time the ticks since the reference pass
+    // another multiple of its period, and never in the blocks between.
+    EngineHarness h;
+    h.send({0x90, 60, 100});
+    constexpr int first_division_flag = 6;
+    int fired[synth_clock_division_count] = {};
+    float l[synth_block_size], r[synth_block_size];
+    for (int block = 0; block < 8000; ++block)
+    {
+        h.render_block(l, r);
+        for (int d = 0; d < synth_clock_division_count; ++d)
+            fired[d] += h.engine->voices[0].render.trigger_flags[first_division_flag + d];
+    }
+    const uint32_t ticks = h.engine->voices[0].render.tick;
+    ASSERT_GT(ticks, 288u); // every division but the longest fires
+    for (int d = 0; d < synth_clock_division_count; ++d)
+        EXPECT_EQ(uint32_t(fired[d]), ticks / sync_division_ticks[d]) << "division " << d;
+}
+
+TEST(VoiceRender, OutputModulationIsTheFirstSlotNamingModuleAndOutput)
+{
+    // Random slot tables whose module bytes crowd around the id asked for,
+    // checked against a plain search from the first slot.
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 20000; ++trial)
+    {
+        synth_mod_value_slots_t slots {};
+        const uint8_t id = uint8_t(rng() % 3 == 0 ? rng() % 3 : rng() % 65);
+        const uint8_t near[] = {id, uint8_t(id + 1), uint8_t(id - 1), 0, 1, synth_value_slot_no_module};
+        for (int j = 0; j < synth_value_slot_count; ++j)
+        {
+            slots.module[j] = rng() % 4 == 0 ? uint8_t(rng() % 256) : near[rng() % 6];
+            slots.saved[j] = uint8_t(rng() % 3);
+            slots.value[j] = float(j) + 0.5f;
+        }
+        const uint8_t output = uint8_t(rng() % 3);
+        float expected = synth_unmapped_value;
+        for (int j = 0; j < synth_value_slot_count; ++j)
+            if (slots.module[j] == id && slots.saved[j] == output)
+            {
+                expected = slots.value[j];
+                break;
+            }
+        ASSERT_EQ(synth_output_modulation(&slots, id, output), expected) << "trial " << trial;
+    }
 }
