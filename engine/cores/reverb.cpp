@@ -119,6 +119,34 @@ template <typename Use> void modulated_run(const float* ring, int32_t w0, int r0
     }
 }
 
+// Four floats side by side.
+typedef float lanes_t __attribute__((vector_size(16)));
+
+// The loop's one-pole low-pass over the block, y = c y' + k u with c = 1 - k,
+// four samples at a time: each group of four is summed up within itself
+// first, so from group to group only the carry of the newest output remains
+// serial. Ring order runs backwards in time, so within a group lane 3 is the
+// oldest sample and lane 0 the newest. Returns the newest output.
+float loop_low_pass(const float* u, float* y, float state, float k)
+{
+    static_assert(n % 4 == 0);
+    const float c = 1.0f - k, c2 = c * c;
+    const lanes_t carry_gain = {c2 * c2, c2 * c, c2, c};
+    lanes_t carry = {state, state, state, state};
+    for (int r = n - 4; r >= 0; r -= 4)
+    {
+        lanes_t s;
+        std::memcpy(&s, u + r, sizeof s);
+        s *= k;
+        s += c * __builtin_shufflevector(s, lanes_t {}, 1, 2, 3, 4);
+        s += c2 * __builtin_shufflevector(s, lanes_t {}, 2, 3, 4, 5);
+        s += carry_gain * carry;
+        std::memcpy(y + r, &s, sizeof s);
+        carry = __builtin_shufflevector(s, s, 0, 0, 0, 0);
+    }
+    return carry[0];
+}
+
 } // namespace
 
 void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, float* output, float time,
@@ -180,13 +208,7 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
         for (int r = 0; r < n; ++r)
             at(ring, w0 - (n - 1) + r, smear_write) = smear[r];
 
-    float lp = state->loop_low_pass;
-    for (int r = n - 1; r >= 0; --r)
-    {
-        lp += (u[r] - lp) * klp;
-        x[r] = lp;
-    }
-    state->loop_low_pass = lp;
+    state->loop_low_pass = loop_low_pass(u, x, state->loop_low_pass, klp);
 
     allpass_stage<true>(ring, w0, loop_allpass_a, kap, x);
     allpass_stage<false>(ring, w0, loop_allpass_b, kap, x);

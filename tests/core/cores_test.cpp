@@ -659,13 +659,16 @@ struct SampleOrderReverb
 TEST(Reverb, BlockOrderMatchesSampleOrder)
 {
     // Several trips round the ring, so every tap's run wraps at every place
-    // in a block, with the parameters moving.
+    // in a block, with the parameters moving. The block form sums the loop's
+    // low-pass in another order, so the two agree to float rounding: far
+    // below -100 dB of the signal, where a misplaced sample would be near 0 dB.
     ReverbRun run;
     SampleOrderReverb reference;
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     float in[block], out[block], expected[block];
     float time = 0.9f, diffusion = 0.7f, damping = 0.2f;
+    double peak = 0.0, error = 0.0;
     for (int k = 0; k < 1500; ++k)
     {
         if (k % 97 == 0)
@@ -674,9 +677,20 @@ TEST(Reverb, BlockOrderMatchesSampleOrder)
         synth_dsp_reverb_process(&run.reverb, in, out, time, diffusion, damping);
         reference.process(in, expected, time, diffusion, damping);
         for (int i = 0; i < block; ++i)
-            ASSERT_EQ(out[i], expected[i]) << k << " " << i;
+        {
+            peak = std::max(peak, std::fabs(double(expected[i])));
+            error = std::max(error, std::fabs(double(out[i]) - expected[i]));
+        }
     }
-    EXPECT_EQ(run.ring, reference.ring);
+    EXPECT_GT(peak, 0.5);
+    EXPECT_LT(error, 1e-5 * peak);
+    double ring_peak = 0.0, ring_error = 0.0;
+    for (size_t i = 0; i < run.ring.size(); ++i)
+    {
+        ring_peak = std::max(ring_peak, std::fabs(double(reference.ring[i])));
+        ring_error = std::max(ring_error, std::fabs(double(run.ring[i]) - reference.ring[i]));
+    }
+    EXPECT_LT(ring_error, 1e-5 * ring_peak);
 }
 
 TEST(Reverb, WorksInPlace)
