@@ -3,6 +3,7 @@
 #include "engine/cores/core_tables.h"
 #include "engine/module.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -119,6 +120,15 @@ template <typename Use> void modulated_run(const float* ring, int32_t w0, int r0
     }
 }
 
+// Asks for the cache lines of the block's run at ring offsets [low, high]
+// (high past the run's last sample by what a modulated read may add).
+inline void prefetch_runs(const float* ring, int32_t w0, int32_t low, int32_t high)
+{
+    constexpr int32_t line = 64 / sizeof(float);
+    for (int32_t offset = low; offset < high + line; offset += line)
+        __builtin_prefetch(ring + ((w0 - (n - 1) + std::min(offset, high)) & mask));
+}
+
 // Four floats side by side.
 typedef float lanes_t __attribute__((vector_size(16)));
 
@@ -220,5 +230,15 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
             at(ring, w0 - (n - 1) + r, loop_head) = x[r];
     for (int r = 0; r < n; ++r)
         output[n - 1 - r] = 2.0f * x[r];
-    state->write = (w0 - n) & mask;
+    const int32_t next = (w0 - n) & mask;
+    state->write = next;
+
+    // The next block's reads of the far taps find lines written long ago (a
+    // loop tap reads what was written 45 to 130 blocks before) and long gone
+    // from the nearer caches; asking for them now lets the rest of the
+    // engine's block hide the wait.
+    prefetch_runs(ring, next, loop_allpass_a.tail, loop_allpass_a.tail + n);
+    prefetch_runs(ring, next, loop_allpass_b.tail, loop_allpass_b.tail + n);
+    const int32_t loop_read = int32_t(loop_tail + loop_depth * y2[0]);
+    prefetch_runs(ring, next, loop_read, loop_read + n + 1);
 }
