@@ -44,6 +44,7 @@ void synth_dsp_reverb_init(synth_dsp_reverb_t* state, float* ring)
 {
     *state = synth_dsp_reverb_t{};
     state->ring = ring;
+    state->quiet = true;
     // Amplitude-0.5 cosines of about 2.2 and 3.7 seconds.
     state->lfo[0] = {0.49999911f, 0.5f, 1.9999964f, 0.49999911f};
     state->lfo[1] = {0.49999967f, 0.5f, 1.9999987f, 0.49999967f};
@@ -192,6 +193,24 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     y1[0] = lfo0.current, y2[0] = lfo1.current;
     state->lfo[0] = lfo0;
     state->lfo[1] = lfo1;
+
+    // Silence into a ring of zeros gives zeros: every stage passes them on,
+    // the ring and the loop's low-pass stay at zero, and only the slow
+    // oscillators, the glides and the write position move on. A voice that
+    // has not sounded yet skips the work.
+    if (state->quiet)
+    {
+        bool silent = true;
+        for (int i = 0; i < n; ++i)
+            silent &= input[i] == 0.0f;
+        if (silent)
+        {
+            std::memset(output, 0, sizeof(float) * n);
+            state->write = (w0 - n) & mask;
+            return;
+        }
+        state->quiet = false;
+    }
 
     float x[n];
     for (int r = 0; r < n; ++r)
