@@ -3,6 +3,7 @@
 #include "engine/cores/core_tables.h"
 #include "engine/module.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,7 @@ void synth_dsp_reverb_init(synth_dsp_reverb_t* state, float* ring)
 {
     *state = synth_dsp_reverb_t{};
     state->ring = ring;
+    state->quiet = true;
     // Amplitude-0.5 cosines of about 2.2 and 3.7 seconds.
     state->lfo[0] = {0.49999911f, 0.5f, 1.9999964f, 0.49999911f};
     state->lfo[1] = {0.49999967f, 0.5f, 1.9999987f, 0.49999967f};
@@ -119,6 +121,132 @@ template <typename Use> void modulated_run(const float* ring, int32_t w0, int r0
     }
 }
 
+// Four floats side by side.
+typedef float lanes_t __attribute__((vector_size(16)));
+
+// The four diffusers over the block. When none of their runs wraps, they go
+// together four samples at a time, the signal staying in registers from one
+// to the next. A diffuser's head overwrites what the one before it read as
+// its tail two samples earlier; taking the groups of four oldest first keeps
+// every such read ahead of its write.
+void diffuse(float* ring, int32_t w0, float k, float* x)
+{
+    const float* tails[4];
+    float* heads[4];
+    bool whole = true;
+    for (int d = 0; d < 4; ++d)
+    {
+        tails[d] = run_of(ring, w0, diffusers[d].tail);
+        heads[d] = run_of(ring, w0, diffusers[d].head);
+        whole = whole && tails[d] != nullptr && heads[d] != nullptr;
+    }
+    if (!whole)
+    {
+        for (const allpass_taps_t& d : diffusers)
+            allpass_stage<false>(ring, w0, d, k, x);
+        return;
+    }
+    for (int r = n - 4; r >= 0; r -= 4)
+    {
+        lanes_t v, t;
+        std::memcpy(&v, x + r, sizeof v);
+        for (int d = 0; d < 4; ++d)
+        {
+            std::memcpy(&t, tails[d] + r, sizeof t);
+            const lanes_t a = v + k * t;
+            std::memcpy(heads[d] + r, &a, sizeof a);
+            v = t - k * a;
+        }
+        std::memcpy(x + r, &v, sizeof v);
+    }
+}
+
+// Asks for the cache lines of the block's run at ring offsets [low, high]
+// (high past the run's last sample by what a modulated read may add).
+inline void prefetch_runs(const float* ring, int32_t w0, int32_t low, int32_t high)
+{
+    constexpr int32_t line = 64 / sizeof(float);
+    for (int32_t offset = low; offset < high + line; offset += line)
+        __builtin_prefetch(ring + ((w0 - (n - 1) + std::min(offset, high)) & mask));
+}
+
+// The loop's one-pole low-pass, y = c y' + k u with c = 1 - k, four samples
+// at a time: each group of four is summed up within itself first, so from
+// group to group only the carry of the newest output remains serial. Ring
+// order runs backwards in time, so within a group lane 3 is the oldest
+// sample and lane 0 the newest; the groups go oldest first.
+struct loop_low_pass_t
+{
+    float k, c, c2;
+    lanes_t carry_gain;
+    lanes_t carry;
+
+    loop_low_pass_t(float k_, float state)
+        : k(k_), c(1.0f - k_), c2(c * c), carry_gain {c2 * c2, c2 * c, c2, c}, carry {state, state, state, state}
+    {
+    }
+
+    lanes_t step(const float* u)
+    {
+        lanes_t s;
+        std::memcpy(&s, u, sizeof s);
+        s *= k;
+        s += c * __builtin_shufflevector(s, lanes_t {}, 1, 2, 3, 4);
+        s += c2 * __builtin_shufflevector(s, lanes_t {}, 2, 3, 4, 5);
+        s += carry_gain * carry;
+        carry = __builtin_shufflevector(s, s, 0, 0, 0, 0);
+        return s;
+    }
+};
+
+// The rest of the loop from the delay's tail on: the low-pass, the two
+// all-passes and the write to the loop delay's head, and the block's output.
+// When none of their runs wraps, they go together four samples at a time,
+// oldest first, as the diffusers do. Returns the low-pass's state.
+float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, const float* u, float* output)
+{
+    static_assert(n % 4 == 0);
+    loop_low_pass_t lp(klp, state);
+    const float* a_tail = run_of(ring, w0, loop_allpass_a.tail);
+    float* a_head = run_of(ring, w0, loop_allpass_a.head);
+    const float* b_tail = run_of(ring, w0, loop_allpass_b.tail);
+    float* b_head = run_of(ring, w0, loop_allpass_b.head);
+    float* head = run_of(ring, w0, loop_head);
+    if (a_tail != nullptr && a_head != nullptr && b_tail != nullptr && b_head != nullptr && head != nullptr)
+    {
+        for (int r = n - 4; r >= 0; r -= 4)
+        {
+            lanes_t v = lp.step(u + r), t, a;
+            std::memcpy(&t, a_tail + r, sizeof t);
+            a = v - kap * t;
+            std::memcpy(a_head + r, &a, sizeof a);
+            v = t + kap * a;
+            std::memcpy(&t, b_tail + r, sizeof t);
+            a = v + kap * t;
+            std::memcpy(b_head + r, &a, sizeof a);
+            v = t - kap * a;
+            std::memcpy(head + r, &v, sizeof v);
+            const lanes_t out = 2.0f * __builtin_shufflevector(v, v, 3, 2, 1, 0);
+            std::memcpy(output + n - 4 - r, &out, sizeof out);
+        }
+        return lp.carry[0];
+    }
+    float x[n];
+    for (int r = n - 4; r >= 0; r -= 4)
+    {
+        const lanes_t v = lp.step(u + r);
+        std::memcpy(x + r, &v, sizeof v);
+    }
+    allpass_stage<true>(ring, w0, loop_allpass_a, kap, x);
+    allpass_stage<false>(ring, w0, loop_allpass_b, kap, x);
+    for (int r = 0; r < n; ++r)
+    {
+        at(ring, w0 - (n - 1) + r, loop_head) = x[r];
+        output[n - 1 - r] = 2.0f * x[r];
+    }
+    return lp.carry[0];
+}
+
 } // namespace
 
 void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, float* output, float time,
@@ -155,12 +283,29 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     state->lfo[0] = lfo0;
     state->lfo[1] = lfo1;
 
+    // Silence into a ring of zeros gives zeros: every stage passes them on,
+    // the ring and the loop's low-pass stay at zero, and only the slow
+    // oscillators, the glides and the write position move on. A voice that
+    // has not sounded yet skips the work.
+    if (state->quiet)
+    {
+        bool silent = true;
+        for (int i = 0; i < n; ++i)
+            silent &= input[i] == 0.0f;
+        if (silent)
+        {
+            std::memset(output, 0, sizeof(float) * n);
+            state->write = (w0 - n) & mask;
+            return;
+        }
+        state->quiet = false;
+    }
+
     float x[n];
     for (int r = 0; r < n; ++r)
         x[r] = input[n - 1 - r];
 
-    for (int d = 0; d < 4; ++d)
-        allpass_stage<false>(ring, w0, diffusers[d], kap, x);
+    diffuse(ring, w0, kap, x);
 
     // The smear rewrites the first diffuser's line ahead of its tail, from
     // samples that line took in earlier (in this block or before) and that
@@ -180,23 +325,16 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
         for (int r = 0; r < n; ++r)
             at(ring, w0 - (n - 1) + r, smear_write) = smear[r];
 
-    float lp = state->loop_low_pass;
-    for (int r = n - 1; r >= 0; --r)
-    {
-        lp += (u[r] - lp) * klp;
-        x[r] = lp;
-    }
-    state->loop_low_pass = lp;
+    state->loop_low_pass = loop_stages(ring, w0, kap, klp, state->loop_low_pass, u, output);
+    const int32_t next = (w0 - n) & mask;
+    state->write = next;
 
-    allpass_stage<true>(ring, w0, loop_allpass_a, kap, x);
-    allpass_stage<false>(ring, w0, loop_allpass_b, kap, x);
-
-    if (float* head = run_of(ring, w0, loop_head))
-        std::memcpy(head, x, sizeof x);
-    else
-        for (int r = 0; r < n; ++r)
-            at(ring, w0 - (n - 1) + r, loop_head) = x[r];
-    for (int r = 0; r < n; ++r)
-        output[n - 1 - r] = 2.0f * x[r];
-    state->write = (w0 - n) & mask;
+    // The next block's reads of the far taps find lines written long ago (a
+    // loop tap reads what was written 45 to 130 blocks before) and long gone
+    // from the nearer caches; asking for them now lets the rest of the
+    // engine's block hide the wait.
+    prefetch_runs(ring, next, loop_allpass_a.tail, loop_allpass_a.tail + n);
+    prefetch_runs(ring, next, loop_allpass_b.tail, loop_allpass_b.tail + n);
+    const int32_t loop_read = int32_t(loop_tail + loop_depth * y2[0]);
+    prefetch_runs(ring, next, loop_read, loop_read + n + 1);
 }

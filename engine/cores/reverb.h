@@ -21,6 +21,7 @@ struct synth_dsp_reverb_lfo_t
 struct synth_dsp_reverb_t
 {
     int32_t write;        // ring position written next; older samples lie above it
+    bool quiet;           // nothing but zeros has reached the ring since the start
     float* ring;          // synth_dsp_reverb_ring_size floats, cleared by the owner
     synth_dsp_reverb_lfo_t lfo[2];
     float diffusion;      // smoothed all-pass gain
@@ -30,7 +31,7 @@ struct synth_dsp_reverb_t
 };
 
 // Start state, keeping `ring` (synth_dsp_reverb_ring_size floats). The ring is
-// left as it is: the owner clears it.
+// left as it is: the owner clears it, and the reverb counts on its zeros.
 void synth_dsp_reverb_init(synth_dsp_reverb_t* state, float* ring);
 
 // One block, mono; `input` and `output` may be the same block. time,

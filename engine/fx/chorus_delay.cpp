@@ -41,15 +41,45 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
     float d = delay, g = feedback;
     const bool feedback_settled = g == G;
     int w = int(write);
-    for (int i = 0; i < synth_block_size; ++i)
+    synth_dsp_glide_chain_t delay_chain = {d, d}, gain_chain = {g, g};
+    // Four samples at a time: the delay glide's serial chain steps through
+    // them, and their reads and writes go side by side. A read more than four
+    // samples behind its write position never meets a write of its own four,
+    // so this gives what the sample-by-sample order gives. The delay glides
+    // monotonically towards D (at least a block), so it stays at or above
+    // the block's first delay; the write position moves in whole blocks and
+    // so stays a multiple of four.
+    static_assert(ring_length % 4 == 0 && synth_block_size % 4 == 0);
+    if (d >= 5.0f && w % 4 == 0)
     {
-        d = synth_dsp_glide(d, D, synth_dsp_fx_glide_sample);
-        if (!feedback_settled)
-            g = synth_dsp_glide(g, G, synth_dsp_fx_glide_sample);
-        const float e = synth_dsp_ring_read(ring, ring_length, float(w), d);
-        ring[w] = g * e + wet[i];
-        wet[i] = e;
-        w = w + 1 == ring_length ? 0 : w + 1;
+        for (int i = 0; i < synth_block_size; i += 4)
+        {
+            const synth_dsp_lanes_t delays = synth_dsp_glide4(delay_chain, D, synth_dsp_fx_glide_sample);
+            const synth_dsp_lanes_t gains = feedback_settled ? synth_dsp_lanes_t {} + g : synth_dsp_glide4(gain_chain, G, synth_dsp_fx_glide_sample);
+            const synth_dsp_lanes_t e = synth_dsp_ring_read4(ring, ring_length, w, delays);
+            synth_dsp_lanes_t x;
+            std::memcpy(&x, wet + i, sizeof x);
+            x += gains * e;
+            std::memcpy(ring + w, &x, sizeof x);
+            std::memcpy(wet + i, &e, sizeof e);
+            w = w + 4 == ring_length ? 0 : w + 4;
+        }
+        d = delay_chain.value;
+        g = gain_chain.value;
+    }
+    else
+    {
+        // The glide up from a new delay of 0.
+        for (int i = 0; i < synth_block_size; ++i)
+        {
+            d = synth_dsp_glide(d, D, synth_dsp_fx_glide_sample);
+            if (!feedback_settled)
+                g = synth_dsp_glide(g, G, synth_dsp_fx_glide_sample);
+            const float e = synth_dsp_ring_read(ring, ring_length, float(w), d);
+            ring[w] = g * e + wet[i];
+            wet[i] = e;
+            w = w + 1 == ring_length ? 0 : w + 1;
+        }
     }
     delay = d;
     feedback = g;

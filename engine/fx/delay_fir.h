@@ -5,6 +5,7 @@
 // inside their owner; nothing here allocates, locks or fails.
 #pragma once
 
+#include "engine/dsp_common.h"
 #include "engine/module.h"
 
 #include <cstdint>
@@ -56,6 +57,49 @@ inline float synth_dsp_ring_read(const float* ring, int length, float write, flo
         i = 0;
     const int j = i + 1 >= length ? 0 : i + 1;
     return ring[i] + (ring[j] - ring[i]) * frac;
+}
+
+// Four floats side by side, and four ring indices.
+typedef float synth_dsp_lanes_t __attribute__((vector_size(16)));
+typedef int32_t synth_dsp_index_lanes_t __attribute__((vector_size(16)));
+
+// A synth_dsp_glide stepped four samples at a time. The steps run without the
+// glide's stall test, which the compiler would turn into a select inside the
+// serial chain; the test is made on the four results side by side instead. A
+// step that cannot move repeats its value from then on, and from there the
+// glide holds its target.
+struct synth_dsp_glide_chain_t
+{
+    float step;  // the last step without the stall test
+    float value; // the glide's value after it
+};
+
+inline synth_dsp_lanes_t synth_dsp_glide4(synth_dsp_glide_chain_t& chain, float target, float c)
+{
+    const float s0 = synth_one_pole(chain.step, target, c), s1 = synth_one_pole(s0, target, c);
+    const float s2 = synth_one_pole(s1, target, c), s3 = synth_one_pole(s2, target, c);
+    const synth_dsp_lanes_t now = {s0, s1, s2, s3}, before = {chain.step, s0, s1, s2};
+    const synth_dsp_lanes_t value = now == before ? synth_dsp_lanes_t {} + target : now;
+    chain = {s3, value[3]};
+    return value;
+}
+
+// synth_dsp_ring_read at the four positions write .. write + 3 (all below
+// `length`), lane k `delays[k]` behind position write + k, without a branch.
+// The results equal synth_dsp_ring_read's.
+inline synth_dsp_lanes_t synth_dsp_ring_read4(const float* ring, int length, int write, synth_dsp_lanes_t delays)
+{
+    using index_t = synth_dsp_index_lanes_t;
+    const index_t w = write + index_t {0, 1, 2, 3};
+    synth_dsp_lanes_t r = __builtin_convertvector(w, synth_dsp_lanes_t) - delays;
+    r = r < 0.0f ? r + float(length) : r; // one turn, as the delays stay within the ring
+    index_t i = __builtin_convertvector(r, index_t);
+    const synth_dsp_lanes_t frac = r - __builtin_convertvector(i, synth_dsp_lanes_t);
+    i = i < length ? i : 0;
+    const index_t j = i + 1 < length ? i + 1 : 0;
+    const synth_dsp_lanes_t a = {ring[i[0]], ring[i[1]], ring[i[2]], ring[i[3]]};
+    const synth_dsp_lanes_t b = {ring[j[0]], ring[j[1]], ring[j[2]], ring[j[3]]};
+    return a + (b - a) * frac;
 }
 
 // ---- Oversampling filters ---------------------------------------------------

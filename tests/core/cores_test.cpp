@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -656,27 +657,71 @@ struct SampleOrderReverb
     }
 };
 
-TEST(Reverb, BlockOrderMatchesSampleOrder)
+// Runs the reverb and the sample-by-sample network side by side on
+// `silent` blocks of silence, then `loud` blocks of noise, the parameters
+// moving; returns the worst difference over the peak of the outputs and of
+// the rings. The block form sums the loop's low-pass in another order, so the
+// two agree to float rounding: far below -100 dB of the signal, where a
+// misplaced sample would be near 0 dB.
+std::pair<double, double> compare_with_sample_order(int silent, int noisy)
 {
-    // Several trips round the ring, so every tap's run wraps at every place
-    // in a block, with the parameters moving.
     ReverbRun run;
     SampleOrderReverb reference;
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    float in[block], out[block], expected[block];
+    float in[block] = {}, out[block], expected[block];
     float time = 0.9f, diffusion = 0.7f, damping = 0.2f;
-    for (int k = 0; k < 1500; ++k)
+    double peak = 0.0, error = 0.0;
+    for (int k = 0; k < silent + noisy; ++k)
     {
         if (k % 97 == 0)
             time = unit(rng), diffusion = unit(rng), damping = unit(rng) * 0.5f;
-        loud(rng, in, 1.0f);
+        if (k >= silent)
+            loud(rng, in, 1.0f);
         synth_dsp_reverb_process(&run.reverb, in, out, time, diffusion, damping);
         reference.process(in, expected, time, diffusion, damping);
         for (int i = 0; i < block; ++i)
-            ASSERT_EQ(out[i], expected[i]) << k << " " << i;
+        {
+            peak = std::max(peak, std::fabs(double(expected[i])));
+            error = std::max(error, std::fabs(double(out[i]) - expected[i]));
+        }
     }
-    EXPECT_EQ(run.ring, reference.ring);
+    double ring_peak = 0.0, ring_error = 0.0;
+    for (size_t i = 0; i < run.ring.size(); ++i)
+    {
+        ring_peak = std::max(ring_peak, std::fabs(double(reference.ring[i])));
+        ring_error = std::max(ring_error, std::fabs(double(run.ring[i]) - reference.ring[i]));
+    }
+    EXPECT_GT(peak, 0.5);
+    return {error / peak, ring_error / ring_peak};
+}
+
+TEST(Reverb, BlockOrderMatchesSampleOrder)
+{
+    // Several trips round the ring, so every tap's run wraps at every place
+    // in a block.
+    const auto [output, ring] = compare_with_sample_order(0, 1500);
+    EXPECT_LT(output, 1e-5);
+    EXPECT_LT(ring, 1e-5);
+}
+
+TEST(Reverb, SilenceBeforeTheFirstSoundKeepsInStep)
+{
+    // A reverb that has heard nothing yet skips its work on silence: its
+    // oscillators, glides and write position must still move as the
+    // network's do, and what comes out meanwhile is exactly zero.
+    const auto [output, ring] = compare_with_sample_order(700, 600);
+    EXPECT_LT(output, 1e-5);
+    EXPECT_LT(ring, 1e-5);
+
+    ReverbRun run;
+    float silence[block] = {}, out[block];
+    for (int k = 0; k < 200; ++k)
+    {
+        synth_dsp_reverb_process(&run.reverb, silence, out, 1.0f, 0.5f, 0.3f);
+        for (float v : out)
+            ASSERT_EQ(v, 0.0f);
+    }
 }
 
 TEST(Reverb, WorksInPlace)

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -50,6 +53,67 @@ TEST(Chorus, DelayLimitsAndFeedback)
     EXPECT_NEAR(fb.as<synth_dsp_fx_chorus>()->feedback, 0.9216f, 1e-4);
     const std::vector<float> repeats = fb.main_of(fx_signal::impulse(block * 10, 100));
     EXPECT_NEAR(repeats[196] / repeats[148], 0.9216f, 2e-3);
+}
+
+// The chorus stepped sample by sample, each read and write in turn, as its
+// structure reads: the effect runs its block four samples at a time.
+void sample_order_chorus(FxRig& rig)
+{
+    synth_dsp_fx_chorus& c = *rig.as<synth_dsp_fx_chorus>();
+    synth_dsp_fx_ctx_t* ctx = &rig.ctx;
+    float* wet = ctx->scratch_a;
+    c.lfo.rate = 0.7f * synth_dsp_fx_unipolar(ctx, 6);
+    const float v = lfo_core(&c.lfo, false, nullptr, nullptr);
+    const float D = std::clamp((0.0265f * synth_dsp_fx_unipolar(ctx, 4) + 0.0065f * synth_dsp_fx_unipolar(ctx, 7) * v) *
+                                   48000.0f,
+                               48.000004f, float(c.ring_length));
+    const float fb = 0.96f * synth_dsp_fx_unipolar(ctx, 5);
+    synth_dsp_fx_send(ctx->main, wet, &c.send, synth_dsp_fx_unipolar(ctx, 2));
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        c.delay = synth_dsp_glide(c.delay, D, synth_dsp_fx_glide_sample);
+        c.feedback = synth_dsp_glide(c.feedback, fb * fb, synth_dsp_fx_glide_sample);
+        const float e = synth_dsp_ring_read(c.ring, c.ring_length, float(c.write), c.delay);
+        c.ring[c.write] = c.feedback * e + wet[i];
+        wet[i] = e;
+        c.write = (c.write + 1) % c.ring_length;
+    }
+    synth_dsp_fx_dry_wet(ctx->main, wet, &c.dry_wet, synth_dsp_fx_unipolar(ctx, 3));
+}
+
+TEST(Chorus, FourAtATimeMatchesSampleOrder)
+{
+    // Times from the one-block floor to the ring's end, fast and slow sweeps,
+    // feedback gliding up and down, from a new effect on.
+    FxRig fx(kind_chorus, FxBytes::zero, {{2, 127}, {3, 90}, {4, 60}, {5, 100}, {6, 56}, {7, 50}});
+    FxRig reference(kind_chorus, FxBytes::zero, {{2, 127}, {3, 90}, {4, 60}, {5, 100}, {6, 56}, {7, 50}});
+    struct Setting
+    {
+        int time, feedback, rate, amount;
+    };
+    const Setting settings[] = {{60, 100, 56, 50}, {0, 0, 0, 0},    {127, 127, 0, 127}, {5, 64, 127, 127},
+                                {127, 30, 90, 20}, {30, 127, 10, 90}, {0, 127, 127, 127}};
+    const std::vector<float> in = fx_signal::noise(block * 400 * std::size(settings), 0.5f, 7);
+    for (size_t b = 0; b * block < in.size(); ++b)
+    {
+        const Setting& s = settings[b / 400];
+        for (FxRig* rig : {&fx, &reference})
+        {
+            rig->params[4] = uint8_t(s.time), rig->params[5] = uint8_t(s.feedback);
+            rig->params[6] = uint8_t(s.rate), rig->params[7] = uint8_t(s.amount);
+            std::memcpy(rig->main, in.data() + b * block, sizeof rig->main);
+        }
+        fx.process();
+        sample_order_chorus(reference);
+        for (int i = 0; i < synth_block_size; ++i)
+            ASSERT_EQ(fx.main[i], reference.main[i]) << b << " " << i;
+    }
+    const auto* a = fx.as<synth_dsp_fx_chorus>();
+    const auto* r = reference.as<synth_dsp_fx_chorus>();
+    EXPECT_EQ(a->delay, r->delay);
+    EXPECT_EQ(a->feedback, r->feedback);
+    EXPECT_EQ(a->write, r->write);
+    EXPECT_TRUE(std::equal(a->ring, a->ring + a->ring_length, r->ring));
 }
 
 TEST(Phaser, NotchesWhereTheSixAllPassesTurnHalfCycles)
