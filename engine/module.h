@@ -7,10 +7,8 @@
 
 #include "tunings/tuning_types.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 constexpr int synth_block_size = 48;          // one engine block: 1 ms at 48 kHz
 constexpr double synth_sample_rate = 48000.0;
@@ -96,30 +94,9 @@ inline float synth_ctx_bipolar(const Ctx* ctx, int index)
     return synth_bipolar(synth_ctx_param(ctx, index));
 }
 
-// The sum mapped onto a module's output, or synth_unmapped_value: the first
-// slot that names both. The module bytes are searched eight at a time.
+// The sum mapped onto a module's output, or synth_unmapped_value.
 inline float synth_output_modulation(const synth_mod_value_slots_t* slots, uint8_t module_id, uint8_t output)
 {
-    if constexpr (std::endian::native == std::endian::little)
-    {
-        static_assert(synth_value_slot_count % 8 == 0);
-        constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-        for (int q = 0; q < synth_value_slot_count; q += 8)
-        {
-            uint64_t word;
-            std::memcpy(&word, slots->module + q, sizeof word);
-            const uint64_t x = word ^ (ones * module_id);
-            // Each zero byte of x, a slot of the module, gets its top bit
-            // set; so may a byte just above one, which the test below sorts out.
-            for (uint64_t m = (x - ones) & ~x & highs; m != 0; m &= m - 1)
-            {
-                const int i = q + std::countr_zero(m) / 8;
-                if (slots->module[i] == module_id && slots->saved[i] == output)
-                    return slots->value[i];
-            }
-        }
-        return synth_unmapped_value;
-    }
     for (int i = 0; i < synth_value_slot_count; ++i)
         if (slots->module[i] == module_id && slots->saved[i] == output)
             return slots->value[i];

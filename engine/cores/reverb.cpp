@@ -1,6 +1,7 @@
 #include "engine/cores/reverb.h"
 
 #include "engine/cores/core_tables.h"
+#include "engine/lanes.h"
 #include "engine/module.h"
 
 #include <algorithm>
@@ -121,8 +122,7 @@ template <typename Use> void modulated_run(const float* ring, int32_t w0, int r0
     }
 }
 
-// Four floats side by side.
-typedef float lanes_t __attribute__((vector_size(16)));
+using lanes_t = synth_dsp_lanes_t;
 
 // The four diffusers over the block. When none of their runs wraps, they go
 // together four samples at a time, the signal staying in registers from one

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/dsp_common.h"
+#include "engine/lanes.h"
 #include "engine/module.h"
 
 #include <cstdint>
@@ -59,9 +60,6 @@ inline float synth_dsp_ring_read(const float* ring, int length, float write, flo
     return ring[i] + (ring[j] - ring[i]) * frac;
 }
 
-// Four floats side by side, and four ring indices.
-typedef float synth_dsp_lanes_t __attribute__((vector_size(16)));
-typedef int32_t synth_dsp_index_lanes_t __attribute__((vector_size(16)));
 
 // A synth_dsp_glide stepped four samples at a time. The steps run without the
 // glide's stall test, which the compiler would turn into a select inside the
@@ -89,7 +87,7 @@ inline synth_dsp_lanes_t synth_dsp_glide4(synth_dsp_glide_chain_t& chain, float 
 // The results equal synth_dsp_ring_read's.
 inline synth_dsp_lanes_t synth_dsp_ring_read4(const float* ring, int length, int write, synth_dsp_lanes_t delays)
 {
-    using index_t = synth_dsp_index_lanes_t;
+    using index_t = synth_dsp_int_lanes_t;
     const index_t w = write + index_t {0, 1, 2, 3};
     synth_dsp_lanes_t r = __builtin_convertvector(w, synth_dsp_lanes_t) - delays;
     r = r < 0.0f ? r + float(length) : r; // one turn, as the delays stay within the ring

@@ -1,5 +1,6 @@
 #include "engine/mod/follower_mods.h"
 #include "engine/dsp_common.h"
+#include "engine/lanes.h"
 
 #include "engine/mod/mod_kinds.h"
 #include "engine/osc/osc_tables.h"
@@ -22,9 +23,8 @@ constexpr int input = 1, attack = 2, release = 3, threshold = 4, gain = 5, trigg
 
 constexpr uint8_t audio_source_count = 5;
 
-// Four floats worked on side by side, and the masks their comparisons give.
-typedef float lanes_t __attribute__((vector_size(16)));
-typedef int32_t lane_mask_t __attribute__((vector_size(16)));
+using lanes_t = synth_dsp_lanes_t;
+using lane_mask_t = synth_dsp_int_lanes_t;
 
 // {0, v0, v1, v2}: each lane moves up one, lane 0 clears.
 inline lanes_t shifted_up(lanes_t v)

@@ -488,31 +488,3 @@ TEST(VoiceRender, ClockDivisionsFireOncePerPeriod)
     for (int d = 0; d < synth_clock_division_count; ++d)
         EXPECT_EQ(uint32_t(fired[d]), ticks / sync_division_ticks[d]) << "division " << d;
 }
-
-TEST(VoiceRender, OutputModulationIsTheFirstSlotNamingModuleAndOutput)
-{
-    // Random slot tables whose module bytes crowd around the id asked for,
-    // checked against a plain search from the first slot.
-    std::mt19937 rng(7);
-    for (int trial = 0; trial < 20000; ++trial)
-    {
-        synth_mod_value_slots_t slots {};
-        const uint8_t id = uint8_t(rng() % 3 == 0 ? rng() % 3 : rng() % 65);
-        const uint8_t near[] = {id, uint8_t(id + 1), uint8_t(id - 1), 0, 1, synth_value_slot_no_module};
-        for (int j = 0; j < synth_value_slot_count; ++j)
-        {
-            slots.module[j] = rng() % 4 == 0 ? uint8_t(rng() % 256) : near[rng() % 6];
-            slots.saved[j] = uint8_t(rng() % 3);
-            slots.value[j] = float(j) + 0.5f;
-        }
-        const uint8_t output = uint8_t(rng() % 3);
-        float expected = synth_unmapped_value;
-        for (int j = 0; j < synth_value_slot_count; ++j)
-            if (slots.module[j] == id && slots.saved[j] == output)
-            {
-                expected = slots.value[j];
-                break;
-            }
-        ASSERT_EQ(synth_output_modulation(&slots, id, output), expected) << "trial " << trial;
-    }
-}
