@@ -1,5 +1,6 @@
 #include "engine/osc/osc_frame.h"
 #include "engine/osc/osc_resonators.h"
+#include "engine/random.h"
 #include "alloc_counter.h"
 #include "osc_rig.h"
 #include "signal_measure.h"
@@ -13,6 +14,7 @@ namespace {
 
 using signal_measure::amplitude;
 using signal_measure::cents;
+using signal_measure::windowed_amplitude;
 
 const auto tuned = signal_measure::note_hz;
 
@@ -94,7 +96,12 @@ TEST(OscResonators, VoicesRingOnTogether)
 {
     // The first note's partial, measured before and after two more notes,
     // against the same note left alone: the strikes are random noise bursts,
-    // so each run is compared with its own start.
+    // so each run is compared with its own start. A window keeps the later
+    // notes' partials from leaking into the measure (unwindowed, a loud
+    // re-tuned string read up to 0.67 of the old pitch); the other notes'
+    // partials still beat with the modal bank's, which moves d3 between
+    // about 0.5 and 1.4 across pool seeds.
+    synth_random_seed(11);
     const float notes[3] = {57.0f, 64.0f, 69.0f};
     const double f = tuned(57);
     for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})
@@ -104,7 +111,7 @@ TEST(OscResonators, VoicesRingOnTogether)
                                                            : modal_resonator(57, 64, 10, voices);
         };
         const auto decay = [&](OscRig& r, bool more_notes) {
-            const double before = amplitude(r.render(100), 2400, f);
+            const double before = windowed_amplitude(r.render(100), 2400, f);
             for (int n = 1; n < 3; ++n)
             {
                 if (more_notes)
@@ -116,14 +123,14 @@ TEST(OscResonators, VoicesRingOnTogether)
                     r.render(1);
                 r.render(99);
             }
-            return amplitude(r.render(100), 0, f) / before;
+            return windowed_amplitude(r.render(100), 0, f) / before;
         };
         auto alone = make(3);
         const double ringing = decay(*alone, false);
         auto three = make(3), one = make(1);
         const double d3 = decay(*three, true), d1 = decay(*one, true);
-        EXPECT_GT(d3, 0.45 * ringing) << int(kind); // the first note rings on
-        EXPECT_LT(d1, 0.35 * ringing) << int(kind); // re-tuned: its old pitch is gone
+        EXPECT_GT(d3, 0.3 * ringing) << int(kind);  // the first note rings on
+        EXPECT_LT(d1, 0.01 * ringing) << int(kind); // re-tuned: its old pitch is gone
     }
 }
 
@@ -144,10 +151,14 @@ TEST(OscModalResonator, QualityChoosesTheModeCount)
 {
     // Harmonic partials (structure 32), struck in the middle (position 64):
     // odd harmonics only, measured in the first 100 ms of each of eight
-    // strikes while the high modes still ring (the strikes are random noise
-    // bursts: their sum evens out). At note 36 (65.4 Hz) the highest quality
-    // (24 modes) reaches the 19th harmonic, the lowest (4 modes) stops at the
-    // 3rd, and bytes of 5 and more run the 8-mode bank, up to the 7th.
+    // strikes while the high modes still ring. At note 36 (65.4 Hz) the
+    // highest quality (24 modes) reaches the 19th harmonic, the lowest
+    // (4 modes) stops at the 3rd, and bytes of 5 and more run the 8-mode
+    // bank, up to the 7th. The strikes are noise bursts, so one partial's
+    // share swings several-fold between strikes; each check compares banks
+    // that differ by a mode the other lacks (tenfold margins hold for every
+    // pool seed tried), and the pool is seeded so a failure repeats.
+    synth_random_seed(7);
     const double f = tuned(36);
     const auto spectrum_of = [f](uint8_t quality) {
         auto r = modal_resonator(36, 32, 40, 1, quality, 1, 127);
@@ -166,7 +177,7 @@ TEST(OscModalResonator, QualityChoosesTheModeCount)
     EXPECT_GT(highest[19] / highest[3], 10.0 * lowest[19] / lowest[3]);
     EXPECT_GT(lowest[3], 0.001);
     EXPECT_LT(bytes9[11] / bytes9[7], 0.5 * highest[11] / highest[7]);
-    EXPECT_GT(bytes9[7] / bytes9[3], 0.2 * highest[7] / highest[3]);
+    EXPECT_GT(bytes9[7] / bytes9[3], 10.0 * lowest[7] / lowest[3]);
 }
 
 TEST(OscResonators, LimiterKeepsTheOutputWithinOne)
