@@ -10,7 +10,7 @@
 namespace {
 
 constexpr float meow_increment_lag = 0.9305503f;
-constexpr float meow_control_lag = 0.99712497f;
+constexpr float meow_control_lag = synth_smoothing_sample_50ms;
 constexpr float max_carrier_increment = 0.5f;
 
 } // namespace
