@@ -199,15 +199,9 @@ inline void ramp_block(synth_osc_ramp_t ramp, float* value)
             value[j] = ramp.next();
 }
 
-} // namespace
-
-void synth_dsp_osc_bl_triangle_block(int first, const float* phase, const float* increment, float& pending,
-                                     uint8_t& rising, float* out)
-{
-    triangle_block(first, phase, increment, pending, rising, out);
-}
-
-void synth_dsp_osc_sine_block(const float* phase, float* out)
+// synth_dsp_osc_sine_at over a block of phases, to the bit the same: the
+// index and fraction side by side, the table read, then the blend.
+inline void sine_block(const float* phase, float* out)
 {
     alignas(16) int32_t index[synth_block_size];
     alignas(16) float fraction[synth_block_size], low[synth_block_size], high[synth_block_size];
@@ -224,6 +218,14 @@ void synth_dsp_osc_sine_block(const float* phase, float* out)
     }
     for (int j = 0; j < synth_block_size; ++j)
         out[j] = low[j] + fraction[j] * (high[j] - low[j]);
+}
+
+} // namespace
+
+void synth_dsp_osc_bl_triangle_block(int first, const float* phase, const float* increment, float& pending,
+                                     uint8_t& rising, float* out)
+{
+    triangle_block(first, phase, increment, pending, rising, out);
 }
 
 void synth_dsp_osc_bl_saw_block(int first, const float* phase, const float* increment, float& pending, float* out)
@@ -248,7 +250,7 @@ void synth_dsp_osc_sine::process(synth_dsp_osc_ctx_t* ctx)
     alignas(16) float inc[synth_block_size], at[synth_block_size + 1];
     phase = phase_block(phase, synth_osc_ramp_t::across_block(previous_increment, target), inc, at);
     previous_increment = target;
-    synth_dsp_osc_sine_block(at + 1, ctx->output);
+    sine_block(at + 1, ctx->output);
 }
 
 // The triangle, square and sawtooth kinds step their phase as the
@@ -382,7 +384,7 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
 
     alignas(16) float sine[synth_block_size], tri[synth_block_size], saw[synth_block_size], square[synth_block_size];
     if (used & va_sine)
-        synth_dsp_osc_sine_block(sine_phase + 1, sine);
+        sine_block(sine_phase + 1, sine);
     triangle_block(first_sample(va_triangle), shape_phase, inc, triangle_pending, triangle_rising, tri);
     saw_block(first_sample(va_saw), shape_phase, inc, saw_pending, saw);
     if (narrow)

@@ -21,10 +21,6 @@ inline float synth_dsp_osc_sine_at(float phase)
     return sine_table_1024[k] + (x - float(k)) * (sine_table_1024[k + 1] - sine_table_1024[k]);
 }
 
-// synth_dsp_osc_sine_at over a block of phases, to the bit the same: the
-// index and fraction side by side, the table read, then the blend.
-void synth_dsp_osc_sine_block(const float* phase, float* out);
-
 // One sample of the band-limited sawtooth: advances the phase by the
 // increment, corrects a wrap, and returns the previous sample's value d in
 // 0..1 (map it with 2d - 1).
