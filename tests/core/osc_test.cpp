@@ -546,16 +546,20 @@ TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
             }
             float step_pending = unit(rng), block_pending = step_pending;
             float step[synth_block_size], block[synth_block_size];
+            // The outputs to the bit, and the pending value left.
+            const auto same_as_steps = [&](const char* shape) {
+                const size_t bytes = sizeof(float) * size_t(synth_block_size - c.first);
+                EXPECT_EQ(std::memcmp(step + c.first, block + c.first, bytes), 0)
+                    << shape << ", increment " << c.increment << " trial " << trial;
+                EXPECT_EQ(step_pending, block_pending) << shape;
+            };
             for (int j = c.first; j < synth_block_size; ++j)
             {
                 float q = phase[j];
                 step[j] = 2.0f * synth_dsp_osc_bl_saw_step(q, step_pending, inc[j]) - 1.0f;
             }
             synth_dsp_osc_bl_saw_block(c.first, phase, inc, block_pending, block);
-            EXPECT_EQ(std::memcmp(step + c.first, block + c.first, sizeof(float) * size_t(synth_block_size - c.first)),
-                      0)
-                << "saw, increment " << c.increment << " trial " << trial;
-            EXPECT_EQ(step_pending, block_pending);
+            same_as_steps("saw");
 
             uint8_t step_high = uint8_t(trial & 1), block_high = step_high;
             step_pending = block_pending = unit(rng);
@@ -567,10 +571,7 @@ TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
             }
             synth_dsp_osc_bl_pulse_block(c.first, phase, inc, c.square ? nullptr : width, block_pending, block_high,
                                          block);
-            EXPECT_EQ(std::memcmp(step + c.first, block + c.first, sizeof(float) * size_t(synth_block_size - c.first)),
-                      0)
-                << "pulse, increment " << c.increment << " trial " << trial;
-            EXPECT_EQ(step_pending, block_pending);
+            same_as_steps("pulse");
             EXPECT_EQ(step_high, block_high);
 
             uint8_t step_rising = uint8_t(trial & 1), block_rising = step_rising;
@@ -581,10 +582,7 @@ TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
                 step[j] = synth_dsp_osc_bl_triangle_step(q, step_pending, step_rising, inc[j]);
             }
             synth_dsp_osc_bl_triangle_block(c.first, phase, inc, block_pending, block_rising, block);
-            EXPECT_EQ(std::memcmp(step + c.first, block + c.first, sizeof(float) * size_t(synth_block_size - c.first)),
-                      0)
-                << "triangle, increment " << c.increment << " trial " << trial;
-            EXPECT_EQ(step_pending, block_pending);
+            same_as_steps("triangle");
             EXPECT_EQ(step_rising, block_rising);
         }
 }
