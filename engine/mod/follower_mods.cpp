@@ -1,7 +1,7 @@
 #include "engine/mod/follower_mods.h"
+
 #include "engine/dsp_common.h"
 #include "engine/lanes.h"
-
 #include "engine/mod/mod_kinds.h"
 #include "engine/osc/osc_tables.h"
 #include "engine/tables.h"
