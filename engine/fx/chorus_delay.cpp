@@ -55,7 +55,8 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
         for (int i = 0; i < synth_block_size; i += 4)
         {
             const synth_dsp_lanes_t delays = synth_dsp_glide4(delay_chain, D, synth_dsp_fx_glide_sample);
-            const synth_dsp_lanes_t gains = feedback_settled ? synth_dsp_lanes_t {} + g : synth_dsp_glide4(gain_chain, G, synth_dsp_fx_glide_sample);
+            const synth_dsp_lanes_t gains =
+                feedback_settled ? synth_dsp_lanes_t{} + g : synth_dsp_glide4(gain_chain, G, synth_dsp_fx_glide_sample);
             const synth_dsp_lanes_t e = synth_dsp_ring_read4(ring, ring_length, w, delays);
             synth_dsp_lanes_t x;
             std::memcpy(&x, wet + i, sizeof x);

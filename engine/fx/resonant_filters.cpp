@@ -17,12 +17,28 @@ inline float tan_poly(float l)
     return l * (1.0f + l2 * (0.31755f + 0.2033f * l2));
 }
 
+// The warp as a quotient without a branch, so a loop of them vectorises: the
+// polynomial of the side the cutoff falls on, over 1 below the split (which
+// leaves it as it is) and under 1 above it.
+struct warp_quotient_t
+{
+    float numerator, denominator;
+};
+
+inline warp_quotient_t warp_quotient(float cutoff)
+{
+    const float l = cutoff * half_pi;
+    const bool low = l < quarter_pi;
+    const float t = tan_poly(synth_select(low, l, half_pi - l));
+    return {synth_select(low, t, 1.0f), synth_select(low, 1.0f, t)};
+}
+
 } // namespace
 
 float synth_dsp_filter_warp(float cutoff)
 {
-    const float l = cutoff * half_pi;
-    return l < quarter_pi ? tan_poly(l) : 1.0f / tan_poly(half_pi - l);
+    const warp_quotient_t q = warp_quotient(cutoff);
+    return q.numerator / q.denominator;
 }
 
 float synth_dsp_filter_cutoff(uint8_t cutoff_byte, uint8_t keyfollow_byte, const synth_dsp_fx_ctx_t* ctx)
@@ -43,19 +59,15 @@ float synth_dsp_filter_cutoff(uint8_t cutoff_byte, uint8_t keyfollow_byte, const
 
 namespace {
 
-// synth_dsp_filter_warp of every sample's cutoff as whole-block loops: the
-// polynomial of the side the sample falls on, divided by 1 below the split
-// (which leaves it as it is) and into 1 above it.
+// synth_dsp_filter_warp of every sample's cutoff as whole-block loops.
 inline void warp_block(const float* cutoff, float* warped)
 {
     alignas(16) float numerator[synth_block_size], denominator[synth_block_size];
     for (int j = 0; j < synth_block_size; ++j)
     {
-        const float l = cutoff[j] * half_pi;
-        const bool low = l < quarter_pi;
-        const float t = tan_poly(synth_select(low, l, half_pi - l));
-        numerator[j] = synth_select(low, t, 1.0f);
-        denominator[j] = synth_select(low, 1.0f, t);
+        const warp_quotient_t q = warp_quotient(cutoff[j]);
+        numerator[j] = q.numerator;
+        denominator[j] = q.denominator;
     }
     for (int j = 0; j < synth_block_size; ++j)
         warped[j] = numerator[j] / denominator[j];

@@ -1,7 +1,7 @@
 #include "engine/mod/follower_mods.h"
+
 #include "engine/dsp_common.h"
 #include "engine/lanes.h"
-
 #include "engine/mod/mod_kinds.h"
 #include "engine/osc/osc_tables.h"
 #include "engine/tables.h"
@@ -119,9 +119,9 @@ float synth_dsp_mod_timbre_follower::process(synth_dsp_mod_ctx_t* ctx)
     const float c = 1.0f - b;
 
     const float gate = synth_mod_unipolar(ctx, follower_byte::noise_floor);
-    // The gated input and its soft-clipped copy, four samples at a time
-    // (three more past the block stay at zero, for the last steps below).
-    float in[synth_block_size + 4] = {}, y[synth_block_size + 4] = {};
+    // The gated input and its soft-clipped copy, four samples at a time (the
+    // copy's three past the block stay at zero, for the last steps below).
+    float in[synth_block_size], y[synth_block_size + 3] = {};
     for (int i = 0; i < synth_block_size; i += 4)
     {
         lanes_t v;

@@ -132,7 +132,6 @@ TEST(ResonantFilters, CutoffFromBytesAndKeyFollow)
         t.semitone[k] = uint8_t(std::min(127, k + 12));
     fx.ctx.tuning = &t;
     fx.pitch_sources[1] = 48.0f;
-    EXPECT_NEAR(synth_dsp_filter_cutoff(0, 127, &fx.ctx), synth_dsp_filter_cutoff(0, 127, &fx.ctx), 0.0);
     const float tuned = synth_dsp_filter_cutoff(0, 127, &fx.ctx);
     fx.ctx.tuning = nullptr;
     fx.pitch_sources[1] = 60.0f;

@@ -160,12 +160,6 @@ public:
         return float(x) / 2147483648.0f - 1.0f;
     }
 
-    // The input of a vector, then silence.
-    static std::function<float(size_t)> from(const std::vector<float>& v)
-    {
-        return [&v](size_t n) { return n < v.size() ? v[n] : 0.0f; };
-    }
-
     static float impulse(size_t n) { return n == 0 ? 1.0f : 0.0f; }
 
     synth_dsp_fx_ctx_t ctx {};
