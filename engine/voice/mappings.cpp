@@ -315,13 +315,13 @@ void mapping_stage(block_t& b)
         }
         make_routes(b, routes);
     }
-    b.st->slots_used = uint8_t(claims.used);
+    b.slots_used = claims.used;
 }
 
 void restore_body(block_t& b)
 {
     synth_voice_feedback_t& head = b.voice->head;
-    const int used = b.st->slots_used;
+    const int used = b.slots_used;
     std::fill(head.modulated_offset + used, head.modulated_offset + synth_value_slot_count, int16_t(-1));
     for (int j = 0; j < used; ++j)
     {
