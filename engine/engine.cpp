@@ -65,6 +65,6 @@ void synth_engine_init(synth_engine_t* e, const MidiMappingSettings* mapping)
         voice.reverb_work = synth_voice_work_block(e, v, reverb_work_offset);
         synth_voice_init(&voice);
     }
-    e->muting_voices = (1u << synth_voice_count) - 1; // every voice starts muted
+    e->muting_voices = uint32_t((uint64_t(1) << synth_voice_count) - 1); // every voice starts muted
     e->voice_active[0] = 1;
 }

@@ -86,7 +86,6 @@ struct synth_voice_render_state_t
     synth_mapping_smoother_t mapping[synth_value_slot_count];
     synth_mapping_plan_t mapping_plan[synth_value_slot_count];
     synth_mapping_routes_t mapping_routes;
-    uint8_t slots_used;     // value slots the last mapping stage claimed
 
     // Source stage: the macro bytes and morph the macro sources were last
     // computed from.

@@ -218,8 +218,8 @@ extern const metapatch_type_t& metapatch_type_mod_type;
 
 // The kind number of a slot: byte 0 in a typed section, the block in
 // "general", 0 in "mappings". May name no usable kind in a typed section.
-// Inline, as the voice's mapping stage looks up every mapping's destination
-// each block.
+// Inline, as the voice's mapping stage looks a mapping's destination up
+// again whenever the mapping's bytes change.
 inline uint8_t metapatch_kind_number(const uint8_t* body, uint8_t section, uint8_t slot)
 {
     const metapatch_section_t& s = metapatch_sections[section];

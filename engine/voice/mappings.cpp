@@ -279,11 +279,12 @@ void make_routes(const block_t& b, synth_mapping_routes_t& routes)
 void mapping_stage(block_t& b)
 {
     synth_mod_value_slots_t& s = b.slots;
-    // Only slots below the claimed count are read for their target and
-    // saved byte; every slot's value and module are.
+    // Only restore_body reads a slot's target, and only below the claimed
+    // count; the stages read every slot's value, module and saved byte.
     for (int j = 0; j < synth_value_slot_count; ++j)
     {
         s.value[j] = 0.0f;
+        s.saved[j] = 0;
         s.module[j] = synth_value_slot_no_module;
     }
     std::memset(b.cc_mapped, 0, sizeof b.cc_mapped);
@@ -314,13 +315,13 @@ void mapping_stage(block_t& b)
         }
         make_routes(b, routes);
     }
-    b.st->slots_used = uint8_t(claims.used);
+    b.slots_used = claims.used;
 }
 
 void restore_body(block_t& b)
 {
     synth_voice_feedback_t& head = b.voice->head;
-    const int used = b.st->slots_used;
+    const int used = b.slots_used;
     std::fill(head.modulated_offset + used, head.modulated_offset + synth_value_slot_count, int16_t(-1));
     for (int j = 0; j < used; ++j)
     {

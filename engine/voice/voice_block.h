@@ -144,6 +144,7 @@ struct block_t
     const float* input_right;
 
     synth_mod_value_slots_t slots;
+    int slots_used;         // the slots the mapping stage claimed
     bool cc_mapped[4];
 
     alignas(16) float osc_out[synth_block_size];

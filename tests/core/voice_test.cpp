@@ -386,7 +386,7 @@ TEST(VoiceRender, MappingsFollowEditsBetweenBlocks)
         {"controller moves", [&] { midi.push_back({0xB0, 1, 100}); }},
         {"amount", [&] { a[metapatch_mapping_amount] = 32; }},
         {"source", [&] { a[metapatch_mapping_source] = metapatch_source_constant; }},
-        {"destination emptied", [&] { p.body[metapatch_slot_bytes(p.body, metapatch_section_osc, 0) - p.body] = 0; }},
+        {"destination emptied", [&] { metapatch_slot_bytes(p.body, metapatch_section_osc, 0)[metapatch_kind_byte] = 0; }},
         {"destination back", [&] { set(&p, metapatch_section_osc, 0, 0, 27); }},
         {"mapping onto a mapping", [&] {
              c[metapatch_mapping_destination_module] = uint8_t(mapping_id + 2);
@@ -469,7 +469,7 @@ TEST(VoiceRender, MacroSourcesFollowTheirBytesAndTheMorph)
 
 TEST(VoiceRender, ClockDivisionsFireOncePerPeriod)
 {
-    // The clock moves one tick every 26 or so blocks at 120 BPM; each
+    // The clock moves one tick every 24 or so blocks at 120 BPM; each
     // division fires once each time the ticks since the reference pass
     // another multiple of its period, and never in the blocks between.
     EngineHarness h;

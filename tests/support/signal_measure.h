@@ -98,15 +98,6 @@ inline double db(double ratio)
     return 20.0 * std::log10(ratio);
 }
 
-// Root mean square of y[skip..end).
-inline double rms(const std::vector<float>& y, size_t skip = 0)
-{
-    double sum = 0.0;
-    for (size_t i = skip; i < y.size(); ++i)
-        sum += double(y[i]) * double(y[i]);
-    return y.size() > skip ? std::sqrt(sum / double(y.size() - skip)) : 0.0;
-}
-
 // Root mean square of y[from..to).
 inline double rms_between(const std::vector<float>& y, size_t from, size_t to)
 {
@@ -114,6 +105,12 @@ inline double rms_between(const std::vector<float>& y, size_t from, size_t to)
     for (size_t i = from; i < to; ++i)
         sum += double(y[i]) * double(y[i]);
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+// Root mean square of y[skip..end).
+inline double rms(const std::vector<float>& y, size_t skip = 0)
+{
+    return rms_between(y, skip, y.size());
 }
 
 // The frequency near `hz` (within +-range cents, in steps of `step` cents)
