@@ -23,24 +23,6 @@ namespace
 
 using Editor = PelkoProcessorEditor;
 
-std::vector<uint8_t> serialForm(const metapatch_t& patch)
-{
-    std::vector<uint8_t> form(metapatch_serial_size);
-    metapatch_serialize(&patch, form.data());
-    return form;
-}
-
-juce::String clipboardFormOf(const metapatch_t& patch)
-{
-    const auto form = serialForm(patch);
-    return juce::Base64::toBase64(form.data(), form.size());
-}
-
-bool samePatch(const metapatch_t& a, const metapatch_t& b)
-{
-    return std::memcmp(a.body, b.body, sizeof a.body) == 0 && std::strcmp(a.name, b.name) == 0;
-}
-
 void dispatchMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); }
 
 // JUCE takes a program for a standalone one when it has an application
