@@ -194,15 +194,17 @@ bool ppeParamIsMapped(metapatch_param_coords_t param, const metapatch_t* patch)
     return false;
 }
 
+bool ppeMappingUsesSource(const uint8_t* mapping, uint8_t source)
+{
+    return mapping[metapatch_mapping_source] != 0
+           && (mapping[metapatch_mapping_source] == source || mapping[metapatch_mapping_sidechain] == source);
+}
+
 bool ppeSourceIsMapped(uint8_t source, const metapatch_t* patch)
 {
     for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
-    {
-        const uint8_t* m = metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot);
-        if (m[metapatch_mapping_source] != 0
-            && (m[metapatch_mapping_source] == source || m[metapatch_mapping_sidechain] == source))
+        if (ppeMappingUsesSource(metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot), source))
             return true;
-    }
     return false;
 }
 
@@ -232,7 +234,7 @@ juce::PopupMenu mappingsFromSourceSubMenu(uint8_t source, const metapatch_t* pat
     for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
     {
         const uint8_t* m = metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot);
-        if (m[metapatch_mapping_source] != source && m[metapatch_mapping_sidechain] != source)
+        if (!ppeMappingUsesSource(m, source))
             continue;
         addCustomItem(menu, PPEMenuIds::mappingFromSource + slot, "Mapping " + juce::String(slot + 1), {},
                       moduleListName(m[metapatch_mapping_destination_module]), PPEPopupMenuItem::noSwatch, false);
