@@ -150,18 +150,14 @@ struct EditorCommands : testing::TestWithParam<bool>
     {
         return uint8_t((slot(section, index)[parameter] + 37) % 100);
     }
-    bool isDisabled(juce::CommandID id)
+    bool infoHas(juce::CommandID id, int flag)
     {
         juce::ApplicationCommandInfo info(id);
         editor->getCommandInfo(id, info);
-        return (info.flags & juce::ApplicationCommandInfo::isDisabled) != 0;
+        return (info.flags & flag) != 0;
     }
-    bool isTicked(juce::CommandID id)
-    {
-        juce::ApplicationCommandInfo info(id);
-        editor->getCommandInfo(id, info);
-        return (info.flags & juce::ApplicationCommandInfo::isTicked) != 0;
-    }
+    bool isDisabled(juce::CommandID id) { return infoHas(id, juce::ApplicationCommandInfo::isDisabled); }
+    bool isTicked(juce::CommandID id) { return infoHas(id, juce::ApplicationCommandInfo::isTicked); }
     void snapshot()
     {
         before = std::make_unique<ProcessorState>(processor->state);
