@@ -41,16 +41,8 @@ juce::PopupMenu mappingsToParamSubMenu(metapatch_param_coords_t param, const met
 // The mappings of a patch in use that have the source as source or sidechain.
 juce::PopupMenu mappingsFromSourceSubMenu(uint8_t source, const metapatch_t* patch);
 
-// Whether a mapping (its bytes) is in use and drives parameter `parameter`
-// of the slot whose module id is `moduleId` and whose kind is `kind`.
-bool ppeMappingTargets(const uint8_t* mapping, uint8_t moduleId, const metapatch_module_t& kind, uint8_t parameter);
-
 // Whether a mapping of the patch drives the parameter.
 bool ppeParamIsMapped(metapatch_param_coords_t param, const metapatch_t* patch);
-
-// Whether a mapping (its bytes) is in use and has the source as source or
-// sidechain.
-bool ppeMappingUsesSource(const uint8_t* mapping, uint8_t source);
 
 // Whether a mapping of the patch in use has the source as source or sidechain.
 bool ppeSourceIsMapped(uint8_t source, const metapatch_t* patch);
