@@ -41,9 +41,6 @@ public:
     uint8_t getFeedbackValue() const { return feedbackValue; }
     bool isFeedbackLive() const { return feedbackLive; }
     bool isSourceInUse() const { return sourceInUse; }
-    // Whether the patch, as last refreshed, has a mapping that uses this
-    // knob's macro or drives its parameter.
-    bool isUsedByMappings() const { return usedByMappings; }
     // The matrix style's veil over a macro (or Morph) that no mapping uses.
     bool isVeiled() const;
     bool isBubbleShown() const { return bubbleShown; }

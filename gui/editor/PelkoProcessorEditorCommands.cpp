@@ -74,7 +74,7 @@ const CommandRow* rowOf(juce::CommandID id)
 void PelkoProcessorEditor::getAllCommands(juce::Array<juce::CommandID>& commands)
 {
     commands.addArray({4100, 4101});
-    if (juce::JUCEApplicationBase::isStandaloneApp())
+    if (standalone)
         commands.add(8220);
     commands.addArray({8221, 8222, 8198, 8214, 8212, 8213, 8211, 8192, 8193, 8194, 8195, 8196, 8197, 8199, 8200,
                        8201, 8202, 8203, 8205, 8206, 8209, 8210, 4104, 4105, 8217, 8216, 8218, 8215, 8219, 8223,
@@ -89,7 +89,7 @@ void PelkoProcessorEditor::getCommandInfo(juce::CommandID id, juce::ApplicationC
     info.setInfo(row->name, row->description, row->category, 0);
     // A plug-in's window belongs to its host, whose own Ctrl+W must still
     // reach it while the editor has the focus.
-    const bool hostsKey = id == closeWindowCommand && !juce::JUCEApplicationBase::isStandaloneApp();
+    const bool hostsKey = id == closeWindowCommand && !standalone;
     if (row->key != 0 && !hostsKey)
         info.addDefaultKeypress(row->key, row->modifiers);
 
@@ -186,7 +186,7 @@ bool PelkoProcessorEditor::perform(const InvocationInfo& info)
     case resetBankCommand:
     case resetBankToFactoryCommand: processor->resetBank(info.commandID == resetBankToFactoryCommand); return true;
     case closeWindowCommand:
-        if (juce::JUCEApplicationBase::isStandaloneApp())
+        if (standalone)
             if (auto* window = dynamic_cast<juce::DocumentWindow*>(getTopLevelComponent()))
                 window->closeButtonPressed();
         return true;
@@ -247,7 +247,7 @@ juce::PopupMenu PelkoProcessorEditor::getMenuForIndex(int index, const juce::Str
     {
     case 0:
         items({8211, 8214, 0, 8196, 8197, 0, 8192, 8193, 8194, 8195});
-        if (juce::JUCEApplicationBase::isStandaloneApp())
+        if (standalone)
             items({0, 8220, 0, 8198});
         break;
     case 1: items({4104, 4105, 0, 4100, 4101, 0, 8212, 8213, 0, 8215, 8219, 8218, 8216, 8217}); break;

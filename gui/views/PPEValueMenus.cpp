@@ -172,12 +172,26 @@ juce::PopupMenu mappingDestinationSubMenu(uint8_t selectedModule, uint8_t select
     return menu;
 }
 
-bool ppeMappingTargets(const uint8_t* mapping, uint8_t moduleId, const metapatch_module_t& kind, uint8_t parameter)
+namespace {
+
+// Whether a mapping (its bytes) is in use and drives parameter `parameter`
+// of the slot whose module id is `moduleId` and whose kind is `kind`.
+bool mappingTargets(const uint8_t* mapping, uint8_t moduleId, const metapatch_module_t& kind, uint8_t parameter)
 {
     const uint8_t position = mapping[metapatch_mapping_destination_param];
     return mapping[metapatch_mapping_source] != 0 && mapping[metapatch_mapping_destination_module] == moduleId
            && position < kind.modulatable_count && kind.modulatable[position] == parameter;
 }
+
+// Whether a mapping (its bytes) is in use and has the source as source or
+// sidechain.
+bool mappingUsesSource(const uint8_t* mapping, uint8_t source)
+{
+    return mapping[metapatch_mapping_source] != 0
+           && (mapping[metapatch_mapping_source] == source || mapping[metapatch_mapping_sidechain] == source);
+}
+
+} // namespace
 
 bool ppeParamIsMapped(metapatch_param_coords_t param, const metapatch_t* patch)
 {
@@ -188,8 +202,8 @@ bool ppeParamIsMapped(metapatch_param_coords_t param, const metapatch_t* patch)
         return false;
     const uint8_t moduleId = metapatch_module_ids[param.section][param.slot];
     for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
-        if (ppeMappingTargets(metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot), moduleId, *kind,
-                              param.parameter))
+        if (mappingTargets(metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot), moduleId, *kind,
+                           param.parameter))
             return true;
     return false;
 }
@@ -197,12 +211,8 @@ bool ppeParamIsMapped(metapatch_param_coords_t param, const metapatch_t* patch)
 bool ppeSourceIsMapped(uint8_t source, const metapatch_t* patch)
 {
     for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
-    {
-        const uint8_t* m = metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot);
-        if (m[metapatch_mapping_source] != 0
-            && (m[metapatch_mapping_source] == source || m[metapatch_mapping_sidechain] == source))
+        if (mappingUsesSource(metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot), source))
             return true;
-    }
     return false;
 }
 
@@ -216,7 +226,7 @@ juce::PopupMenu mappingsToParamSubMenu(metapatch_param_coords_t param, const met
     for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
     {
         const uint8_t* m = metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot);
-        if (!ppeMappingTargets(m, moduleId, *kind, param.parameter))
+        if (!mappingTargets(m, moduleId, *kind, param.parameter))
             continue;
         addCustomItem(menu, PPEMenuIds::mappingToParam + slot, "Mapping " + juce::String(slot + 1), {},
                       sourceName(m[metapatch_mapping_source]), PPEPopupMenuItem::noSwatch, false);
@@ -232,7 +242,7 @@ juce::PopupMenu mappingsFromSourceSubMenu(uint8_t source, const metapatch_t* pat
     for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
     {
         const uint8_t* m = metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot);
-        if (m[metapatch_mapping_source] != source && m[metapatch_mapping_sidechain] != source)
+        if (!mappingUsesSource(m, source))
             continue;
         addCustomItem(menu, PPEMenuIds::mappingFromSource + slot, "Mapping " + juce::String(slot + 1), {},
                       moduleListName(m[metapatch_mapping_destination_module]), PPEPopupMenuItem::noSwatch, false);

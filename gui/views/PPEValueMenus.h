@@ -38,12 +38,8 @@ juce::PopupMenu mappingDestinationSubMenu(uint8_t selectedModule, uint8_t select
 // The mappings of a patch whose destination is the parameter.
 juce::PopupMenu mappingsToParamSubMenu(metapatch_param_coords_t param, const metapatch_t* patch);
 
-// The mappings of a patch that use the source as source or sidechain.
+// The mappings of a patch in use that have the source as source or sidechain.
 juce::PopupMenu mappingsFromSourceSubMenu(uint8_t source, const metapatch_t* patch);
-
-// Whether a mapping (its bytes) is in use and drives parameter `parameter`
-// of the slot whose module id is `moduleId` and whose kind is `kind`.
-bool ppeMappingTargets(const uint8_t* mapping, uint8_t moduleId, const metapatch_module_t& kind, uint8_t parameter);
 
 // Whether a mapping of the patch drives the parameter.
 bool ppeParamIsMapped(metapatch_param_coords_t param, const metapatch_t* patch);

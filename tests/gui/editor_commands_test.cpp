@@ -23,24 +23,6 @@ namespace
 
 using Editor = PelkoProcessorEditor;
 
-std::vector<uint8_t> serialForm(const metapatch_t& patch)
-{
-    std::vector<uint8_t> form(metapatch_serial_size);
-    metapatch_serialize(&patch, form.data());
-    return form;
-}
-
-juce::String clipboardFormOf(const metapatch_t& patch)
-{
-    const auto form = serialForm(patch);
-    return juce::Base64::toBase64(form.data(), form.size());
-}
-
-bool samePatch(const metapatch_t& a, const metapatch_t& b)
-{
-    return std::memcmp(a.body, b.body, sizeof a.body) == 0 && std::strcmp(a.name, b.name) == 0;
-}
-
 void dispatchMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); }
 
 // JUCE takes a program for a standalone one when it has an application
@@ -168,18 +150,14 @@ struct EditorCommands : testing::TestWithParam<bool>
     {
         return uint8_t((slot(section, index)[parameter] + 37) % 100);
     }
-    bool isDisabled(juce::CommandID id)
+    bool infoHas(juce::CommandID id, int flag)
     {
         juce::ApplicationCommandInfo info(id);
         editor->getCommandInfo(id, info);
-        return (info.flags & juce::ApplicationCommandInfo::isDisabled) != 0;
+        return (info.flags & flag) != 0;
     }
-    bool isTicked(juce::CommandID id)
-    {
-        juce::ApplicationCommandInfo info(id);
-        editor->getCommandInfo(id, info);
-        return (info.flags & juce::ApplicationCommandInfo::isTicked) != 0;
-    }
+    bool isDisabled(juce::CommandID id) { return infoHas(id, juce::ApplicationCommandInfo::isDisabled); }
+    bool isTicked(juce::CommandID id) { return infoHas(id, juce::ApplicationCommandInfo::isTicked); }
     void snapshot()
     {
         before = std::make_unique<ProcessorState>(processor->state);

@@ -114,11 +114,6 @@ metapatch_t namedPatch(const char* name, uint8_t colour)
     return patch;
 }
 
-bool samePatch(const metapatch_t& a, const metapatch_t& b)
-{
-    return std::memcmp(a.body, b.body, sizeof a.body) == 0 && std::strcmp(a.name, b.name) == 0;
-}
-
 struct EditorFiles : EditorFixture
 {
     RecordingDialogs dialogs;

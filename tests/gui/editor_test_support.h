@@ -3,10 +3,13 @@
 #pragma once
 
 #include "gui/editor/PelkoProcessorEditor.h"
+#include "patch/serial.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 // Software drawing and no feedback timer, for every editor a test builds.
 inline void prepareEditorTestSettings(juce::PropertiesFile& settings)
@@ -42,4 +45,23 @@ struct EditorFixture : testing::Test
 inline metapatch_edit_t setEdit(uint8_t section, uint8_t slot, uint8_t parameter, uint8_t value)
 {
     return ppeSetEdit({section, slot, parameter}, value);
+}
+
+// A patch's serial form, and that form as the patch clipboard holds it.
+inline std::vector<uint8_t> serialForm(const metapatch_t& patch)
+{
+    std::vector<uint8_t> form(metapatch_serial_size);
+    metapatch_serialize(&patch, form.data());
+    return form;
+}
+
+inline juce::String clipboardFormOf(const metapatch_t& patch)
+{
+    const auto form = serialForm(patch);
+    return juce::Base64::toBase64(form.data(), form.size());
+}
+
+inline bool samePatch(const metapatch_t& a, const metapatch_t& b)
+{
+    return std::memcmp(a.body, b.body, sizeof a.body) == 0 && std::strcmp(a.name, b.name) == 0;
 }

@@ -14,13 +14,6 @@
 namespace
 {
 
-std::vector<uint8_t> serialForm(const metapatch_t& patch)
-{
-    std::vector<uint8_t> form(metapatch_serial_size);
-    metapatch_serialize(&patch, form.data());
-    return form;
-}
-
 struct MenuCapture
 {
     juce::PopupMenu menu;
@@ -80,7 +73,7 @@ TEST_F(EditorFixture, PasteRoundTripsEveryFactoryPatchAsOneUndoStepLeavingTheBan
     for (const auto& patch : factory)
     {
         const auto form = serialForm(patch);
-        juce::SystemClipboard::copyTextToClipboard(juce::Base64::toBase64(form.data(), form.size()));
+        juce::SystemClipboard::copyTextToClipboard(clipboardFormOf(patch));
         const auto before = processor->undoRing.position;
         ASSERT_TRUE(editor->pastePatchFromClipboard()) << patch.name;
         EXPECT_EQ(processor->undoRing.position, std::min(before + 1, UndoRing::maxSteps));
@@ -92,7 +85,7 @@ TEST_F(EditorFixture, PasteRoundTripsEveryFactoryPatchAsOneUndoStepLeavingTheBan
     // Undo gives back the patch before the last paste.
     editor->resetCurrentPatch();
     const auto reset = serialForm(processor->state.currentPatch);
-    juce::SystemClipboard::copyTextToClipboard(juce::Base64::toBase64(serialForm(factory[1]).data(), 1024));
+    juce::SystemClipboard::copyTextToClipboard(clipboardFormOf(factory[1]));
     ASSERT_TRUE(editor->pastePatchFromClipboard());
     processor->undo();
     EXPECT_EQ(serialForm(processor->state.currentPatch), reset);

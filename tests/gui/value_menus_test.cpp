@@ -163,6 +163,10 @@ TEST(ValueMenus, MappingsOfAParameterAndOfASource)
         m[metapatch_mapping_destination_param] = 3;
         m[metapatch_mapping_sidechain] = 0;
     }
+    // A mapping whose source is none is not in use, whatever its other bytes.
+    uint8_t* unused = p.slot(metapatch_section_mappings, 9);
+    unused[metapatch_mapping_destination_param] = 3;
+    unused[metapatch_mapping_sidechain] = metapatch_source_mod1;
     const auto toParam = mappingsToParamSubMenu({0, 0, target}, &p.patch);
     const auto list = items(toParam);
     ASSERT_EQ(list.size(), 3u); // mapping 3 of the empty patch targets it too

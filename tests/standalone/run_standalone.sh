@@ -190,12 +190,16 @@ screenshot() {
   xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null | pnmtopng >"$1" 2>/dev/null
 }
 
+# The pixels (PPM) of a region of the editor: left, top, width, height, from
+# the editor's top left corner.
+editor_region() {
+  xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null \
+    | pnmcut "$((editor_x + $1))" "$((editor_y + $2))" "$3" "$4" 2>/dev/null
+}
+
 # Fingerprint of the patch view's pixels (toolbar, bank list, status bar and
 # meters left out), so view switches and patch edits can be compared.
-view_print() {
-  xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null \
-    | pnmcut "$((editor_x + 200))" "$((editor_y + 50))" 1040 640 2>/dev/null | md5sum | cut -c1-32
-}
+view_print() { editor_region 200 50 1040 640 | md5sum | cut -c1-32; }
 
 # Polls `test` (a shell expression) for up to `seconds`; fails with `what`.
 wait_for() {
@@ -252,10 +256,7 @@ menu() {
 menu_shown() { grep -q '"menu"' <<<"$(list_windows)"; }
 
 # How many colours the editor shows (a drawn editor has hundreds).
-editor_colours() {
-  xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null \
-    | pnmcut "${editor_x}" "${editor_y}" 1250 700 2>/dev/null | ppmhist -noheader 2>/dev/null | wc -l
-}
+editor_colours() { editor_region 0 0 1250 700 | ppmhist -noheader 2>/dev/null | wc -l; }
 
 # Top-level windows of the program, named or not (the About box has no name).
 program_windows() {
@@ -345,10 +346,7 @@ recorder: $(cat "${work}/recorder.log"))"
 
 # Fingerprint of the scopes (top right of the editor), which trace the
 # played signal while feedback is shown; note_level takes one at the press.
-scope_print() {
-  xwdtopnm "${work}/fb/Xvfb_screen0" 2>/dev/null \
-    | pnmcut "$((editor_x + 1050))" "$((editor_y + 56))" 200 80 2>/dev/null | md5sum | cut -c1-32
-}
+scope_print() { editor_region 1050 56 200 80 | md5sum | cut -c1-32; }
 scopes_move() {
   wait_for "the scopes showed nothing of a held note with feedback shown" \
     '[ "$(scope_print)" != "${scopes_at_press}" ]' 5
