@@ -26,6 +26,7 @@ inline void apply(metapatch_t* p, uint8_t kind, uint8_t section, uint8_t slot, u
 inline void set(metapatch_t* p, uint8_t section, uint8_t slot, uint8_t parameter, uint8_t value)
 {
     uint8_t mask[metapatch_change_mask_size];
+    std::memset(mask, metapatch_mask_unchanged, sizeof mask);
     apply(p, metapatch_edit_set_param, section, slot, parameter, value, mask);
 }
 
