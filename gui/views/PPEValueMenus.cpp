@@ -242,7 +242,9 @@ juce::PopupMenu mappingsFromSourceSubMenu(uint8_t source, const metapatch_t* pat
     for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
     {
         const uint8_t* m = metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot);
-        if (!mappingUsesSource(m, source))
+        // The sidechain counts even in a mapping without a source: the menu
+        // shows every mapping whose bytes name the source.
+        if (m[metapatch_mapping_source] != source && m[metapatch_mapping_sidechain] != source)
             continue;
         addCustomItem(menu, PPEMenuIds::mappingFromSource + slot, "Mapping " + juce::String(slot + 1), {},
                       moduleListName(m[metapatch_mapping_destination_module]), PPEPopupMenuItem::noSwatch, false);

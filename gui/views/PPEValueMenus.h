@@ -38,7 +38,7 @@ juce::PopupMenu mappingDestinationSubMenu(uint8_t selectedModule, uint8_t select
 // The mappings of a patch whose destination is the parameter.
 juce::PopupMenu mappingsToParamSubMenu(metapatch_param_coords_t param, const metapatch_t* patch);
 
-// The mappings of a patch in use that have the source as source or sidechain.
+// The mappings of a patch whose source or sidechain byte is the source.
 juce::PopupMenu mappingsFromSourceSubMenu(uint8_t source, const metapatch_t* patch);
 
 // Whether a mapping of the patch drives the parameter.

@@ -163,10 +163,13 @@ TEST(ValueMenus, MappingsOfAParameterAndOfASource)
         m[metapatch_mapping_destination_param] = 3;
         m[metapatch_mapping_sidechain] = 0;
     }
-    // A mapping whose source is none is not in use, whatever its other bytes.
-    uint8_t* unused = p.slot(metapatch_section_mappings, 9);
-    unused[metapatch_mapping_destination_param] = 3;
-    unused[metapatch_mapping_sidechain] = metapatch_source_mod1;
+    // Mapping 10 has no source but names MOD1 as sidechain: it drives nothing,
+    // yet its bytes still refer to MOD1.
+    uint8_t* sourceless = p.slot(metapatch_section_mappings, 9);
+    sourceless[metapatch_mapping_source] = 0;
+    sourceless[metapatch_mapping_destination_module] = 0;
+    sourceless[metapatch_mapping_destination_param] = 3;
+    sourceless[metapatch_mapping_sidechain] = metapatch_source_mod1;
     const auto toParam = mappingsToParamSubMenu({0, 0, target}, &p.patch);
     const auto list = items(toParam);
     ASSERT_EQ(list.size(), 3u); // mapping 3 of the empty patch targets it too
@@ -180,7 +183,7 @@ TEST(ValueMenus, MappingsOfAParameterAndOfASource)
     EXPECT_EQ(mappingsToParamSubMenu({0, 0, 1}, &p.patch).getNumItems(), 0);
 
     const auto fromMod1 = mappingsFromSourceSubMenu(metapatch_source_mod1, &p.patch);
-    EXPECT_EQ(texts(fromMod1), (std::vector<std::string> {"Mapping 3", "Mapping 7"}));
+    EXPECT_EQ(texts(fromMod1), (std::vector<std::string> {"Mapping 3", "Mapping 7", "Mapping 10"}));
     EXPECT_EQ(items(fromMod1)[1].id, PPEMenuIds::mappingFromSource + 6);
     EXPECT_EQ(custom(fromMod1, 0)->description, "Patch");
     EXPECT_EQ(mappingsFromSourceSubMenu(metapatch_source_count, &p.patch).getNumItems(), 0);
