@@ -355,10 +355,14 @@ scopes_stay() {
   [ "$(scope_print)" = "${scopes_at_press}" ] || fail "the scopes traced a held note with feedback disabled"
 }
 
-# Drags the toolbar's volume knob down by 50 pixels in small steps.
+# Drags the toolbar's volume knob down by 30 pixels in small steps. The knob
+# speeds up long moves (a move of 17 pixels or more counts five steps a
+# pixel), so when a busy program takes the steps as one move, 50 pixels took
+# the start-up volume of 160 to 0 and the note went silent; 30 pixels leave
+# it above 0 however the steps arrive.
 drag_volume_down() {
   local steps=()
-  for _ in $(seq 1 10); do
+  for _ in $(seq 1 6); do
     steps+=(mousemove_relative 0 5 sleep 0.04)
   done
   DISPLAY=":${display}" xdotool mousemove "$((editor_x + 18))" "$((editor_y + 40))" mousedown 1 \
