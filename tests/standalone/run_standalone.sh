@@ -89,6 +89,10 @@ trap cleanup EXIT
 
 fail() {
   echo "standalone: FAILED: $*" >&2
+  # What the screen showed when the check gave up.
+  if [ -n "${shots:-}" ] && [ -e "${work}/fb/Xvfb_screen0" ]; then
+    screenshot "${shots}/standalone-failed.png" || true
+  fi
   echo "--- program output ---" >&2
   cat "${work}/program.log" >&2 2>/dev/null || true
   echo "--- files under the test home ---" >&2
@@ -334,7 +338,6 @@ note_level() {
   level=$(awk -v from="${from}" 'NR > from + 11 && NR <= from + 26 { sum += 10 ^ ($2 / 10); n++ }
     END { printf "%.2f", n ? 10 * log(sum / n) / log(10) : -200 }' "${work}/levels")
   if awk -v l="${level}" 'BEGIN { exit !(l < -70) }'; then
-    [ -n "${shots}" ] && screenshot "${shots}/standalone-failed.png"
     fail "a held key played nothing the recorder heard (${level} dB; levels from the press on:
 $(tail -n +"$((from + 1))" "${work}/levels" | head -n 40 | tr '\n' ' ')
 recorder: $(cat "${work}/recorder.log"))"
