@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -14,11 +15,14 @@ constexpr long max_tones = 4096;
 constexpr long max_map_size = 4096;
 constexpr double max_abs_cents = 1.0e6;
 
+// Lines that are not comments. Editors on some systems put a UTF-8 byte-order
+// mark ahead of the first line; left in place it would hide a leading comment.
 std::vector<std::string> content_lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::string line;
-    for (size_t i = 0; i <= text.size(); ++i)
+    const size_t first = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (size_t i = first; i <= text.size(); ++i)
     {
         const char c = i < text.size() ? text[i] : '\n';
         if (c == '\n' || c == '\r')
@@ -68,33 +72,59 @@ long parse_integer(const std::string& token, const char* what)
     return value;
 }
 
-Tone parse_tone(const std::string& token)
+// A pitch is the line's leading value: cents when it holds a '.', else a ratio
+// a/b or a whole number. What follows the value is ignored when a space or a
+// '!' sets it apart, so a comment may be glued on ("3/2!fifth"); other
+// characters there ("3/2abc", "1e3.0") make the value unreadable.
+Tone parse_tone(const std::string& line)
 {
+    const std::string text = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+    auto digits_from = [&](size_t i) {
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i;
+    };
+    const std::string shown = first_token(text);
+    auto check_end = [&](size_t end, const char* what) {
+        if (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '!')
+            throw TuningError(std::string("Invalid ") + what + ": \"" + shown + "\".");
+    };
     Tone tone;
-    if (token.find('.') != std::string::npos)
+    size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    const size_t whole_end = digits_from(i);
+    if (whole_end < text.size() && text[whole_end] == '.')
     {
-        char* end = nullptr;
-        const double cents = std::strtod(token.c_str(), &end);
-        if (end == token.c_str() || *end != '\0' || !std::isfinite(cents))
-            throw TuningError("Invalid pitch in cents: \"" + token + "\".");
-        tone.cents = cents;
+        const size_t end = digits_from(whole_end + 1);
+        if (end - i < 2) // the '.' alone
+            throw TuningError("Invalid pitch in cents: \"" + shown + "\".");
+        check_end(end, "pitch in cents");
+        tone.cents = std::strtod(text.substr(0, end).c_str(), nullptr);
     }
     else
     {
-        const size_t slash = token.find('/');
-        const std::string num = token.substr(0, slash);
-        const std::string den = slash == std::string::npos ? "1" : token.substr(slash + 1);
-        for (const std::string* part : {&num, &den})
-            if (part->empty() || part->find_first_not_of("0123456789") != std::string::npos || part->size() > 18)
-                throw TuningError("Invalid ratio: \"" + token + "\".");
+        if (i != 0 || whole_end == 0)
+            throw TuningError("Invalid ratio: \"" + shown + "\".");
+        const std::string num = text.substr(0, whole_end);
+        std::string den = "1";
+        size_t end = whole_end;
+        if (whole_end < text.size() && text[whole_end] == '/')
+        {
+            end = digits_from(whole_end + 1);
+            if (end == whole_end + 1)
+                throw TuningError("Invalid ratio: \"" + shown + "\".");
+            den = text.substr(whole_end + 1, end - whole_end - 1);
+        }
+        check_end(end, "ratio");
+        if (num.size() > 18 || den.size() > 18)
+            throw TuningError("Invalid ratio: \"" + shown + "\".");
         const double n = std::strtod(num.c_str(), nullptr);
         const double d = std::strtod(den.c_str(), nullptr);
         if (n <= 0.0 || d <= 0.0)
-            throw TuningError("A ratio must be above zero: \"" + token + "\".");
+            throw TuningError("A ratio must be above zero: \"" + shown + "\".");
         tone.cents = 1200.0 * std::log2(n / d);
     }
-    if (std::fabs(tone.cents) > max_abs_cents)
-        throw TuningError("Pitch out of range: \"" + token + "\".");
+    if (!std::isfinite(tone.cents) || std::fabs(tone.cents) > max_abs_cents)
+        throw TuningError("Pitch out of range: \"" + shown + "\".");
     return tone;
 }
 
@@ -108,28 +138,37 @@ Scale parseSCLData(const std::string& text)
     Scale scale;
     scale.description = lines[0];
     const long count = parse_integer(first_token(lines[1]), "tone count");
-    if (count < 1 || count > max_tones)
-        throw TuningError("The tone count must be from 1 to " + std::to_string(max_tones) + ".");
+    // A scale of no tones is allowed: its period is 2/1 and every degree is the
+    // tonic. A last tone at or below the unison is allowed too (subharmonic
+    // series, bell partials): the scale then repeats flat or downwards.
+    if (count < 0 || count > max_tones)
+        throw TuningError("The tone count must be from 0 to " + std::to_string(max_tones) + ".");
     for (size_t i = 2; i < lines.size() && long(scale.tones.size()) < count; ++i)
         if (!is_blank(lines[i]))
-            scale.tones.push_back(parse_tone(first_token(lines[i])));
+            scale.tones.push_back(parse_tone(lines[i]));
     if (long(scale.tones.size()) != count)
         throw TuningError("The scale lists fewer tones than its count.");
-    if (!(scale.tones.back().cents > 0.0))
-        throw TuningError("The scale's last tone (its period) must lie above the unison.");
     return scale;
 }
 
 KeyboardMapping parseKBMData(const std::string& text)
 {
-    std::vector<std::string> lines;
-    for (const std::string& line : content_lines(text))
-        if (!is_blank(line))
-            lines.push_back(first_token(line));
-    if (lines.size() < 7)
-        throw TuningError("A keyboard mapping needs seven header values.");
+    // Blank lines may stand among the header values and after the last map
+    // entry, but not among the entries: dropping one there would move every
+    // later entry to the wrong key.
+    std::vector<std::string> lines = content_lines(text);
+    while (!lines.empty() && is_blank(lines.back()))
+        lines.pop_back();
+    size_t next = 0;
+    auto header_value = [&]() -> std::string {
+        while (next < lines.size() && is_blank(lines[next]))
+            ++next;
+        if (next == lines.size())
+            throw TuningError("A keyboard mapping needs seven header values.");
+        return first_token(lines[next++]);
+    };
     KeyboardMapping m;
-    const long size = parse_integer(lines[0], "map size");
+    const long size = parse_integer(header_value(), "map size");
     if (size < 0 || size > max_map_size)
         throw TuningError("The map size must be from 0 to " + std::to_string(max_map_size) + ".");
     m.count = int(size);
@@ -137,33 +176,49 @@ KeyboardMapping parseKBMData(const std::string& text)
     int* key_fields[] = {&m.firstMidi, &m.lastMidi, &m.middleNote, &m.tuningConstantNote};
     for (int i = 0; i < 4; ++i)
     {
-        const long key = parse_integer(lines[size_t(i) + 1], key_names[i]);
+        const long key = parse_integer(header_value(), key_names[i]);
         if (key < 0 || key > 127)
             throw TuningError(std::string("The ") + key_names[i] + " must be from 0 to 127.");
         *key_fields[i] = int(key);
     }
     if (m.firstMidi > m.lastMidi)
         throw TuningError("The first key lies above the last key.");
+    const std::string frequency = header_value();
     char* end = nullptr;
-    m.tuningFrequency = std::strtod(lines[5].c_str(), &end);
-    if (end == lines[5].c_str() || *end != '\0' || !std::isfinite(m.tuningFrequency) || m.tuningFrequency <= 0.0 ||
+    m.tuningFrequency = std::strtod(frequency.c_str(), &end);
+    if (end == frequency.c_str() || *end != '\0' || !std::isfinite(m.tuningFrequency) || m.tuningFrequency <= 0.0 ||
         m.tuningFrequency > 1.0e6)
-        throw TuningError("Invalid reference frequency: \"" + lines[5] + "\".");
-    const long octave = parse_integer(lines[6], "octave degree");
+        throw TuningError("Invalid reference frequency: \"" + frequency + "\".");
+    const long octave = parse_integer(header_value(), "octave degree");
     if (octave < 0 || octave > max_tones)
         throw TuningError("Invalid octave degree.");
     m.octaveDegrees = int(octave);
-    // Entries the file leaves out are unmapped keys.
+    // Entries the file leaves out at the end are unmapped keys.
     m.keys.assign(size_t(m.count), -1);
-    for (size_t i = 7; i < lines.size() && i - 7 < size_t(m.count); ++i)
+    for (size_t e = 0; next < lines.size() && e < size_t(m.count); ++e, ++next)
     {
-        if (lines[i] == "x" || lines[i] == "X")
+        if (is_blank(lines[next]))
+            throw TuningError("A blank line stands among the map entries.");
+        const std::string entry = first_token(lines[next]);
+        if (entry == "x" || entry == "X")
             continue;
-        const long degree = parse_integer(lines[i], "map entry");
+        const long degree = parse_integer(entry, "map entry");
         if (degree < 0 || degree > max_tones)
-            throw TuningError("Invalid map entry: \"" + lines[i] + "\".");
-        m.keys[i - 7] = int(degree);
+            throw TuningError("Invalid map entry: \"" + entry + "\".");
+        m.keys[e] = int(degree);
     }
+    // The reference frequency belongs to the reference key: a map that leaves
+    // that key unmapped names a frequency that no key would play.
+    const bool in_range = m.tuningConstantNote >= m.firstMidi && m.tuningConstantNote <= m.lastMidi;
+    bool has_degree = true;
+    if (m.count > 0)
+    {
+        const long offset = long(m.tuningConstantNote) - m.middleNote;
+        const long r = ((offset % m.count) + m.count) % m.count;
+        has_degree = m.keys[size_t(r)] >= 0;
+    }
+    if (!in_range || !has_degree)
+        throw TuningError("The keyboard mapping leaves its reference key unmapped.");
     return m;
 }
 
@@ -190,20 +245,19 @@ long floor_div(long a, long b)
 
 Tuning::Tuning(const Scale& scale, const KeyboardMapping& mapping)
 {
-    const long n = long(scale.tones.size());
-    if (n < 1)
-        throw TuningError("The scale has no tones.");
-    const double period = scale.tones.back().cents;
+    // A scale of no tones repeats its tonic at 2/1.
+    static const std::vector<Tone> octave_only {Tone {1200.0}};
+    const std::vector<Tone>& tones = scale.tones.empty() ? octave_only : scale.tones;
+    const long n = long(tones.size());
+    const double period = tones.back().cents;
+    // Degrees beyond the scale's last lie in the periods above, as the degrees
+    // of a linear mapping do.
     auto degree_cents = [&](long d) {
         const long q = floor_div(d, n);
         const long r = d - q * n;
-        return double(q) * period + (r == 0 ? 0.0 : scale.tones[size_t(r - 1)].cents);
+        return double(q) * period + (r == 0 ? 0.0 : tones[size_t(r - 1)].cents);
     };
-    for (int degree : mapping.keys)
-        if (degree > n)
-            throw TuningError("The keyboard mapping names a degree the scale does not have.");
-    if (mapping.octaveDegrees > n)
-        throw TuningError("The keyboard mapping's octave degree lies beyond the scale.");
+    // A linear mapping (size 0) does not use the octave degree.
     const double octave = mapping.count == 0 || mapping.octaveDegrees == 0 ? period : degree_cents(mapping.octaveDegrees);
 
     // Cents above the middle key, and whether the map names the key; a key the
@@ -226,6 +280,8 @@ Tuning::Tuning(const Scale& scale, const KeyboardMapping& mapping)
     };
     bool reference_mapped = false;
     const double reference = key_cents(mapping.tuningConstantNote, reference_mapped);
+    if (!reference_mapped)
+        throw TuningError("The keyboard mapping leaves its reference key unmapped.");
     bool any = false;
     for (int k = 0; k < 128; ++k)
     {

@@ -24,13 +24,13 @@ struct Tone
 struct Scale
 {
     std::string description;
-    std::vector<Tone> tones; // degree 1 upwards; the last is the period
+    std::vector<Tone> tones; // degree 1 upwards; the last is the period (none: 2/1)
 };
 
 // A scale file's text: '!' lines are comments; then a description line, the
 // tone count and that many tones (cents when the value holds a '.', else a
-// ratio a/b or a whole number). Tones may dip below the unison, but the last
-// one, the period, must lie above it, so the scale repeats upwards.
+// ratio a/b or a whole number; anything after the value is ignored). The last
+// tone is the period; a scale of no tones has the period 2/1.
 Scale parseSCLData(const std::string& text);
 
 struct KeyboardMapping
@@ -47,7 +47,9 @@ struct KeyboardMapping
 
 // A keyboard mapping file's text: seven header values (map size, first and
 // last key, middle key, reference key, reference frequency, octave degree)
-// and the map's entries, 'x' for a key left unmapped.
+// and the map's entries, 'x' for a key left unmapped. An entry may name a
+// degree beyond the scale's count: it lies in the periods above. A map that
+// leaves its reference key unmapped is refused.
 KeyboardMapping parseKBMData(const std::string& text);
 
 Scale evenTemperament12NoteScale();

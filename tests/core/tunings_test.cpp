@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -307,15 +308,18 @@ TEST(ScalaImportTest, MalformedFilesAreRefusedWithTheirMessage)
         "only a description\n",                 // no count
         "d\ntwelve\n100.0\n",                  // count not a number
         "d\n3\n100.0\n200.0\n",                // fewer tones than the count
-        "d\n0\n",                              // no tones
         "d\n100000000\n100.0\n",               // absurd count
         "d\n2\n3/0\n2/1\n",                    // a zero denominator
         "d\n2\n0/5\n2/1\n",                    // a zero ratio
-        "d\n2\n9/8\n1/1\n",                    // the period is the unison
-        "d\n2\n100.0\n-1200.0\n",              // the period falls
         "d\n2\nnan.\n1200.0\n",                // not a number
         "d\n1\n1e999.0\n",                     // infinite
+        "d\n-1\n",                             // a negative count
+        "d\n1\n.\n",                           // a point with no digits
+        "d\n1\n-3/2\n",                        // a negative ratio
+        "d\n1\n3/\n",                          // a ratio without its denominator
+        "d\n1\nabc\n",                         // no value at all
         "d\n1\n3/2abc\n",                      // junk in a ratio
+        "d\n1\n700.0cents\n",                  // junk after cents
     };
     for (const char* scl : bad_scales)
     {
@@ -340,11 +344,75 @@ TEST(ScalaImportTest, MalformedFilesAreRefusedWithTheirMessage)
         EXPECT_EQ(r.error, kbm_error) << kbm;
     }
     EXPECT_EQ(tuning_import_scala("", "").error, "No valid Scala tuning data found in the given files.");
-    // A map naming a degree the scale does not have, or mapping nothing, cannot make a tuning.
-    for (const char* kbm : {"2\n0\n127\n60\n69\n440.0\n2\n0\n30\n", "2\n0\n127\n60\n69\n440.0\n2\nx\nx\n"})
+}
+
+namespace {
+
+// A small Scala file pair and what its import must give: refused with a
+// message, or accepted with the MIDI pitch of some keys.
+struct ScalaFixture
+{
+    const char* what;
+    const char* scl;
+    const char* kbm;
+    const char* error; // nullptr: accepted
+    std::vector<std::pair<int, double>> pitches;
+};
+
+const double fifth = 12.0 * std::log2(1.5);
+
+const ScalaFixture scala_fixtures[] = {
+    {"a linear map does not use its octave degree (the standard piano mapping)", "",
+     "0\n21\n108\n21\n69\n440.0\n88\n", nullptr, {{21, 21.0}, {60, 60.0}, {69, 69.0}, {108, 108.0}, {127, 127.0}}},
+    {"a blank line among the map entries would move every later entry", "",
+     "12\n0\n127\n60\n69\n440.0\n12\n0\n1\n2\n3\n4\n\n6\n7\n8\n9\n10\n11\n", "Unable to parse the KBM file.", {}},
+    {"blank lines among the header values and after the entries are allowed", "",
+     "12\n\n0\n127\n60\n69\n440.0\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n\n\n", nullptr, {{60, 60.0}, {69, 69.0}}},
+    {"a comment glued to a ratio", "glued comment\n2\n3/2!fifth\n2/1\n", "", nullptr, {{61, 60.0 + fifth}, {62, 72.0}}},
+    {"a comment glued to cents", "glued comment\n1\n1091.!\n", "", nullptr, {{61, 70.91}}},
+    {"a byte-order mark ahead of a leading comment",
+     "\xEF\xBB\xBF! pent.scl\n5 tone equal\n5\n240.0\n480.0\n720.0\n960.0\n1200.0\n", "", nullptr, {{61, 62.4}, {65, 72.0}}},
+    {"a byte-order mark ahead of a mapping", "",
+     "\xEF\xBB\xBF! a4.kbm\n0\n0\n127\n60\n69\n432.0\n0\n", nullptr, {{69, 69.0 + 12.0 * std::log2(432.0 / 440.0)}}},
+    {"a scale of no tones repeats its tonic at 2/1", "empty\n0\n", "", nullptr, {{58, 36.0}, {59, 48.0}, {60, 60.0}, {61, 72.0}}},
+    {"a last tone at the unison (a subharmonic series)", "Subharmonics\n3\n1/3\n1/2\n1/1\n", "", nullptr,
+     {{60, 60.0}, {61, 60.0 - 12.0 * std::log2(3.0)}, {62, 48.0}, {63, 60.0}, {64, 60.0 - 12.0 * std::log2(3.0)}}},
+    {"a last tone below the unison repeats downwards", "falling\n2\n9/8\n1/2\n", "", nullptr,
+     {{60, 60.0}, {61, 60.0 + 12.0 * std::log2(9.0 / 8.0)}, {62, 48.0}, {64, 36.0}}},
+    {"map entries beyond the scale lie in the periods above",
+     "quarters\n4\n300.0\n600.0\n900.0\n1200.0\n",
+     "8\n0\n127\n60\n60\n261.6255653005987\n8\n0\n1\n2\n3\n4\n5\n6\n7\n", nullptr,
+     {{59, 57.0}, {60, 60.0}, {61, 63.0}, {64, 72.0}, {67, 81.0}, {68, 84.0}}},
+    {"an octave degree beyond the scale lies in the periods above", "",
+     "1\n0\n127\n60\n60\n261.6255653005987\n24\n0\n", nullptr, {{59, 36.0}, {60, 60.0}, {61, 84.0}}},
+    {"a map that leaves its reference key unmapped plays the reference on no key", "",
+     "12\n0\n127\n60\n69\n440.0\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n", "Unable to parse the KBM file.", {}},
+    {"a reference key outside the mapped range", "", "0\n70\n127\n60\n69\n440.0\n0\n", "Unable to parse the KBM file.", {}},
+    {"a map that leaves every key unmapped", "", "2\n0\n127\n60\n69\n440.0\n2\nx\nx\n", "Unable to parse the KBM file.", {}},
+    // Unmapped keys lie between their mapped neighbours, counted from the lower one.
+    {"unmapped keys are interpolated from their neighbours", pythagorean_scl,
+     "12\n0\n127\n60\n60\n261.6255653005987\n12\n0\nx\nx\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", nullptr,
+     {{60, 60.0}, {61, 60.0 + 12.0 * std::log2(32.0 / 27.0) / 3.0}, {62, 60.0 + 2.0 * 12.0 * std::log2(32.0 / 27.0) / 3.0}}},
+};
+
+} // namespace
+
+TEST(ScalaImportTest, FixtureFilesGiveTheirTuningOrTheirMessage)
+{
+    for (const ScalaFixture& f : scala_fixtures)
     {
-        const ScalaImportResult r = tuning_import_scala(pythagorean_scl, kbm);
-        EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.error.empty());
+        SCOPED_TRACE(f.what);
+        const ScalaImportResult r = tuning_import_scala(f.scl, f.kbm);
+        if (f.error != nullptr)
+        {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, f.error);
+            continue;
+        }
+        EXPECT_TRUE(r.ok) << r.error;
+        if (!r.ok)
+            continue;
+        for (const auto& [key, pitch] : f.pitches)
+            EXPECT_NEAR(pitch_of(r.table, key), std::clamp(pitch, 1.0, 127.0), 2.0 / 16384) << "key " << key;
     }
 }
