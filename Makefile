@@ -1,4 +1,4 @@
-# make run   builds Pelko V and starts the standalone program.
+# make run   builds the standalone program (and the manual beside it) and starts it.
 # make test  builds everything and runs every test.
 
 BUILD_DIR  := build
@@ -14,20 +14,22 @@ export CCACHE_NOHASHDIR  := 1
 export CCACHE_SLOPPINESS := time_macros
 
 # An empty launcher when ccache is missing also clears one cached earlier.
-define build
+define configure
 scripts/install-deps.sh
 cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
   -DCMAKE_C_COMPILER_LAUNCHER="$$(command -v ccache)" \
   -DCMAKE_CXX_COMPILER_LAUNCHER="$$(command -v ccache)"
-cmake --build $(BUILD_DIR) --parallel $(JOBS)
 endef
 
 .PHONY: run test
 
+# Only what the program needs: no tests, sanitizer builds, fuzzers or tools.
 run:
-	$(build)
+	$(configure)
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target PelkoV_Standalone pelko_manual
 	"$(STANDALONE)"
 
 test:
-	$(build)
+	$(configure)
+	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error --parallel $(JOBS)
