@@ -81,6 +81,7 @@ private:
     {
         int16_t buffer[1025] = {};
         uint32_t phase = 0, increment = 0, plucked_increment = 0;
+        uint32_t pitch_increment = 0; // the played pitch's, before the loop's own delay is taken off
         uint32_t length = 0, mask = 0, shift = 0, head = 0;
         int32_t countdown = 0;
     };
