@@ -222,8 +222,11 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
          e >>= 1)
         period >>= 1; // too long for the lines: an octave (or more) up
     // The loop is the two lines and the bridge's reflection filter, whose
-    // delay at the note comes off the lines.
-    const uint32_t e = fixed_samples(float(period) / 65536.0f - one_pole_delay(18022.0f / 32768.0f, 2.0f * two_pi * 65536.0f / float(period)));
+    // delay comes off the lines. It is taken at the second harmonic, which
+    // the bowed wave carries strongest; the stick and slip at the bow add
+    // about 0.12 samples back (measured).
+    const float reflection_lag = one_pole_delay(18022.0f / 32768.0f, 2.0f * two_pi * 65536.0f / float(period));
+    const uint32_t e = fixed_samples(float(period) / 65536.0f + 0.12f - reflection_lag);
     const uint32_t g = position * (e >> 8);
     const uint32_t n = e - g;
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
