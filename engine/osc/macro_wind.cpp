@@ -119,14 +119,20 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
     // The bore and, a share of it set by the geometry, the jet: together two
     // periods, less what the bore's loss filter and DC blocker delay the
     // note by (the blocker leads, most in the low notes).
-    const uint32_t period = vemla_pitch_to_delay(p);
-    const float w = two_pi * 65536.0f / float(period);
-    const float lag = one_pole_delay(float(4096 - k) / 4096.0f, w) + dc_blocker_delay(4055.0f / 4096.0f, w);
     // A longer jet flattens the note, by about 3.3 cents a step of its share
     // (measured; in tune at step 17): the bore is shortened to match.
     const int32_t share = 48 + (geometry >> 10);
-    const float jet_pull = std::exp2(float(share - 48 - 17) * 3.3f / 1200.0f);
-    uint32_t e = fixed_samples((2.0f * float(period) / 65536.0f - lag) * jet_pull);
+    if (p != tuned_pitch || share != tuned_share)
+    {
+        const uint32_t period = vemla_pitch_to_delay(p);
+        const float w = two_pi * 65536.0f / float(period);
+        const float lag = one_pole_delay(float(4096 - k) / 4096.0f, w) + dc_blocker_delay(4055.0f / 4096.0f, w);
+        const float jet_pull = std::exp2(float(share - 48 - 17) * 3.3f / 1200.0f);
+        tuned_loop = fixed_samples((2.0f * float(period) / 65536.0f - lag) * jet_pull);
+        tuned_pitch = p;
+        tuned_share = share;
+    }
+    uint32_t e = tuned_loop;
     uint32_t f = (e >> 8) * uint32_t(share);
     e -= f;
     if (e > samples(4095) || f > samples(1023))
@@ -225,8 +231,13 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     // delay comes off the lines. It is taken at the second harmonic, which
     // the bowed wave carries strongest; the stick and slip at the bow add
     // about 0.12 samples back (measured).
-    const float reflection_lag = one_pole_delay(18022.0f / 32768.0f, 2.0f * two_pi * 65536.0f / float(period));
-    const uint32_t e = fixed_samples(float(period) / 65536.0f + 0.12f - reflection_lag);
+    if (period != tuned_period)
+    {
+        const float reflection_lag = one_pole_delay(18022.0f / 32768.0f, 2.0f * two_pi * 65536.0f / float(period));
+        tuned_loop = fixed_samples(float(period) / 65536.0f + 0.12f - reflection_lag);
+        tuned_period = period;
+    }
+    const uint32_t e = tuned_loop;
     const uint32_t g = position * (e >> 8);
     const uint32_t n = e - g;
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
