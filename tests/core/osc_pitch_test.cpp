@@ -113,7 +113,7 @@ const std::vector<pitch_row_t>& pitch_table()
         // A pluck or strike rings down: it is measured early.
         {synth_osc_kind_modal_resonator, nullptr, 36, 96, {{}, {{5, 90}}, {{5, 127}}, {{6, 0}}, {{7, 0}}}, true},
         {synth_osc_kind_string_resonator, nullptr, 36, 96,
-         {{}, {{5, 0}}, {{6, 0}}, {{6, 100}}, {{7, 0}}, {{7, 127}}, {{4, 64}}}, true},
+         {{}, {{5, 0}}, {{6, 0}}, {{6, 100}}, {{7, 0}}, {{7, 127}}, {{4, 20}}, {{4, 64}}}, true},
         // Below half damping the string averages only by chance, which makes
         // its phase wander.
         {synth_osc_kind_vemla_pluk, nullptr, 36, 96, {{}, {{4, 80}}, {{5, 0}}, {{5, 127}}}, true},
@@ -189,7 +189,7 @@ TEST(OscPitch, EveryPitchedKindPlaysItsKey)
 TEST(OscPitch, StringResonatorEffectPlaysItsPitch)
 {
     const std::vector<std::vector<std::pair<int, int>>> settings = {
-        {}, {{5, 0}}, {{5, 127}}, {{6, 0}}, {{6, 80}}, {{7, 30}}, {{7, 100}}, {{4, 64}}};
+        {}, {{5, 0}}, {{5, 127}}, {{6, 0}}, {{6, 80}}, {{7, 30}}, {{7, 100}}, {{4, 20}}, {{4, 64}}};
     for (const auto& setting : settings)
         for (int key = 36; key <= 96; key += 12)
         {
