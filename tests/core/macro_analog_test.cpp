@@ -264,6 +264,6 @@ TEST(MacroSync, SlaveIncrementStopsAt095CyclesPerSample)
         return out;
     };
     EXPECT_EQ(y, reference(0.95f));
-    EXPECT_NE(y, reference(0.9f));
-    EXPECT_NE(y, reference(1.5f));
+    EXPECT_NE(y, reference(0.94f));
+    EXPECT_NE(y, reference(0.96f));
 }
