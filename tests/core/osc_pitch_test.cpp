@@ -124,9 +124,9 @@ const std::vector<pitch_row_t>& pitch_table()
         // At low pressure the breath noise swings the pitch from moment to
         // moment; the tone is tested where the reed speaks clearly.
         {synth_osc_kind_vemla_blow, nullptr, 60, 96, {{{4, 64}}, {{4, 64}, {5, 0}}, {{4, 127}, {5, 127}}}},
-        // Below key 72 the flute's jet and bore do not settle on one pitch,
-        // and its geometry and breath pull it by up to 15 cents.
-        {synth_osc_kind_vemla_flut, nullptr, 72, 96},
+        // The flute's pitch moves with its breath noise and, at the ends of
+        // the geometry, with its jet: up to 30 cents flat in the low notes.
+        {synth_osc_kind_vemla_flut, nullptr, 72, 96, {{}, {{5, 32}}, {{5, 96}}}},
         // Two voices, the second detuned: in unison at detune 0.
         {synth_osc_kind_vemla_buzz, nullptr, 36, 96, {{{5, 0}}}},
         // A swarm of detuned saws: in unison at detune 0.
