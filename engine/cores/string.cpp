@@ -140,9 +140,20 @@ void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, flo
     // What the loop's filters delay the fundamental by is taken off the ring's
     // share of the loop, so that the string sounds at its pitch whatever the
     // damping, brightness or structure.
-    const loop_delays_t lag = loop_delays(rate < 1.0f ? 1.0f / delay : f, g, state->dc_coefficient, d, allpass, delay);
-    const float compensation = lag.filters;
-    const float dispersion_delay = lag.dispersion;
+    const float loop_f = rate < 1.0f ? 1.0f / delay : f;
+    float* const tuned = state->tuned_for;
+    if (tuned[0] != loop_f || tuned[1] != g || tuned[2] != d || tuned[3] != delay)
+    {
+        const loop_delays_t lag = loop_delays(loop_f, g, state->dc_coefficient, d, allpass, delay);
+        state->tuned_filters = lag.filters;
+        state->tuned_dispersion = lag.dispersion;
+        tuned[0] = loop_f;
+        tuned[1] = g;
+        tuned[2] = d;
+        tuned[3] = delay;
+    }
+    const float compensation = state->tuned_filters;
+    const float dispersion_delay = state->tuned_dispersion;
     const float jitter_rate = 0.94f * b2 * b2 + 0.06f;
     const float pickup = std::max(0.5f - 0.98f * std::fabs(position - 0.5f), 0.02f);
 

@@ -36,6 +36,10 @@ struct synth_dsp_string_t
     float damping;            // smoothed damping
     uint64_t burst_remaining;
     float burst_amplitude;
+    // The loop filters' delays, found again only when what sets them changes.
+    float tuned_for[4];       // frequency, filter coefficient, dispersion, delay
+    float tuned_filters;
+    float tuned_dispersion;
 };
 
 // Start state; takes `ring` (synth_dsp_string_work_floats floats) as the two
