@@ -13,7 +13,9 @@ namespace {
 constexpr uint64_t ring_mask = synth_dsp_string_ring_size - 1;
 constexpr uint64_t dispersion_mask = synth_dsp_string_dispersion_size - 1;
 constexpr float min_delay = 4.0f;
-constexpr float max_delay = 1020.0f;
+// Short enough of the ring that the DC blocker's advance at the longest
+// delay (about 11 samples), taken back onto the loop, still fits.
+constexpr float max_delay = 1000.0f;
 constexpr float internal_glide = 0.9305503f;
 constexpr uint64_t max_burst = 65536;
 
@@ -28,6 +30,37 @@ float read_ring(const float* ring, uint64_t mask, uint64_t position, float delay
     const uint64_t i = position + uint64_t(int64_t(whole));
     const float a = ring[i & mask], b = ring[(i + 1) & mask];
     return a + (b - a) * frac;
+}
+
+struct loop_delays_t
+{
+    float filters;    // samples the DC blocker and the damping low-pass delay the fundamental by
+    float dispersion; // share of the dispersion delay that the all-pass adds back
+};
+
+// Phase delays at the fundamental f (cycles per loop sample): the damping
+// low-pass (two coincident poles, warped by g = tan(pi fc)), the DC blocker
+// (coefficient c, a small advance) and, with dispersion, the all-pass of
+// coefficient a read O = 0.225 d (2 - d) n behind its newest sample (O + 1
+// samples). The all-pass's share is its delay over O, so that reading the
+// ring O times that share nearer keeps the loop's length.
+loop_delays_t loop_delays(float f, float g, float c, float d, float a, float delay)
+{
+    constexpr float pi = 3.14159265f;
+    const float w = 2.0f * pi * std::clamp(f, 1e-5f, 0.49f);
+    const float sw = std::sin(w), cw = std::cos(w);
+    const float low_pass = 2.0f * std::atan(std::tan(0.5f * w) / std::max(g, 1e-6f));
+    const float blocker = std::atan2(c * sw, 1.0f - c * cw) - (0.5f * pi - 0.5f * w);
+    loop_delays_t l{(low_pass + blocker) / w, 0.0f};
+    const float o = 0.225f * d * (2.0f - d) * (delay - l.filters - 1.0f);
+    if (o > 0.0f)
+    {
+        // (z^-(O+1) - a) / (1 - a z^-(O+1)) at w.
+        const float t = w * (o + 1.0f), st = std::sin(t), ct = std::cos(t);
+        const float phase = std::atan2(-st, ct - a) - std::atan2(a * st, 1.0f - a * ct);
+        l.dispersion = -phase / (w * o);
+    }
+    return l;
 }
 
 } // namespace
@@ -89,24 +122,38 @@ void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, flo
     }
 
     // Loop filter: its cutoff sits B semitones above the pitch; near full
-    // damping (ringing) it opens completely. Its phase delay is taken off the
-    // loop length so the string stays in tune.
+    // damping (ringing) it opens completely.
     const float b = state->damping * brightness;
     float b2 = b * b;
-    float shift = std::min(24.0f + 24.0f * b2 + 48.0f * damping * damping, 84.0f);
+    const float shift = std::min(24.0f + 24.0f * b2 + 48.0f * damping * damping, 84.0f);
     float cutoff = std::min(f * synth_dsp_semitone_ratio(128.0f + shift), 0.499f);
     if (damping > 0.95f)
     {
         const float t = 20.0f * damping - 19.0f;
         b2 += (1.0f - b2) * t;
         cutoff += (0.4999f - cutoff) * t;
-        shift += (128.0f - shift) * t;
     }
-    synth_dsp_svf_tune(&state->damping_filter, synth_dsp_tan_pi(cutoff), 2.0f);
-    const float compensation = 1.0f - synth_dsp_table_257(synth_dsp_damping_shift, shift);
+    const float g = synth_dsp_tan_pi(cutoff);
+    synth_dsp_svf_tune(&state->damping_filter, g, 2.0f);
     const float noise_amount = d > 0.75f ? (4.0f * d - 3.0f) * (4.0f * d - 3.0f) * 0.1f : 0.0f;
-    const float dispersion_delay = (0.408f - 0.0693f * d * (2.0f - d)) * std::clamp(delay / 300.0f, 1.0f, 2.1f);
     const float allpass = -0.618f * d / (std::fabs(d) + 0.15f);
+    // What the loop's filters delay the fundamental by is taken off the ring's
+    // share of the loop, so that the string sounds at its pitch whatever the
+    // damping, brightness or structure.
+    const float loop_f = rate < 1.0f ? 1.0f / delay : f;
+    float* const tuned = state->tuned_for;
+    if (tuned[0] != loop_f || tuned[1] != g || tuned[2] != d || tuned[3] != delay)
+    {
+        const loop_delays_t lag = loop_delays(loop_f, g, state->dc_coefficient, d, allpass, delay);
+        state->tuned_filters = lag.filters;
+        state->tuned_dispersion = lag.dispersion;
+        tuned[0] = loop_f;
+        tuned[1] = g;
+        tuned[2] = d;
+        tuned[3] = delay;
+    }
+    const float compensation = state->tuned_filters;
+    const float dispersion_delay = state->tuned_dispersion;
     const float jitter_rate = 0.94f * b2 * b2 + 0.06f;
     const float pickup = std::max(0.5f - 0.98f * std::fabs(position - 0.5f), 0.02f);
 
@@ -124,9 +171,10 @@ void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, flo
 
             // Reads count back from the newest sample, which this step's
             // write follows: the loop is n + 1 samples long.
-            float n = state->compensation * state->delay - 1.0f;
+            float n = state->delay - state->compensation - 1.0f;
             state->jitter += (-1.5f - state->jitter + 2.0f * synth_random_unipolar(synth_random())) * jitter_rate;
-            n *= 1.0f + noise_amount * state->jitter;
+            // The jitter wanders about -0.5: centred, it leaves the mean pitch alone.
+            n *= 1.0f + noise_amount * (state->jitter + 0.5f);
 
             const float o = 0.225f * d * (2.0f - d) * n;
             float s;

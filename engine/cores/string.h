@@ -1,6 +1,6 @@
 // A plucked/bowed string: a delay-line loop with a damping low-pass,
 // dispersion (an all-pass in a second ring), pitch jitter and a pickup
-// position; below about 47 Hz the loop runs at its longest delay and is
+// position; below 48 Hz the loop runs at its longest delay and is
 // resampled. The body of the string resonator effect and oscillator. One
 // 48-sample block per call at 48 kHz; the state belongs to the caller, the
 // rings to the caller's work memory; the core allocates nothing.
@@ -29,13 +29,17 @@ struct synth_dsp_string_t
     float last_out;
     float delay;              // smoothed loop length, samples
     float pickup;             // smoothed pickup position, fraction of the loop
-    float compensation;       // smoothed damping-filter delay compensation
+    float compensation;       // smoothed delay of the loop filters at the pitch, samples
     float jitter;
     float phase;              // resampling phase
     synth_dsp_svf_t exciter;
     float damping;            // smoothed damping
     uint64_t burst_remaining;
     float burst_amplitude;
+    // The loop filters' delays, found again only when what sets them changes.
+    float tuned_for[4];       // frequency, filter coefficient, dispersion, delay
+    float tuned_filters;
+    float tuned_dispersion;
 };
 
 // Start state; takes `ring` (synth_dsp_string_work_floats floats) as the two
@@ -43,7 +47,7 @@ struct synth_dsp_string_t
 void synth_dsp_string_init(synth_dsp_string_t* state, float* ring);
 
 // One block. `frequency` in cycles per sample (0..0.5; the loop holds 4 to
-// 1,020 samples); structure (dispersion), brightness, damping (0 damps most,
+// 1,000 samples); structure (dispersion), brightness, damping (0 damps most,
 // 1 rings on) and position are 0..1, held at the nearest end when outside. A
 // positive `excitation` plucks the string with a noise burst of that
 // amplitude; `input` always adds to the excitation. `work` receives the

@@ -3,6 +3,8 @@
 #include "common/const_math.h"
 #include "engine/random.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 const uint16_t vemla_loss_table[128] = {
@@ -80,6 +82,27 @@ inline int64_t line_read(const T (&line)[N], uint32_t w, uint32_t whole, uint32_
     return (65535 - fraction) * int64_t(line[(w - whole) & mask]) + fraction * int64_t(line[(w - whole - 1) & mask]);
 }
 
+constexpr float two_pi = 6.2831853f;
+
+// Phase delay, in samples, of the one-pole low-pass y = (1 - a) x + a y' at
+// w radians per sample.
+inline float one_pole_delay(float a, float w)
+{
+    return std::atan2(a * std::sin(w), 1.0f - a * std::cos(w)) / w;
+}
+
+// The same of the DC blocker y = x - x' + c y': negative, it leads.
+inline float dc_blocker_delay(float c, float w)
+{
+    return (std::atan2(c * std::sin(w), 1.0f - c * std::cos(w)) - 0.5f * (3.14159265f - w)) / w;
+}
+
+// 16.16 samples of a float delay (held to what the lines can take).
+inline uint32_t fixed_samples(float d)
+{
+    return d > 0.0f ? uint32_t(std::min(d, 32767.0f) * 65536.0f) : 0u;
+}
+
 } // namespace
 
 constexpr synth_table_t<int16_t, 257> vemla_jet_table = make_jet();
@@ -92,9 +115,25 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
     const int32_t pressure = vemla_q15(vemla_control(ctx, byte_pressure, pressure_s));
     const int32_t geometry = vemla_q15(vemla_control(ctx, byte_geometry, geometry_s));
     const int32_t p = vemla_pitch(ctx);
-    // The bore and, a share of it set by the geometry, the jet.
-    uint32_t e = 2 * vemla_pitch_to_delay(p) - samples(2);
-    uint32_t f = (e >> 8) * uint32_t(48 + (geometry >> 10));
+    const int64_t k = vemla_loss_table[p >> 7];
+    // The bore and, a share of it set by the geometry, the jet: together two
+    // periods, less what the bore's loss filter and DC blocker delay the
+    // note by (the blocker leads, most in the low notes).
+    // A longer jet flattens the note, by about 3.3 cents a step of its share
+    // (measured; in tune at step 17): the bore is shortened to match.
+    const int32_t share = 48 + (geometry >> 10);
+    if (p != tuned_pitch || share != tuned_share)
+    {
+        const uint32_t period = vemla_pitch_to_delay(p);
+        const float w = two_pi * 65536.0f / float(period);
+        const float lag = one_pole_delay(float(4096 - k) / 4096.0f, w) + dc_blocker_delay(4055.0f / 4096.0f, w);
+        const float jet_pull = std::exp2(float(share - 48 - 17) * 3.3f / 1200.0f);
+        tuned_loop = fixed_samples((2.0f * float(period) / 65536.0f - lag) * jet_pull);
+        tuned_pitch = p;
+        tuned_share = share;
+    }
+    uint32_t e = tuned_loop;
+    uint32_t f = (e >> 8) * uint32_t(share);
     e -= f;
     if (e > samples(4095) || f > samples(1023))
     {
@@ -108,9 +147,9 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
         f >>= 1;
     }
     const int64_t breath = 2 * int64_t(17039.0f * breath_curve(vemla_held_level(ctx)));
-    const int64_t k = vemla_loss_table[p >> 7];
     const int64_t noise = 2100 - (pressure >> 4);
     const uint32_t ew = e >> 16, ef = e & 0xFFFF, fw = f >> 16, ff = f & 0xFFFF;
+    const int64_t settle = breath == 0 ? 511 : 0;
     for (int i = 0; i < synth_block_size; ++i)
     {
         const uint32_t w = uint32_t(write) + uint32_t(i);
@@ -122,9 +161,12 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
         blocker = int32_t(m + ((int64_t(blocker) * 4055) >> 12) - loss);
         const int64_t q = blocker >> 1;
         // The lines hold 8 bits; a loud breath saturates them instead of
-        // wrapping round to the other sign.
-        jet[w & 1023] = to8((breath + ((nz * breath) >> 15) - q) >> 9);
-        bore[w & 4095] = to8((q + vemla_jet_table[j >> 8 < 255 ? j >> 8 : 255]) >> 9);
+        // wrapping round to the other sign. Without breath they round towards
+        // zero: rounded down, the last bits would cycle on for ever.
+        const int64_t into_jet = breath + ((nz * breath) >> 15) - q;
+        const int64_t into_bore = q + vemla_jet_table[j >> 8 < 255 ? j >> 8 : 255];
+        jet[w & 1023] = to8((into_jet + (into_jet < 0 ? settle : 0)) >> 9);
+        bore[w & 4095] = to8((into_bore + (into_bore < 0 ? settle : 0)) >> 9);
         vemla_put(ctx, i, clamp16(64 * x));
         loss = int32_t(m);
     }
@@ -141,7 +183,9 @@ void synth_dsp_osc_vemla_blow::process(synth_dsp_osc_ctx_t* ctx)
     const float level = vemla_held_level(ctx);
     const int64_t breath = int64_t(26214.0f * breath_curve(level));
     const int64_t noise = 28000 - (pressure >> 1);
-    uint32_t delay = (vemla_pitch_to_delay(p) >> 1) - samples(1);
+    // Half a period: the bell's inverting reflection doubles the loop. The
+    // reflection averages two neighbouring samples, half a sample more.
+    uint32_t delay = (vemla_pitch_to_delay(p) >> 1) - samples(1) / 2;
     while (delay > samples(2047))
         delay >>= 1;
     // The geometry moves the output filter 64 semitones either side of the note.
@@ -179,14 +223,22 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     const float level = vemla_held_level(ctx);
     const int64_t speed = int64_t(5242.0f * level);
     const int32_t p = vemla_pitch(ctx);
-    uint32_t e = vemla_pitch_to_delay(p) - samples(2);
-    uint32_t g = position * (e >> 8);
-    while (g > samples(1023) || e - g > samples(4095))
+    uint32_t period = vemla_pitch_to_delay(p);
+    for (uint32_t e = period - samples(2); position * (e >> 8) > samples(1023) || e - position * (e >> 8) > samples(4095);
+         e >>= 1)
+        period >>= 1; // too long for the lines: an octave (or more) up
+    // The loop is the two lines and the bridge's reflection filter, whose
+    // delay comes off the lines. It is taken at the second harmonic, which
+    // the bowed wave carries strongest; the stick and slip at the bow add
+    // about 0.12 samples back (measured).
+    if (period != tuned_period)
     {
-        // Too long for the lines: an octave (or more) up.
-        e >>= 1;
-        g >>= 1;
+        const float reflection_lag = one_pole_delay(18022.0f / 32768.0f, 2.0f * two_pi * 65536.0f / float(period));
+        tuned_loop = fixed_samples(float(period) / 65536.0f + 0.12f - reflection_lag);
+        tuned_period = period;
     }
+    const uint32_t e = tuned_loop;
+    const uint32_t g = position * (e >> 8);
     const uint32_t n = e - g;
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
     for (int i = 0; i < synth_block_size; ++i)
@@ -217,7 +269,10 @@ void synth_dsp_osc_vemla_pluk::process(synth_dsp_osc_ctx_t* ctx)
     const int32_t p = vemla_pitch(ctx);
     const uint32_t inc = vemla_pitch_to_increment(p < 16383 ? p : 16383);
     const uint32_t f = inc & ~1u;
-    const int32_t d = int32_t(32767.0f * (1.0f - (damping < 1.0f ? damping : 1.0f)));
+    // Once the level has fallen to 0 (the note is over) the strings are
+    // damped as a player's hand damps them: at the damping's top.
+    const float held = ctx->gate ? (damping < 1.0f ? damping : 1.0f) : 1.0f;
+    const int32_t d = int32_t(32767.0f * (1.0f - held));
 
     const float strength = vemla_triggered(ctx, ctx->params[byte_trigger]) ? ctx->level : 0.0f;
     if (strength > 0.0f)
@@ -239,10 +294,20 @@ void synth_dsp_osc_vemla_pluk::process(synth_dsp_osc_ctx_t* ctx)
         s.countdown = int32_t((uint32_t(((3 * position) >> 1) + 8192) * s.length) >> 16);
     }
     // Bends follow the last plucked string, up to twice its pluck pitch.
-    string[last].increment = string[last].plucked_increment < f ? string[last].plucked_increment : f;
+    string[last].pitch_increment = string[last].plucked_increment < f ? string[last].plucked_increment : f;
 
     const int32_t loss = d < 0x4000 ? int32_t(((16384 - d) * int64_t(4096 - int32_t(inc / 16384) > 256 ? 4096 - int32_t(inc / 16384) : 256)) >> 14) : 0;
     const uint32_t averaging = uint32_t(0x20000 - 31 * (d >> 3));
+    // Each pass averages every entry with the next one, which moves the wave
+    // half an entry towards the reader: the loop is that much shorter than
+    // the buffer and the string would play sharp by 1/(2 K) of its pitch.
+    // The pass is slowed by the same share (the expected share where the
+    // averaging happens only by chance).
+    const uint64_t chance = d < 0x4000 || averaging >= 0xFFFF ? 0x10000 : uint64_t(averaging) + 1;
+    for (string_t& s : string)
+        if (s.length != 0)
+            s.increment = uint32_t(s.pitch_increment -
+                                   ((uint64_t(s.pitch_increment) * chance) / (2 * uint64_t(s.length) * 0x10000)));
     for (int k = 0; k < synth_block_size; ++k)
     {
         int32_t sum = 0;

@@ -24,6 +24,8 @@ private:
     uint16_t write = 0;
     int32_t loss = 0;    // the bore's loss filter
     int32_t blocker = 0; // its DC blocker
+    int32_t tuned_pitch = -1, tuned_share = -1; // what the loop length below was found for
+    uint32_t tuned_loop = 0;                    // bore and jet together, 16.16 samples
     float pressure_s = 0.0f, geometry_s = 0.0f;
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_flut, synth_osc_slot_memory);
@@ -61,6 +63,7 @@ private:
     uint32_t write = 0;
     int32_t reflection = 0; // the bridge filter
     int32_t y1 = 0, y2 = 0; // the body filter
+    uint32_t tuned_period = 0, tuned_loop = 0; // the loop length found for that period, 16.16 samples
     float friction_s = 0.0f, position_s = 0.0f;
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_bowd, synth_osc_slot_memory);
@@ -81,6 +84,7 @@ private:
     {
         int16_t buffer[1025] = {};
         uint32_t phase = 0, increment = 0, plucked_increment = 0;
+        uint32_t pitch_increment = 0; // the played pitch's, before the loop's own delay is taken off
         uint32_t length = 0, mask = 0, shift = 0, head = 0;
         int32_t countdown = 0;
     };

@@ -220,3 +220,50 @@ TEST(MacroX3, WaveformChangeResumesItsOwnOscillators)
         b.block(yb);
     EXPECT_EQ(after, std::vector<float>(yb.end() - synth_block_size, yb.end()));
 }
+
+TEST(MacroSync, SlaveIncrementStopsAt095CyclesPerSample)
+{
+    // At note 100 with sync at the top the slave would run at some 2.2
+    // cycles per sample; it is held to 0.95. The kind plays, bit for bit,
+    // the family's pulse steps run with that limit, and not without it.
+    constexpr float note = 100.0f;
+    constexpr int blocks = 40;
+    const std::vector<float> y = render_osc(synth_osc_kind_vemla_sync, note, {127, 127, 0, 64}, blocks);
+    auto reference = [&](float limit) {
+        std::vector<float> out;
+        vemla_step_t master{}, slave{};
+        float previous = synth_osc_initial_increment, s = 0.0f, b = 0.0f, w = 0.0f;
+        int limited = 0;
+        for (int block = 0; block < blocks; ++block)
+        {
+            vemla_smooth(s, 1.0f);
+            vemla_smooth(b, 1.0f);
+            vemla_smooth(w, synth_unipolar(64.0f));
+            const float ratio = synth_dsp_osc_vemla_sync::ratio_of(s * 5.3333335f);
+            const uint32_t width = vemla_pulse_threshold(vemla_q15(w));
+            const float target = synth_osc_increment(note);
+            synth_osc_ramp_t ramp = synth_osc_ramp_t::across_block(previous, target);
+            for (int k = 0; k < synth_block_size; ++k)
+            {
+                const float j = ramp.next();
+                float cycles = ratio * j;
+                if (cycles > limit)
+                {
+                    cycles = limit;
+                    ++limited;
+                }
+                uint8_t y_sync = 0, unused = 0;
+                const int32_t m = synth_dsp_vemla_square_sync_step(master, 0, y_sync, vemla_increment_of(j), width);
+                const int32_t v = synth_dsp_vemla_square_sync_step(slave, y_sync, unused, vemla_increment_of(cycles), width);
+                const float mv = vemla_to_float(m), sv = vemla_to_float(v);
+                out.push_back(((sv - mv) * b + mv) * 0.75f);
+            }
+            previous = target;
+        }
+        EXPECT_GT(limited, blocks * synth_block_size / 2);
+        return out;
+    };
+    EXPECT_EQ(y, reference(0.95f));
+    EXPECT_NE(y, reference(0.94f));
+    EXPECT_NE(y, reference(0.96f));
+}

@@ -172,3 +172,31 @@ TEST(MacroWtx4, ChordRows)
     const std::vector<float> z = render_osc(synth_osc_kind_vemla_wtx4, 48.0f, {0, 0}, 1200);
     EXPECT_LT(signal_measure::windowed_amplitude(z, settled, tuned(50.0)), 0.01);
 }
+
+TEST(MacroWtbl, TableChoiceFollowsMovesUpAndDown)
+{
+    // The wavetable control climbs from 0 to 127 and comes back in steps
+    // far larger than the hysteresis; after each step the kind plays what an
+    // object that has held that value all along plays (same phase).
+    std::vector<float> values;
+    for (int v = 0; v <= 120; v += 10)
+        values.push_back(float(v));
+    values.push_back(127.0f);
+    for (int v = 120; v >= 0; v -= 10)
+        values.push_back(float(v));
+    constexpr int blocks_per_step = 4;
+    MacroRig moving(synth_osc_kind_vemla_wtbl, 57.0f, {64, 0x80 | 3});
+    int played = 0;
+    for (float value : values)
+    {
+        moving.slots.value[3] = value;
+        std::vector<float> a;
+        for (int k = 0; k < blocks_per_step; ++k)
+            moving.block(a);
+        played += blocks_per_step;
+        MacroRig held(synth_osc_kind_vemla_wtbl, 57.0f, {64, 0x80 | 3});
+        held.slots.value[3] = value;
+        const std::vector<float> b = held.render(played);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.end() - long(a.size()))) << "value " << value;
+    }
+}

@@ -113,3 +113,25 @@ TEST(MacroPluk, StringsRingOnAfterALevelZeroTrigger)
     const std::vector<float> b = r.render(200);
     EXPECT_GT(rms_between(b, 0, b.size()), 0.5 * rms_between(a, 4800, a.size()));
 }
+
+TEST(MacroWind, NotesFallSilentAfterTheNoteEnds)
+{
+    // Alone in a voice at default bytes: held 1 s, then the level drops to 0
+    // (release 0) and within 7 s the voice must be quiet enough to be freed
+    // (-80 dBFS). The plucked string is damped as a hand damps a string.
+    for (uint8_t kind : {synth_osc_kind_vemla_pluk, synth_osc_kind_vemla_flut, synth_osc_kind_vemla_blow,
+                         synth_osc_kind_vemla_bowd})
+        for (float key : {36.0f, 60.0f, 84.0f})
+        {
+            MacroRig r(kind, key, {kind == synth_osc_kind_vemla_pluk ? uint8_t(64) : uint8_t(0), 64, 1});
+            if (kind == synth_osc_kind_vemla_bowd)
+                r.params[4] = 64;
+            r.ctx.onset = 1;
+            const std::vector<float> held = r.render(1000);
+            ASSERT_GT(rms_between(held, 0, 4800), 1e-3) << int(kind) << " " << key;
+            r.ctx.level = 0.0f;
+            r.ctx.gate = 0;
+            const std::vector<float> after = r.render(7000);
+            EXPECT_LT(peak(after, after.size() - 24000), 1e-4) << int(kind) << " " << key;
+        }
+}

@@ -256,3 +256,46 @@ TEST(OscExciters, ProcessAllocatesNothing)
     }
     EXPECT_EQ(scope.count(), 0u);
 }
+
+TEST(OscStrike, ParticleSpacingFollowsEachParticlesInterval)
+{
+    // Each particle is an impulse of height t A (the envelope stays near 1 at
+    // the heaviest mallet) and the next follows int(7200 t) + 1 samples
+    // later. The impulse mallet's full hit, of height A through the same
+    // filter and level, gives the scale of t.
+    auto hit = exciter(synth_osc_kind_strike, {127, 64, 26});
+    const double full = peak(hit->render(100));
+    ASSERT_GT(full, 0.0);
+    auto r = exciter(synth_osc_kind_strike, {127, 127, 26});
+    const std::vector<float> y = r->render(6000);
+    std::vector<size_t> at;
+    std::vector<double> height;
+    for (size_t i = 0; i + 64 < y.size();)
+    {
+        if (std::fabs(y[i]) < 0.002 * full)
+        {
+            ++i;
+            continue;
+        }
+        size_t top = i;
+        for (size_t j = i; j < i + 64; ++j)
+            if (std::fabs(y[j]) > std::fabs(y[top]))
+                top = j;
+        at.push_back(top);
+        height.push_back(std::fabs(y[top]) / full);
+        i += 120; // particles lie at least 145 samples apart
+    }
+    ASSERT_GT(at.size(), 20u);
+    size_t shortest = SIZE_MAX, longest = 0;
+    for (size_t k = 0; k + 1 < at.size(); ++k)
+    {
+        const size_t spacing = at[k + 1] - at[k];
+        shortest = std::min(shortest, spacing);
+        longest = std::max(longest, spacing);
+        if (height[k] < 0.05)
+            continue; // too faint to read its interval well
+        EXPECT_NEAR(double(spacing), std::floor(7200.0 * height[k]) + 1.0, 0.01 * spacing + 3.0) << "particle " << k;
+    }
+    EXPECT_GE(shortest, 145u);  // the interval never falls below 0.02
+    EXPECT_LE(longest, 9001u);  // nor rises above the envelope + 0.25
+}
