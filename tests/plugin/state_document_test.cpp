@@ -525,6 +525,20 @@ TEST(StateDocument, TuningsRead)
     }
 }
 
+// A slot can hold the standard tuning under a name (a dump of equal
+// temperament, a document's slot whose table did not decode). The name
+// must survive a save and reload like every other part of the state.
+TEST(StateDocument, NamedStandardTuningSlotKeepsItsName)
+{
+    auto state = defaultState();
+    std::memcpy(state->tunings[4].name, "Equal", 5);
+    const Loaded loaded = load(save(*state));
+    ASSERT_TRUE(loaded.accepted);
+    EXPECT_STREQ(loaded.state->tunings[4].name, "Equal");
+    EXPECT_TRUE(tuning_is_identity(loaded.state->tunings[4].table));
+    expectSameState(*state, *loaded.state);
+}
+
 TEST(StateDocument, BankReadsOnlyIndexedPatchElements)
 {
     std::mt19937 rng(99);
