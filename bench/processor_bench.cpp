@@ -112,7 +112,7 @@ void programChanges(double rate)
     for (int b = 0; b < 4 * settle; ++b)
         play(); // past the start fade, voices sounding
 
-    std::vector<double> worst(programs, 1e9), steadyWorst(programs, 1e9);
+    std::vector<double> worst(programs, 1e9), steadyWorst(programs, 1e9), rebuildWorst(programs, 1e9);
     for (int round = 0; round < rounds; ++round)
         for (int step = 1; step <= programs; ++step)
         {
@@ -125,18 +125,28 @@ void programChanges(double rate)
             // first block of the new patch.
             // A MIDI change takes effect in the block after the one that
             // carried it.
+            // Blocks that only render the old patch's fade are told apart
+            // from those that rebuild: a fade block costs what the old patch
+            // costs playing.
             const synth_engine_t& engine = processor->engineState();
-            double blockWorst = 0.0;
+            double blockWorst = 0.0, ownWorst = 0.0;
             bool started = false;
             for (int b = 0; b < 40 * settle; ++b)
             {
-                blockWorst = std::max(blockWorst, play());
+                const bool fading = engine.patch_reset && !engine.rebuilding;
+                const double ms = play();
                 const bool busy = engine.patch_reset || engine.rebuilding;
+                blockWorst = std::max(blockWorst, ms);
+                if (!(fading && busy && !engine.rebuilding))
+                    ownWorst = std::max(ownWorst, ms);
                 started = started || busy;
                 if (started ? !busy : b >= 4)
                     break;
             }
-            blockWorst = std::max(blockWorst, play());
+            const double first = play();
+            blockWorst = std::max(blockWorst, first);
+            ownWorst = std::max(ownWorst, first);
+            rebuildWorst[size_t(program)] = std::min(rebuildWorst[size_t(program)], ownWorst);
             // Then the new patch plays on; its own steady cost is reported
             // beside, since a block of it alone may be dearer than the change.
             double steady = 0.0;
@@ -149,12 +159,13 @@ void programChanges(double rate)
     std::sort(sorted.begin(), sorted.end());
     const auto heaviest = std::max_element(worst.begin(), worst.end()) - worst.begin();
     const auto steadiest = std::max_element(steadyWorst.begin(), steadyWorst.end()) - steadyWorst.begin();
+    const auto rebuilt = std::max_element(rebuildWorst.begin(), rebuildWorst.end()) - rebuildWorst.begin();
     std::printf("program changes at %.1f kHz, 16 notes held, %d-sample blocks (%.3f ms): worst change block %.3f ms "
-                "(program %d), median program %.3f ms, 90th percentile %.3f ms; worst block of a patch playing on "
-                "%.3f ms (program %d)\n",
+                "(program %d), median program %.3f ms, 90th percentile %.3f ms; without the old patch's fade "
+                "%.3f ms (program %d); worst block of a patch playing on %.3f ms (program %d)\n",
                 rate / 1000.0, programBlock, 1000.0 * programBlock / rate, sorted.back(), int(heaviest),
-                sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10], steadyWorst[size_t(steadiest)],
-                int(steadiest));
+                sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10], rebuildWorst[size_t(rebuilt)],
+                int(rebuilt), steadyWorst[size_t(steadiest)], int(steadiest));
 }
 
 } // namespace

@@ -280,7 +280,7 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
     const float gain = render_gain(e->volume);
     const KeyTuningTable* tuning = tuning_or_identity(e);
 
-    bool all_faded = true;
+    bool all_faded = true, rendered = false;
     if (!e->second_reset && !rebuilding)
     {
         for (uint64_t j = 0; j < polyphony; ++j)
@@ -329,6 +329,7 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
                     e->voice_active[j] = 0;
             }
             all_faded = all_faded && faded;
+            rendered = true;
         }
         if (e->limiter_on)
             limit(e, outLeft, outRight);
@@ -340,8 +341,11 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
         continue_rebuild(e, rebuild_budget);
     else if (e->patch_reset && all_faded)
     {
+        // After a block that rendered the fade the steps start in the next
+        // one, so no block carries both.
         begin_rebuild(e, c.current_body);
-        continue_rebuild(e, rebuild_budget);
+        if (!rendered)
+            continue_rebuild(e, rebuild_budget);
     }
 
     e->block_time = stamp;

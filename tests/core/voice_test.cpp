@@ -549,7 +549,7 @@ TEST(VoiceRender, AHeavyPatchChangeRebuildsOverSeveralSilentBlocks)
 }
 
 // A rebuild light enough for one block (four voices of one oscillator) is
-// done in the block the fade ends.
+// done in the block after the fade ends, or at once when nothing sounds.
 TEST(VoiceRender, ALightPatchChangeRebuildsInOneBlock)
 {
     EngineHarness h(synth_poly_mode_poly, 4);
@@ -559,6 +559,16 @@ TEST(VoiceRender, ALightPatchChangeRebuildsInOneBlock)
     h.engine->patch_reset = 1;
     for (int block = 0; block < 200 && h.engine->patch_reset; ++block)
         h.render(1);
+    EXPECT_TRUE(h.engine->rebuilding);
+    h.render(1);
+    EXPECT_FALSE(h.engine->rebuilding);
+
+    h.send({0x80, 60, 0});
+    h.render(2000); // the voice goes idle
+    ASSERT_FALSE(h.engine->voice_active[1]);
+    h.engine->voice_active[0] = 0;
+    h.engine->patch_reset = 1;
+    h.render(1);
     EXPECT_FALSE(h.engine->patch_reset);
     EXPECT_FALSE(h.engine->rebuilding);
 }
