@@ -7,11 +7,15 @@
 // The programs case measures what a patch change costs the audio thread:
 // with sixteen notes held, every one of the 200 programs is selected in turn
 // (MIDI program changes below 128, the host's program selection above) and
-// each 64-sample host block from the change until 250 ms after the new patch
-// took over is timed. A player at a 64-sample buffer hears a dropout when one
-// block takes longer than the buffer, so the figure is the worst block; each
-// change is made three times and the fastest of its three worst blocks kept,
-// so that a preemption of this process does not count as the patch's cost.
+// each 64-sample host block of the change is timed: the old patch's fade,
+// the rebuild and the first block of the new patch. A player at a 64-sample
+// buffer hears a dropout when one block takes longer than the buffer, so the
+// figure is the worst block; each change is made three times and the fastest
+// of its three worst blocks kept, so that a preemption of this process does
+// not count as the patch's cost. Times are this thread's processor time. The
+// worst without the fade's blocks (which cost what the old patch costs
+// playing) and the worst block of the next 250 ms of the new patch playing
+// on are reported beside it.
 //
 //   processor_bench [idle|voices|programs] [44100|48000] [seconds]
 //
@@ -122,12 +126,10 @@ void programChanges(double rate)
             else
                 processor->setCurrentProgram(program);
             // The change's blocks: the old patch's fade, the rebuild, and the
-            // first block of the new patch.
-            // A MIDI change takes effect in the block after the one that
-            // carried it.
-            // Blocks that only render the old patch's fade are told apart
-            // from those that rebuild: a fade block costs what the old patch
-            // costs playing.
+            // first block of the new patch (a MIDI change takes effect in the
+            // block after the one that carried it). Blocks that only render
+            // the fade are told apart: they cost what the old patch costs
+            // playing.
             const synth_engine_t& engine = processor->engineState();
             double blockWorst = 0.0, ownWorst = 0.0;
             bool started = false;
@@ -137,7 +139,7 @@ void programChanges(double rate)
                 const double ms = play();
                 const bool busy = engine.patch_reset || engine.rebuilding;
                 blockWorst = std::max(blockWorst, ms);
-                if (!(fading && busy && !engine.rebuilding))
+                if (!(fading && engine.patch_reset && !engine.rebuilding))
                     ownWorst = std::max(ownWorst, ms);
                 started = started || busy;
                 if (started ? !busy : b >= 4)

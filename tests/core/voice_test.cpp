@@ -541,7 +541,7 @@ TEST(VoiceRender, AHeavyPatchChangeRebuildsOverSeveralSilentBlocks)
             EXPECT_EQ(h.engine->voices[j].fx_kind[q], metapatch_slot_bytes(lighter.body, metapatch_section_fx, q)[0])
                 << "voice " << j << " slot " << q;
 
-    auto [l, r] = h.render(100);
+    h.render(100);
     int sounding = 0;
     for (int s = 0; s < synth_voice_count; ++s)
         sounding += h.note(s).key_count > 0 && h.engine->voice_audible[s] ? 1 : 0;
