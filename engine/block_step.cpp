@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -144,18 +145,32 @@ void limit(synth_engine_t* e, float* left, float* right)
     e->processor_value = envelope;
 }
 
-void rebuild(synth_engine_t* e, const uint8_t* body)
+// A patch change re-creates every voice's modules, and new modules clear
+// their work memory: up to megabytes for sixteen voices, more than a small
+// host buffer has time for in one block. So after the fade the rebuild runs
+// in steps over several blocks, each block clearing at most this much
+// (counted by the bound of each step), while no voice renders. Light
+// patches still rebuild in one block.
+constexpr size_t rebuild_budget = size_t(1) << 20;
+
+void begin_rebuild(synth_engine_t* e, const uint8_t* body)
 {
-    const uint64_t polyphony = e->slot_count;
     std::memcpy(e->playing_body, body, metapatch_body_size);
     e->processor_value = 0.5f;
     e->second_reset = 0;
     e->patch_reset = 0;
+    e->rebuilding = 1;
+    e->rebuild_voice = 0;
+    e->rebuild_step = 0;
+}
+
+void finish_rebuild(synth_engine_t* e)
+{
+    const uint64_t polyphony = e->slot_count;
+    e->rebuilding = 0;
     for (uint64_t j = 0; j < polyphony; ++j)
     {
         e->last_audible_time[j] = 0;
-        synth_voice_reset(&e->voices[j]);
-        synth_voice_rebuild_modules(&e->voices[j], e->playing_body);
         e->muting_voices |= 1u << j;
     }
     std::memset(e->activity_feedback, 0, sizeof e->activity_feedback);
@@ -164,6 +179,35 @@ void rebuild(synth_engine_t* e, const uint8_t* body)
     // Voices whose keys arrived during the fade play the new patch.
     for (int j = 0; j < synth_voice_count; ++j)
         e->voice_active[j] = j == 0 || (uint64_t(j) < polyphony && e->notes[j].key_count > 0);
+}
+
+// Runs rebuild steps until the budget is spent (always at least one); true
+// when every voice is rebuilt.
+bool continue_rebuild(synth_engine_t* e, size_t budget)
+{
+    const uint64_t polyphony = e->slot_count;
+    size_t spent = 0;
+    while (e->rebuild_voice < polyphony)
+    {
+        const size_t cost = synth_voice_rebuild_step_cost(e->playing_body, e->rebuild_step);
+        if (spent > 0 && cost > budget - std::min(spent, budget))
+            return false;
+        synth_voice_rebuild_step(&e->voices[e->rebuild_voice], e->playing_body, e->rebuild_step);
+        spent += cost;
+        if (++e->rebuild_step == synth_voice_rebuild_steps)
+        {
+            e->rebuild_step = 0;
+            ++e->rebuild_voice;
+        }
+    }
+    finish_rebuild(e);
+    return true;
+}
+
+void rebuild(synth_engine_t* e, const uint8_t* body)
+{
+    begin_rebuild(e, body);
+    continue_rebuild(e, SIZE_MAX);
 }
 
 static_assert(synth_voice_count <= 32, "one bit a voice");
@@ -222,16 +266,22 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
     clock_step(e, c, stamp, ticks, clock_changed);
     const uint32_t tick = voice_tick(ticks);
 
+    // A patch change that comes while the rebuild runs starts it again from
+    // the new patch: the voices are silent, there is nothing to fade.
+    if (e->rebuilding && e->patch_reset && !e->second_reset)
+        begin_rebuild(e, c.current_body);
+    const bool rebuilding = e->rebuilding != 0;
+
     const int idle = next_idle_voice(e);
-    if (!e->patch_reset)
+    if (!e->patch_reset && !rebuilding)
         std::memcpy(e->playing_body, c.current_body, metapatch_body_size);
     std::memset(outLeft, 0, sizeof(float) * synth_block_size);
     std::memset(outRight, 0, sizeof(float) * synth_block_size);
     const float gain = render_gain(e->volume);
     const KeyTuningTable* tuning = tuning_or_identity(e);
 
-    bool all_faded = true;
-    if (!e->second_reset)
+    bool all_faded = true, rendered = false;
+    if (!e->second_reset && !rebuilding)
     {
         for (uint64_t j = 0; j < polyphony; ++j)
         {
@@ -279,13 +329,24 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
                     e->voice_active[j] = 0;
             }
             all_faded = all_faded && faded;
+            rendered = true;
         }
         if (e->limiter_on)
             limit(e, outLeft, outRight);
     }
 
-    if (e->second_reset || (e->patch_reset && all_faded))
+    if (e->second_reset)
         rebuild(e, c.current_body);
+    else if (rebuilding)
+        continue_rebuild(e, rebuild_budget);
+    else if (e->patch_reset && all_faded)
+    {
+        // After a block that rendered the fade the steps start in the next
+        // one, so no block carries both.
+        begin_rebuild(e, c.current_body);
+        if (!rendered)
+            continue_rebuild(e, rebuild_budget);
+    }
 
     e->block_time = stamp;
     for (uint64_t j = 0; j < polyphony; ++j)

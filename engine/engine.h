@@ -186,6 +186,12 @@ struct synth_engine_t
     uint64_t displayed_voice;
     uint8_t patch_reset;
     uint8_t second_reset;
+    // A patch change's rebuild spread over blocks: while rebuilding is set,
+    // voices below rebuild_voice are rebuilt up to rebuild_step of voice
+    // rebuild_voice, and no voice renders.
+    uint8_t rebuilding;
+    uint8_t rebuild_voice;
+    uint8_t rebuild_step;
 
     uint8_t midi_buffer[synth_midi_buffer_size];
     uint64_t message_count;

@@ -24,6 +24,19 @@ void write_slot(const uint8_t* body, uint8_t section, uint8_t slot, uint8_t* out
     }
 }
 
+// A code that names no choice (or no kind) reads as the parameter's default at
+// once: it is written back as absent, which reads as the default, so anything
+// else would make a patch change on its first save and reload.
+uint8_t read_choice(const metapatch_param_t& p, uint8_t code)
+{
+    if (code >= metapatch_serial_absent)
+        return uint8_t(p.default_value);
+    if (p.type->kind != metapatch_type_kind_choices)
+        return code;
+    const uint8_t choice = metapatch_decode_choice(p.type, code);
+    return choice == metapatch_no_choice ? uint8_t(p.default_value) : choice;
+}
+
 void read_slot(uint8_t* body, uint8_t section, uint8_t slot)
 {
     const metapatch_section_t& sec = metapatch_sections[section];
@@ -31,22 +44,13 @@ void read_slot(uint8_t* body, uint8_t section, uint8_t slot)
     uint64_t first = 0;
     if (sec.typed)
     {
-        const metapatch_type_t* kind_type = sec.modules[0].params[0].type;
-        bytes[0] = bytes[0] >= metapatch_serial_absent ? uint8_t(sec.modules[0].params[0].default_value)
-                                                       : metapatch_decode_choice(kind_type, bytes[0]);
+        bytes[0] = read_choice(sec.modules[0].params[0], bytes[0]);
         first = 1;
     }
     const metapatch_module_t* kind = metapatch_module_of_slot(body, section, slot);
     const uint64_t count = kind != nullptr ? kind->param_count : first;
     for (uint64_t k = first; k < count; ++k)
-    {
-        const metapatch_param_t& p = kind->params[k];
-        if (bytes[k] >= metapatch_serial_absent)
-            bytes[k] = uint8_t(p.default_value);
-        else if (p.type->kind == metapatch_type_kind_choices)
-            bytes[k] = metapatch_decode_choice(p.type, bytes[k]);
-    }
-    // An unknown kind keeps its (unusable) kind byte; its parameters are cleared.
+        bytes[k] = read_choice(kind->params[k], bytes[k]);
     std::memset(bytes + count, 0, sec.stride - count);
 }
 

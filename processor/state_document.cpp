@@ -508,8 +508,10 @@ std::unique_ptr<juce::XmlElement> stateToXml(const ProcessorState& state)
     root->addChildElement(patchToXml(state.currentPatch, stateDocumentCurrentPatchTag).release());
 
     auto* tunings = root->createNewChildElement("Tunings");
+    // A standard slot is left out unless it carries a name, which would be
+    // lost otherwise (a load starts from unnamed standard slots).
     for (int i = 0; i < tuning_slot_count; ++i)
-        if (!tuning_is_identity(state.tunings[i].table))
+        if (!tuning_is_identity(state.tunings[i].table) || state.tunings[i].name[0] != 0)
             tunings->addChildElement(tuningToXml(state.tunings[i], i).release());
 
     auto* bank = root->createNewChildElement("Bank");

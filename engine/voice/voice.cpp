@@ -40,35 +40,90 @@ void synth_voice_reset(synth_voice_t* voice)
     synth_voice_init(voice);
 }
 
-void synth_voice_rebuild_modules(synth_voice_t* v, const uint8_t* body)
+namespace {
+
+// The kind a slot's module is built as (0 for none, and for a kind number
+// beyond the family's): an oscillator replicant takes the kind of the slot it
+// copies.
+uint8_t rebuilt_kind(const uint8_t* body, uint8_t section, int slot)
 {
-    synth_voice_release_modules(v);
+    if (section != metapatch_section_osc)
+    {
+        const uint8_t k = metapatch_slot_bytes(body, section, uint8_t(slot))[0];
+        return k <= (section == metapatch_section_fx ? synth_fx_kinds : synth_mod_kinds) ? k : 0;
+    }
     uint8_t kinds[synth_osc_slots];
     for (int m = 0; m < synth_osc_slots; ++m)
         kinds[m] = metapatch_slot_bytes(body, metapatch_section_osc, uint8_t(m))[0];
-    for (int m = 0; m < synth_osc_slots; ++m)
+    uint8_t k = kinds[slot];
+    if (k == synth_osc_kind_replicant)
     {
-        uint8_t k = kinds[m];
-        if (k == synth_osc_kind_replicant)
-        {
-            const int source = synth_osc_replicant_source(kinds, m);
-            k = source >= 0 ? kinds[source] : 0;
-        }
-        if (k != 0 && k <= synth_osc_kinds)
-            slot_module(v->osc[m], v->osc_kind[m], k, synth_dsp_osc_create, v->osc_memory[m], v->osc_work[m]);
+        const int source = synth_osc_replicant_source(kinds, slot);
+        k = source >= 0 ? kinds[source] : 0;
     }
-    for (int q = 0; q < synth_fx_slots; ++q)
-    {
-        const uint8_t k = metapatch_slot_bytes(body, metapatch_section_fx, uint8_t(q))[0];
-        if (k != 0 && k <= synth_fx_kinds)
-            slot_module(v->fx[q], v->fx_kind[q], k, synth_dsp_fx_create, v->fx_memory[q], v->fx_work[q]);
-    }
-    for (int i = 0; i < synth_mod_slots; ++i)
-    {
-        const uint8_t k = metapatch_slot_bytes(body, metapatch_section_mod, uint8_t(i))[0];
-        if (k != 0 && k <= synth_mod_kinds)
-            slot_module(v->mod[i], v->mod_kind[i], k, synth_dsp_mod_create, v->mod_memory[i], v->mod_work[i]);
-    }
+    return k <= synth_osc_kinds ? k : 0;
+}
+
+struct RebuildSlot
+{
+    uint8_t section;
+    int slot;
+};
+
+// Which module slot a step after the reset builds.
+RebuildSlot rebuild_slot(int step)
+{
+    const int i = step - 1;
+    if (i < synth_osc_slots)
+        return {metapatch_section_osc, i};
+    if (i < synth_osc_slots + synth_fx_slots)
+        return {metapatch_section_fx, i - synth_osc_slots};
+    return {metapatch_section_mod, i - synth_osc_slots - synth_fx_slots};
+}
+
+void build_slot(synth_voice_t* v, const uint8_t* body, RebuildSlot s)
+{
+    const uint8_t k = rebuilt_kind(body, s.section, s.slot);
+    if (k == 0)
+        return;
+    const int i = s.slot;
+    if (s.section == metapatch_section_osc)
+        slot_module(v->osc[i], v->osc_kind[i], k, synth_dsp_osc_create, v->osc_memory[i], v->osc_work[i]);
+    else if (s.section == metapatch_section_fx)
+        slot_module(v->fx[i], v->fx_kind[i], k, synth_dsp_fx_create, v->fx_memory[i], v->fx_work[i]);
+    else
+        slot_module(v->mod[i], v->mod_kind[i], k, synth_dsp_mod_create, v->mod_memory[i], v->mod_work[i]);
+}
+
+} // namespace
+
+void synth_voice_rebuild_modules(synth_voice_t* v, const uint8_t* body)
+{
+    synth_voice_release_modules(v);
+    for (int step = 1; step < synth_voice_rebuild_steps; ++step)
+        build_slot(v, body, rebuild_slot(step));
+}
+
+void synth_voice_rebuild_step(synth_voice_t* v, const uint8_t* body, int step)
+{
+    if (step == 0)
+        synth_voice_reset(v);
+    else if (step < synth_voice_rebuild_steps)
+        build_slot(v, body, rebuild_slot(step));
+}
+
+size_t synth_voice_rebuild_step_cost(const uint8_t* body, int step)
+{
+    if (step == 0)
+        return synth_reverb_work_memory;
+    if (step >= synth_voice_rebuild_steps)
+        return 0;
+    const RebuildSlot s = rebuild_slot(step);
+    if (rebuilt_kind(body, s.section, s.slot) == 0)
+        return 0;
+    return s.section == metapatch_section_osc ? synth_osc_work_memory
+           : s.section == metapatch_section_fx ? synth_fx_work_memory
+                                               : synth_mod_work_memory;
 }
 
 bool synth_voice_render(synth_voice_t* voice, const synth_voice_note_t* note, const float* inLeft,

@@ -353,6 +353,53 @@ TEST(Resampler, OversizedBlockUsesEveryInputFrameThatFits)
     EXPECT_NEAR(double(total), passes * 220 * ratio, 2.0);
 }
 
+// Whichever converter a ratio gets (the polyphase filter, or libsamplerate
+// for a ratio that is no small fraction), every input frame of a block that
+// fits the output goes through: over many blocks, prepared-size, smaller and
+// oversized ones, the output keeps the ratio's pace, so nothing is dropped
+// or held back for good. An oversized block counts with the frames that fit.
+TEST(Resampler, EveryConverterUsesEveryInputFrameThatFits)
+{
+    struct Case
+    {
+        double rateIn, rateOut;
+        size_t maxFrames;
+        bool polyphase;
+    };
+    for (const Case& c : {Case {44100, 48000, 512, true}, Case {48000, 44100, 48, true},
+                          Case {44099, 48000, 512, false}, Case {48000, 44099, 48, false},
+                          Case {48000, 96001, 64, false},
+                          // Halving with odd blocks: 47 frames give 23.5, so the output
+                          // holds 24 and an oversized block fits 48 input frames, one
+                          // more than a prepared block.
+                          Case {96000, 48000, 47, true}, Case {96001, 48000, 47, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.rateIn << " -> " << c.rateOut);
+        PPEResampler r;
+        const double ratio = r.setRates(c.rateIn, c.rateOut, c.maxFrames);
+        ASSERT_EQ(r.polyphase(), c.polyphase);
+        const auto input = sine(440, c.rateIn, 0.5, 4 * c.maxFrames);
+        const size_t sizes[] = {c.maxFrames, c.maxFrames / 2 + 1, 1, c.maxFrames - 1, 3 * c.maxFrames};
+        for (int pass = 0; pass < 40; ++pass) // past the converter's start-up
+            r.process(input.data(), input.data(), c.maxFrames);
+        double expected = 0.0;
+        size_t total = 0;
+        for (int pass = 0; pass < 400; ++pass)
+        {
+            const size_t frames = sizes[size_t(pass) % std::size(sizes)];
+            const size_t n = r.process(input.data(), input.data(), frames);
+            ASSERT_LE(n, r.capacity());
+            total += n;
+            // An oversized block converts the most frames whose output surely fits.
+            size_t fits = std::min(frames, c.maxFrames);
+            while (fits < frames && std::ceil(double(fits + 1) * ratio) <= double(r.capacity()))
+                ++fits;
+            expected += double(fits) * ratio;
+        }
+        EXPECT_NEAR(double(total), expected, 2.0);
+    }
+}
+
 TEST(Resampler, RefusedRatioGivesSilence)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();

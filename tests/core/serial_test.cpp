@@ -91,21 +91,41 @@ TEST(SerialForm, AbsentAndUnknownCodes)
     const metapatch_t q = read_back(form);
     const uint8_t* osc = metapatch_slot_bytes(q.body, metapatch_section_osc, 1);
     EXPECT_EQ(osc[4], 64);
-    EXPECT_EQ(osc[1], metapatch_no_choice);
+    EXPECT_EQ(osc[1], 1); // the unknown code reads as the default at once
     EXPECT_EQ(osc[5], 0);
     const uint8_t* effect = metapatch_slot_bytes(q.body, metapatch_section_fx, 0);
-    EXPECT_EQ(effect[0], metapatch_no_choice);
-    for (int i = 1; i < 20; ++i)
-        EXPECT_EQ(effect[i], 0);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(effect[i], 0) << i; // an unknown kind reads as an empty slot
     EXPECT_EQ(q.body[metapatch_general_glide_type], 1);
 
-    // A choice byte beyond its count is written as absent and reads back as the default.
+    // What was read is written and read back unchanged.
     metapatch_serialize(&q, form);
-    EXPECT_EQ(serial_slot(form, metapatch_section_osc, 1)[1], 0x80);
-    EXPECT_EQ(serial_slot(form, metapatch_section_fx, 0)[0], 0x80);
     const metapatch_t r = read_back(form);
-    EXPECT_EQ(metapatch_slot_bytes(r.body, metapatch_section_osc, 1)[1], 1);
-    EXPECT_EQ(metapatch_slot_bytes(r.body, metapatch_section_fx, 0)[0], 0);
+    EXPECT_EQ(std::memcmp(r.body, q.body, metapatch_body_size), 0);
+}
+
+// Whatever bytes a form holds, what is read from it reads back to itself:
+// a patch never changes on its first save and reload.
+TEST(SerialForm, EveryReadPatchReloadsToItself)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 200; ++round)
+    {
+        uint8_t form[metapatch_serial_size];
+        form[0] = 'P';
+        form[1] = 1;
+        for (size_t i = 2; i < metapatch_serial_size; ++i)
+            form[i] = uint8_t(byte(rng));
+        // Codes below 0x80 are the interesting ones: half the bytes are kept there.
+        for (size_t i = 2 + metapatch_name_size; i < metapatch_serial_size; i += 2)
+            form[i] &= 0x7f;
+        const metapatch_t q = read_back(form);
+        metapatch_serialize(&q, form);
+        const metapatch_t r = read_back(form);
+        ASSERT_EQ(std::memcmp(r.body, q.body, metapatch_body_size), 0) << "round " << round;
+        ASSERT_STREQ(r.name, q.name);
+    }
 }
 
 TEST(SerialForm, NameFieldWithoutNulKeepsSixteenCharacters)

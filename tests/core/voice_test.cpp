@@ -1,4 +1,5 @@
 #include "alloc_counter.h"
+#include "engine/fx/fx_kinds.h"
 #include "engine/tables.h"
 #include "engine_harness.h"
 #include "patch/catalogue.h"
@@ -487,4 +488,87 @@ TEST(VoiceRender, ClockDivisionsFireOncePerPeriod)
     ASSERT_GT(ticks, 288u); // every division but the longest fires
     for (int d = 0; d < synth_clock_division_count; ++d)
         EXPECT_EQ(uint32_t(fired[d]), ticks / sync_division_ticks[d]) << "division " << d;
+}
+
+// Re-creating sixteen voices' modules clears megabytes of work memory, too
+// much for one block of a small host buffer, so a patch change rebuilds over
+// several blocks after the fade. Meanwhile nothing renders; afterwards every
+// voice holds the new patch's modules and the held keys play it.
+TEST(VoiceRender, AHeavyPatchChangeRebuildsOverSeveralSilentBlocks)
+{
+    EngineHarness h;
+    set(&h.patch, metapatch_section_osc, 0, 0, 27); // sine
+    h.render(5);
+    for (uint8_t k : {48, 52, 55, 59})
+        h.send({0x90, k, 100});
+    h.render(100);
+
+    metapatch_t heavy = h.patch;
+    for (uint8_t q = 0; q < synth_fx_slots; ++q)
+        set(&heavy, metapatch_section_fx, q, 0, synth_fx_kind_pingpong_delay);
+    const metapatch_t lighter = [&] {
+        metapatch_t p = heavy;
+        set(&p, metapatch_section_fx, 4, 0, synth_fx_kind_delay);
+        return p;
+    }();
+    h.patch = heavy;
+    h.engine->patch_reset = 1;
+    int rebuilding = 0;
+    bool restarted = false;
+    for (int block = 0; block < 200 && (h.engine->patch_reset || h.engine->rebuilding || rebuilding == 0); ++block)
+    {
+        float l[synth_block_size], r[synth_block_size];
+        const bool silent_block = h.engine->rebuilding != 0;
+        h.render_block(l, r);
+        if (!silent_block)
+            continue;
+        ++rebuilding;
+        for (int i = 0; i < synth_block_size; ++i)
+            ASSERT_TRUE(l[i] == 0.0f && r[i] == 0.0f) << "block " << block;
+        if (!restarted && h.engine->rebuilding && h.engine->rebuild_voice > 4)
+        {
+            // Another change while it runs: the rebuild starts over from it.
+            h.patch = lighter;
+            h.engine->patch_reset = 1;
+            restarted = true;
+        }
+    }
+    EXPECT_TRUE(restarted);
+    EXPECT_GE(rebuilding, 4); // spread, not done in one block
+    ASSERT_FALSE(h.engine->rebuilding);
+    for (uint64_t j = 0; j < h.engine->slot_count; ++j)
+        for (uint8_t q = 0; q < synth_fx_slots; ++q)
+            EXPECT_EQ(h.engine->voices[j].fx_kind[q], metapatch_slot_bytes(lighter.body, metapatch_section_fx, q)[0])
+                << "voice " << j << " slot " << q;
+
+    h.render(100);
+    int sounding = 0;
+    for (int s = 0; s < synth_voice_count; ++s)
+        sounding += h.note(s).key_count > 0 && h.engine->voice_audible[s] ? 1 : 0;
+    EXPECT_EQ(sounding, 4);
+}
+
+// A rebuild light enough for one block (four voices of one oscillator) is
+// done in the block after the fade ends, or at once when nothing sounds.
+TEST(VoiceRender, ALightPatchChangeRebuildsInOneBlock)
+{
+    EngineHarness h(synth_poly_mode_poly, 4);
+    set(&h.patch, metapatch_section_osc, 0, 0, 27); // sine
+    h.send({0x90, 60, 100});
+    h.render(100);
+    h.engine->patch_reset = 1;
+    for (int block = 0; block < 200 && h.engine->patch_reset; ++block)
+        h.render(1);
+    EXPECT_TRUE(h.engine->rebuilding);
+    h.render(1);
+    EXPECT_FALSE(h.engine->rebuilding);
+
+    h.send({0x80, 60, 0});
+    h.render(2000); // the voice goes idle
+    ASSERT_FALSE(h.engine->voice_active[1]);
+    h.engine->voice_active[0] = 0;
+    h.engine->patch_reset = 1;
+    h.render(1);
+    EXPECT_FALSE(h.engine->patch_reset);
+    EXPECT_FALSE(h.engine->rebuilding);
 }

@@ -1,7 +1,7 @@
 // Saved state comes from hosts and session files: the reader must never read
 // out of bounds or recurse without bound, must leave the state untouched when
-// it rejects a block, and what it takes must be within range and survive
-// being saved and read again.
+// it rejects a block, and what it takes must be within range and reload to
+// itself: saving it and reading that back gives the very same state.
 #include "processor/state_document.h"
 
 #include <climits>
@@ -30,6 +30,28 @@ void checkNameField(const char* field, size_t size, NameField kind = NameField::
     char filtered[64];
     const size_t n = copyFilteredName(field, size, filtered, size, kind);
     check(n == strnlen(field, size) && std::memcmp(filtered, field, size) == 0);
+}
+
+bool samePatch(const metapatch_t& a, const metapatch_t& b)
+{
+    return std::memcmp(a.name, b.name, sizeof a.name) == 0 && std::memcmp(a.body, b.body, sizeof a.body) == 0;
+}
+
+bool sameState(const ProcessorState& a, const ProcessorState& b)
+{
+    for (int i = 0; i < tuning_slot_count; ++i)
+        if (std::memcmp(&a.tunings[i].table, &b.tunings[i].table, sizeof(KeyTuningTable)) != 0 ||
+            std::memcmp(a.tunings[i].name, b.tunings[i].name, tuning_slot_name_size) != 0)
+            return false;
+    for (size_t i = 0; i < metapatch_bank_size; ++i)
+        if (!samePatch(a.bank[i], b.bank[i]))
+            return false;
+    return samePatch(a.currentPatch, b.currentPatch) &&
+           std::memcmp(&a.midiMapping, &b.midiMapping, sizeof a.midiMapping) == 0 && a.bankIndex == b.bankIndex &&
+           a.globalTuningIndex == b.globalTuningIndex && a.internalClockTempo == b.internalClockTempo &&
+           a.polyMode == b.polyMode && a.polyphony == b.polyphony && a.forceInternalClock == b.forceInternalClock &&
+           a.masterVolume == b.masterVolume && a.internalClock == b.internalClock &&
+           a.inAdvancedView == b.inAdvancedView && a.simpleMatrixIsAlternate == b.simpleMatrixIsAlternate;
 }
 
 } // namespace
@@ -64,17 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     juce::MemoryBlock saved;
     writeStateDocument(*state, saved);
     check(readStateDocument(saved.getData(), int(saved.getSize()), *again));
-    check(again->internalClock == state->internalClock && again->bankIndex == state->bankIndex &&
-          again->polyphony == state->polyphony && again->internalClockTempo == state->internalClockTempo);
-    check(std::memcmp(&again->midiMapping, &state->midiMapping, sizeof state->midiMapping) == 0);
-    for (int i = 0; i < tuning_slot_count; ++i)
-    {
-        check(std::memcmp(&again->tunings[i].table, &state->tunings[i].table, sizeof(KeyTuningTable)) == 0);
-        // Identity slots are not written, so only the others keep their names.
-        if (!tuning_is_identity(state->tunings[i].table))
-            check(std::memcmp(again->tunings[i].name, state->tunings[i].name, tuning_slot_name_size) == 0);
-    }
-    for (size_t i = 0; i < metapatch_bank_size; ++i)
-        check(std::strcmp(again->bank[i].name, state->bank[i].name) == 0);
+    check(sameState(*again, *state));
     return 0;
 }

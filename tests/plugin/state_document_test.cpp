@@ -337,6 +337,40 @@ TEST(StateDocument, PatchElementsRead)
     }
 }
 
+// A stored patch may carry codes this catalogue does not know (a newer
+// version's choices and kinds). The state they give must be the state that
+// a save and reload give: the same document is written each time.
+TEST(StateDocument, UnknownCodesLoadAsAStateThatReloadsToItself)
+{
+    std::mt19937 rng(3);
+    metapatch_t patch = test_patches::random_patch(rng, "Codes");
+    test_patches::set(&patch, metapatch_section_osc, 0, 0, 29); // square: parameter 1 is its pitch source
+    uint8_t form[metapatch_serial_size];
+    metapatch_serialize(&patch, form);
+    const size_t body = 2 + metapatch_name_size;
+    // Oscillator 1's pitch source names no choice; effect slot 1 names no kind.
+    form[body + metapatch_section_offsets[metapatch_section_osc] + 1] = 0x55;
+    form[body + metapatch_section_offsets[metapatch_section_fx]] = 99;
+    const std::string text = juce::Base64::toBase64(form, sizeof form).toStdString();
+
+    juce::XmlElement root("State");
+    root.createNewChildElement("CurrentPatch")->addTextElement(text);
+    addPatch(*root.createNewChildElement("Bank"), "Patch", 5, text);
+    const Loaded first = load(wrapXml(root));
+    ASSERT_TRUE(first.accepted);
+    const uint8_t* osc = metapatch_slot_bytes(first.state->currentPatch.body, metapatch_section_osc, 0);
+    const metapatch_module_t* kind = metapatch_module_of_slot(first.state->currentPatch.body, metapatch_section_osc, 0);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(osc[1], kind->params[1].default_value);
+    EXPECT_EQ(metapatch_slot_bytes(first.state->bank[5].body, metapatch_section_fx, 0)[0], 0);
+
+    const juce::MemoryBlock saved = save(*first.state);
+    const Loaded second = load(saved);
+    ASSERT_TRUE(second.accepted);
+    expectSameState(*first.state, *second.state);
+    EXPECT_EQ(save(*second.state), saved);
+}
+
 TEST(StateDocument, AttributesAreClampedAndDefaulted)
 {
     using Get = std::function<double(const ProcessorState&)>;
@@ -489,6 +523,20 @@ TEST(StateDocument, TuningsRead)
         EXPECT_STREQ(slots[i].name, "") << i;
         EXPECT_TRUE(tuning_is_identity(slots[i].table)) << i;
     }
+}
+
+// A slot can hold the standard tuning under a name (a dump of equal
+// temperament, a document's slot whose table did not decode). The name
+// must survive a save and reload like every other part of the state.
+TEST(StateDocument, NamedStandardTuningSlotKeepsItsName)
+{
+    auto state = defaultState();
+    std::memcpy(state->tunings[4].name, "Equal", 5);
+    const Loaded loaded = load(save(*state));
+    ASSERT_TRUE(loaded.accepted);
+    EXPECT_STREQ(loaded.state->tunings[4].name, "Equal");
+    EXPECT_TRUE(tuning_is_identity(loaded.state->tunings[4].table));
+    expectSameState(*state, *loaded.state);
 }
 
 TEST(StateDocument, BankReadsOnlyIndexedPatchElements)

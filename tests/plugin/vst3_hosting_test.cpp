@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -178,6 +179,75 @@ TEST_F(Vst3Hosting, LoadedStateIsVisibleInTheHostParameters)
     second->setStateInformation(saved.getData(), int(saved.getSize()));
     for (int i : {0, 11})
         EXPECT_NEAR(second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1.0f / 127.0f) << i;
+}
+
+// A damaged project hands the plug-in a damaged state chunk. The wrapper
+// appends a trailer to the plug-in's own document: a zero word, a private
+// tree, the tree's 8-byte size and "JUCEPrivateData". Whatever is damaged in
+// it, loading must not crash or read outside the chunk, and since the
+// document ahead of it is intact, the instance must end up in the saved state.
+TEST_F(Vst3Hosting, DamagedStateTrailersLoadTheDocumentAndNeverCrash)
+{
+    auto first = create();
+    ASSERT_NE(first, nullptr);
+    first->setCurrentProgram(39);
+    first->getParameters()[11]->setValueNotifyingHost(0.75f);
+    ASSERT_NE(first->getBypassParameter(), nullptr);
+    first->getBypassParameter()->setValueNotifyingHost(1.0f); // kept in the trailer's tree
+    juce::MemoryBlock saved;
+    first->getStateInformation(saved);
+    const juce::MemoryBlock chunk = Vst3Host::componentChunk(saved);
+    const size_t identifier = std::strlen("JUCEPrivateData");
+    ASSERT_GT(chunk.getSize(), 64u);
+    ASSERT_EQ(std::memcmp(static_cast<const char*>(chunk.getData()) + chunk.getSize() - identifier, "JUCEPrivateData",
+                          identifier), 0);
+    uint64_t treeSize = 0;
+    std::memcpy(&treeSize, static_cast<const char*>(chunk.getData()) + chunk.getSize() - identifier - 8, 8);
+    ASSERT_LT(treeSize, chunk.getSize());
+    const size_t document = chunk.getSize() - identifier - 16 - size_t(treeSize);
+
+    // Every single bit flip in the last 32 bytes, then trailers whose size
+    // word points outside the chunk or at the document, and a tree whose
+    // child count is far beyond its bytes.
+    std::vector<juce::MemoryBlock> damaged;
+    for (size_t byte = chunk.getSize() - 32; byte < chunk.getSize(); ++byte)
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            juce::MemoryBlock copy(chunk);
+            static_cast<uint8_t*>(copy.getData())[byte] ^= uint8_t(1u << bit);
+            damaged.push_back(copy);
+        }
+    auto withTrailer = [&](const std::vector<uint8_t>& tree, uint64_t sizeWord) {
+        juce::MemoryBlock copy(chunk.getData(), document);
+        const uint64_t zero = 0;
+        copy.append(&zero, 8);
+        copy.append(tree.data(), tree.size());
+        copy.append(&sizeWord, 8);
+        copy.append("JUCEPrivateData", identifier);
+        return copy;
+    };
+    for (uint64_t sizeWord : {uint64_t(-1), uint64_t(chunk.getSize()), uint64_t(chunk.getSize() - identifier - 16),
+                              uint64_t(1) << 40, treeSize + 100})
+        damaged.push_back(withTrailer({}, sizeWord));
+    const std::vector<uint8_t> hugeChildren {'J', 0, 0, 0x04, 0xff, 0xff, 0xff, 0x7f, 'a', 0, 0, 0};
+    damaged.push_back(withTrailer(hugeChildren, hugeChildren.size()));
+
+    auto second = create();
+    ASSERT_NE(second, nullptr);
+    juce::MemoryBlock fresh;
+    second->getStateInformation(fresh);
+    // A sound trailer is still read.
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    EXPECT_EQ(second->getBypassParameter()->getValue(), 1.0f);
+    for (size_t i = 0; i < damaged.size(); ++i)
+    {
+        second->setStateInformation(fresh.getData(), int(fresh.getSize()));
+        ASSERT_EQ(second->getCurrentProgram(), 0);
+        const juce::MemoryBlock state = Vst3Host::withComponentChunk(saved, damaged[i]);
+        second->setStateInformation(state.getData(), int(state.getSize()));
+        ASSERT_EQ(second->getCurrentProgram(), 39) << "case " << i;
+        ASSERT_NEAR(second->getParameters()[11]->getValue(), 0.75f, 1.0f / 127.0f) << "case " << i;
+    }
 }
 
 #include "alloc_counter.h"

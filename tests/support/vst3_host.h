@@ -47,6 +47,33 @@ struct Vst3Host
         plugin.prepareToPlay(rate, block);
     }
 
+    // The plug-in's own state chunk (what its component wrote) inside the
+    // host's saved state, and a host state made around a given chunk.
+    static juce::MemoryBlock componentChunk(const juce::MemoryBlock& hostState)
+    {
+        juce::MemoryBlock chunk;
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), int(hostState.getSize()));
+        if (xml != nullptr)
+            if (const auto* component = xml->getChildByName("IComponent"))
+                chunk.fromBase64Encoding(component->getAllSubText());
+        return chunk;
+    }
+
+    static juce::MemoryBlock withComponentChunk(const juce::MemoryBlock& hostState, const juce::MemoryBlock& chunk)
+    {
+        juce::MemoryBlock result;
+        auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), int(hostState.getSize()));
+        if (xml == nullptr)
+            return result;
+        if (auto* component = xml->getChildByName("IComponent"))
+        {
+            component->deleteAllTextElements();
+            component->addTextElement(chunk.toBase64Encoding());
+        }
+        juce::AudioProcessor::copyXmlToBinary(*xml, result);
+        return result;
+    }
+
     static int channels(const juce::AudioPluginInstance& plugin)
     {
         return std::max(plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
