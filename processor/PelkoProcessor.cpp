@@ -136,7 +136,9 @@ struct PelkoProcessor::AudioCopy
 // were made. Each is {kind, state generation (4 bytes), patch epoch (4),
 // payload}: a program change's payload is {index}, a bulk dump's {slot, 16
 // name bytes, 384 data bytes}, a single-note change's {slot, key, semitone,
-// fraction high, fraction low}, a host write's {row, byte, write number (8)}.
+// fraction high, fraction low}, a host write's {row, byte, write number (8)}
+// (host writes wait in a slot per row, and enter the ring only ahead of a
+// program change).
 // The message thread reads it holding the state lock, so a save on another
 // thread may look at the waiting records too. 64 KiB hold 159 bulk dumps or
 // 6,553 program changes: far more than one timer period carries. Records
@@ -179,10 +181,25 @@ struct PelkoProcessor::Handover
             to[i] = bytes[(at + i) & (capacity - 1)];
     }
 
+    // A host write packed as write number << 24 | patch epoch (16 bits) << 8 | byte.
+    static int64_t packWrite(int64_t number, uint32_t epoch, uint8_t byte)
+    {
+        return number << 24 | int64_t(epoch & 0xFFFF) << 8 | byte;
+    }
+
     uint8_t bytes[capacity] {};
     std::atomic<uint64_t> head {0}; // written by the audio thread
     std::atomic<uint64_t> tail {0}; // written by the message thread
     uint64_t dropped = 0;
+    // Each row's newest host write the audio thread took (a newer one
+    // replaces it), or -1: automation needs no room in the ring. They move
+    // into the ring before a program change, to keep their order with it.
+    std::atomic<int64_t> writes[hostParameterCount];
+    Handover()
+    {
+        for (auto& w : writes)
+            w.store(-1);
+    }
 };
 
 // The displayed voice's feedback from the audio thread to the editor, as a
@@ -233,8 +250,8 @@ PelkoProcessor::PelkoProcessor()
     // editor at once when the state is free; elsewhere it waits in its
     // parameter for the next block or the timer, which post nothing.
     onParameterChanged = [this](metapatch_param_coords_t) {
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            applyHandedOver(false, true);
+        if (juce::MessageManager::existsAndIsCurrentThread() && applyHandedOver(false, false))
+            notifyRows(rowsToNotify.exchange(0));
     };
     for (int row = 0; row < hostParameterCount; ++row)
     {
@@ -351,6 +368,12 @@ void PelkoProcessor::applyHandover(ProcessorState& target, bool commit, uint8_t&
     }
     if (commit)
         h.tail.store(at, std::memory_order_release);
+    for (int row = 0; row < hostParameterCount; ++row)
+    {
+        const int64_t w = commit ? h.writes[row].exchange(-1) : h.writes[row].load();
+        if (w >= 0)
+            applyHostWrite(target, row, uint8_t(w & 0xFF), w >> 24, uint32_t(w >> 8) & 0xFFFF, commit);
+    }
 }
 
 void PelkoProcessor::applyRecord(ProcessorState& target, const uint8_t* record, bool commit, uint8_t& broadcasts)
@@ -390,24 +413,30 @@ void PelkoProcessor::applyRecord(ProcessorState& target, const uint8_t* record, 
     }
     case Handover::hostWrite:
     {
-        const int row = p[0];
         int64_t number;
         std::memcpy(&number, p + 2, 8);
-        // An older write than one applied already, or one made before the
-        // current patch replaced the one it was written to, is dropped.
-        if (row >= hostParameterCount || epoch != patchEpoch.load() || number <= appliedWrite[row])
-            break;
-        const metapatch_param_coords_t c = hostParameterCoords[row];
-        metapatch_slot_bytes(target.currentPatch.body, c.section, c.slot)[c.parameter] = p[1];
-        if (commit)
-        {
-            appliedWrite[row] = number;
-            rowsToNotify |= uint64_t(1) << row;
-        }
+        applyHostWrite(target, p[0], p[1], number, epoch, commit);
         break;
     }
     default:
         break;
+    }
+}
+
+// A host write the audio thread took. An older write than one applied
+// already, or one made before the current patch replaced the one it was
+// written to, is dropped.
+void PelkoProcessor::applyHostWrite(ProcessorState& target, int row, uint8_t byte, int64_t number, uint32_t epoch,
+                                    bool commit)
+{
+    if (row >= hostParameterCount || (epoch & 0xFFFF) != (patchEpoch.load() & 0xFFFF) || number <= appliedWrite[row])
+        return;
+    const metapatch_param_coords_t c = hostParameterCoords[row];
+    metapatch_slot_bytes(target.currentPatch.body, c.section, c.slot)[c.parameter] = byte;
+    if (commit)
+    {
+        appliedWrite[row] = number;
+        rowsToNotify |= uint64_t(1) << row;
     }
 }
 
@@ -439,7 +468,7 @@ void PelkoProcessor::notifyRows(uint64_t rows)
 
 // Audio thread: a record for the message thread; dropped (and counted) when
 // the ring is full.
-void PelkoProcessor::handOver(uint8_t kind, const uint8_t* payload, size_t size)
+void PelkoProcessor::handOver(uint8_t kind, const uint8_t* payload, size_t size, int64_t epochOfWrite)
 {
     Handover& h = *handover;
     const uint64_t at = h.head.load(std::memory_order_relaxed);
@@ -449,7 +478,8 @@ void PelkoProcessor::handOver(uint8_t kind, const uint8_t* payload, size_t size)
         return;
     }
     uint8_t header[Handover::headerSize] = {kind};
-    const uint32_t generation = stateGeneration.load(), epoch = patchEpoch.load();
+    const uint32_t generation = stateGeneration.load();
+    const uint32_t epoch = epochOfWrite >= 0 ? uint32_t(epochOfWrite) : patchEpoch.load();
     std::memcpy(header + 1, &generation, 4);
     std::memcpy(header + 5, &epoch, 4);
     h.put(at, header, sizeof header);
@@ -458,10 +488,28 @@ void PelkoProcessor::handOver(uint8_t kind, const uint8_t* payload, size_t size)
 }
 
 // Audio thread: records the message thread has still to apply. Until it has,
-// the state lacks what the audio thread already plays.
+// the state lacks what the audio thread already plays. (Host writes waiting
+// in their slots are laid over each copy instead, so automation never holds
+// back the editor's edits.)
 bool PelkoProcessor::handOverPending() const
 {
     return handover->head.load(std::memory_order_relaxed) != handover->tail.load(std::memory_order_acquire);
+}
+
+// Audio thread, before a program change enters the ring: the host writes
+// waiting in their slots go first, so that none lands on the new patch.
+void PelkoProcessor::handOverWritesInOrder()
+{
+    for (int row = 0; row < hostParameterCount; ++row)
+    {
+        const int64_t w = handover->writes[row].exchange(-1);
+        if (w < 0)
+            continue;
+        uint8_t payload[10] = {uint8_t(row), uint8_t(w & 0xFF)};
+        const int64_t number = w >> 24;
+        std::memcpy(payload + 2, &number, 8);
+        handOver(Handover::hostWrite, payload, sizeof payload, (w >> 8) & 0xFFFF);
+    }
 }
 
 // Audio thread, with the state lock held: the copy plays bank slot `index`.
@@ -486,10 +534,8 @@ void PelkoProcessor::takeHostWritesForPlaying()
         if (written >= 0)
         {
             *byte = uint8_t(written & 0xFF);
-            uint8_t payload[10] = {uint8_t(row), *byte};
-            const int64_t number = written >> 8;
-            std::memcpy(payload + 2, &number, 8);
-            handOver(Handover::hostWrite, payload, sizeof payload);
+            handover->writes[row].store(Handover::packWrite(written >> 8, patchEpoch.load(), *byte),
+                                        std::memory_order_release);
         }
         parameter->refreshFromPatch(*byte);
     }
@@ -594,6 +640,7 @@ void PelkoProcessor::installEngineCallbacks()
         if (program >= uint64_t(program_count))
             return;
         const uint8_t index = uint8_t(program);
+        handOverWritesInOrder();
         handOver(Handover::program, &index, 1);
         // The copy takes the bank slot now, or at the first block that gets the lock.
         const juce::SpinLock::ScopedTryLockType lock(stateLock);
@@ -629,6 +676,7 @@ void PelkoProcessor::installEngineCallbacks()
                 const uint8_t payload[] = {uint8_t(slot), key, semitone, uint8_t(fraction >> 7), uint8_t(fraction & 0x7F)};
                 handOver(Handover::noteChange, payload, sizeof payload);
             }
+        audioBroadcasts |= broadcast_tunings; // even for a change of no key
     };
     engine->onPolyModeReport = [this](synth_poly_mode_t mode) {
         reportedPolyMode = uint8_t(mode);
@@ -679,6 +727,7 @@ bool PelkoProcessor::takeStateSnapshot()
             if (hostProgram >= 0)
             {
                 const uint8_t index = uint8_t(hostProgram);
+                handOverWritesInOrder();
                 handOver(Handover::program, &index, 1);
                 playProgram(index);
             }
@@ -695,6 +744,16 @@ bool PelkoProcessor::takeStateSnapshot()
                 a.polyphony = from.polyphony;
                 a.masterVolume = from.masterVolume;
                 a.forceInternalClock = from.forceInternalClock;
+                // The message thread drains the slots only under the lock:
+                // they hold exactly what the state still lacks.
+                const uint32_t epoch = patchEpoch.load() & 0xFFFF;
+                for (int row = 0; row < hostParameterCount; ++row)
+                {
+                    const int64_t w = handover->writes[row].load(std::memory_order_relaxed);
+                    const metapatch_param_coords_t c = hostParameterCoords[row];
+                    if (w >= 0 && (uint32_t(w >> 8) & 0xFFFF) == epoch)
+                        metapatch_slot_bytes(a.body, c.section, c.slot)[c.parameter] = uint8_t(w & 0xFF);
+                }
                 copied = true;
             }
         }

@@ -141,8 +141,10 @@ private:
     void timerCallback() override;
     bool onAudioThread() const;
     bool takeStateSnapshot();
-    void handOver(uint8_t kind, const uint8_t* payload, size_t size);
+    void handOver(uint8_t kind, const uint8_t* payload, size_t size, int64_t epochOfWrite = -1);
+    void handOverWritesInOrder();
     bool handOverPending() const;
+    void applyHostWrite(ProcessorState& target, int row, uint8_t byte, int64_t number, uint32_t epoch, bool commit);
     void applyHandover(ProcessorState& target, bool commit, uint8_t& broadcasts);
     void applyRecord(ProcessorState& target, const uint8_t* record, bool commit, uint8_t& broadcasts);
     bool applyHandedOver(bool mayWait, bool sendNow);

@@ -245,6 +245,22 @@ TEST_F(ProcessorThreads, HostWritesOnTheAudioThreadReachTheEditorFromTheMessageT
     });
     processor->applyHandedOverChanges();
     EXPECT_EQ(processor->state.currentPatch.body[metapatch_general_volume], 127);
+
+    // Automation waiting for the message thread holds back no edit: the
+    // audio thread's next copy has both (the parameters mirror that copy).
+    auto* timbre = processor->getParameters()[0];
+    const metapatch_param_coords_t t = hostParameterCoords[0];
+    onAudioThread([&] {
+        volume->setValue(0.5f);
+        block1({});
+    });
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        metapatch_slot_bytes(processor->state.currentPatch.body, t.section, t.slot)[t.parameter] = 100;
+    }
+    onAudioThread([&] { block1({}); });
+    EXPECT_EQ(std::lround(timbre->getValue() * 127.0f), 100);
+    EXPECT_EQ(std::lround(volume->getValue() * 127.0f), 63);
 }
 
 // The audio callback allocates nothing on its own thread in blocks that carry
