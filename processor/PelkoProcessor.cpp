@@ -384,6 +384,14 @@ void PelkoProcessor::applyRecord(ProcessorState& target, const uint8_t* record, 
     if (generation != stateGeneration.load())
         return; // made before a state load that has happened since
     const uint8_t* p = record + Handover::headerSize;
+    // The callbacks pass only programs and tuning slots that exist; checked
+    // again where they index the state.
+    const bool inRange = record[0] == Handover::program      ? p[0] < program_count
+                         : record[0] == Handover::dump       ? p[0] < tuning_slot_count
+                         : record[0] == Handover::noteChange ? p[0] < tuning_slot_count && p[1] < tuning_key_count
+                                                             : true;
+    if (!inRange)
+        return;
     switch (record[0])
     {
     case Handover::program:

@@ -5,7 +5,7 @@
 #include "processor/PelkoProcessor.h"
 
 #include "alloc_counter.h"
-#include "patch/edit.h"
+#include "patch_fixtures.h"
 #include "signal_measure.h"
 
 #include <gtest/gtest.h>
@@ -93,20 +93,8 @@ protected:
         const juce::SpinLock::ScopedLockType lock(processor->stateLock);
         metapatch_t& p = processor->state.currentPatch;
         metapatch_init_empty(&p);
-        uint8_t mask[metapatch_change_mask_size];
-        metapatch_apply_edit(&p, ppeSetEditForTest(metapatch_block_reverb, 0, 1), mask);
+        test_patches::set(&p, metapatch_section_general, metapatch_block_reverb, 0, 1); // reverb bypassed
         processor->state.polyMode = synth_poly_mode_poly;
-    }
-
-    static metapatch_edit_t ppeSetEditForTest(uint8_t slot, uint8_t parameter, uint8_t value)
-    {
-        metapatch_edit_t e {};
-        e.kind = metapatch_edit_set_param;
-        e.section = metapatch_section_general;
-        e.slot = slot;
-        e.parameter = parameter;
-        e.value = value;
-        return e;
     }
 
     // A saved document: bank slot 7 as the current patch, identity tunings.
