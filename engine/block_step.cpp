@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -220,6 +221,12 @@ void note_start_mute(synth_engine_t* e, int j)
     e->muting_voices = synth_voice_start_mute_pending(&e->voices[j]) ? e->muting_voices | bit : e->muting_voices & ~bit;
 }
 
+// The monitor point the editor sets from its own thread while blocks run.
+uint32_t monitor_point_now(const synth_engine_t* e)
+{
+    return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(e->monitor_point)).load(std::memory_order_relaxed);
+}
+
 // Renders a voice for one block and drops its output.
 void render_silently(synth_engine_t* e, int j, uint32_t tick, uint8_t clock_changed, const float* in_left,
                      const float* in_right, float gain, uint32_t stamp, const KeyTuningTable* tuning)
@@ -228,7 +235,7 @@ void render_silently(synth_engine_t* e, int j, uint32_t tick, uint8_t clock_chan
     snapshot_note(e, j, tick, clock_changed, note);
     float l[synth_block_size], r[synth_block_size];
     synth_voice_render(&e->voices[j], &note, in_left, in_right, l, r, e->playing_body, gain, 0, stamp, tuning,
-                       nullptr, e->monitor_point);
+                       nullptr, monitor_point_now(e));
     note_start_mute(e, j);
 }
 
@@ -303,7 +310,7 @@ void synth_engine_block(synth_engine_t* e, const synth_block_context_t& c, float
             float l[synth_block_size], r[synth_block_size];
             const bool faded = synth_voice_render(&v, &note, in_left, in_right, l, r, e->playing_body, gain,
                                                   e->patch_reset, stamp, tuning,
-                                                  displayed ? e->activity_state : nullptr, e->monitor_point);
+                                                  displayed ? e->activity_state : nullptr, monitor_point_now(e));
             note_start_mute(e, int(j));
             if (displayed)
                 e->feedback_copy = v.head;

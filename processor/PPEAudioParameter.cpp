@@ -121,7 +121,7 @@ void PPEAudioParameter::setValue(float newValue)
         staleEcho = overtaken;
 
     current = b;
-    pending = b;
+    pending = (writeCount.fetch_add(1) + 1) << 8 | b;
     if (notifier != nullptr && *notifier)
         (*notifier)(coords);
 }

@@ -39,7 +39,21 @@ public:
     // The byte as the host last saw or set it.
     uint8_t byte() const { return current.load(); }
     // A byte the host wrote that the patch has not taken yet, or -1.
-    int takePendingByte() { return pending.exchange(-1); }
+    int takePendingByte()
+    {
+        const int64_t w = pending.exchange(-1);
+        return w < 0 ? -1 : int(w & 0xFF);
+    }
+    // The same with the write's number (each write counts one up) above the
+    // byte's 8 bits: the audio and the message thread both take writes, and
+    // the number keeps an older one from landing after a newer.
+    int64_t takePendingWrite() { return pending.exchange(-1); }
+    // The pending byte without taking it, or -1.
+    int peekPendingByte() const
+    {
+        const int64_t w = pending.load();
+        return w < 0 ? -1 : int(w & 0xFF);
+    }
     // The processor's copy of the patch byte, when no host write is pending.
     void refreshFromPatch(uint8_t b);
 
@@ -77,7 +91,8 @@ private:
     int numSteps = 128;
     bool discrete = false, boolean = false;
     std::atomic<uint8_t> current {0};
-    std::atomic<int> pending {-1};
+    std::atomic<int64_t> pending {-1};
+    std::atomic<int64_t> writeCount {0};
     std::atomic<int> announced {-1};
     std::atomic<int> unconfirmed {-1}; // announced, not yet handed back by the host
     std::atomic<int> staleEcho {-1};

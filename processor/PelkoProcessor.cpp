@@ -92,6 +92,20 @@ struct InputRing
     size_t space() const { return capacity() == 0 ? 0 : capacity() - 1 - fill(); }
 };
 
+// MIDI Tuning Standard data: three 7-bit bytes per key, 7F 7F 7F for "no change".
+void applyTuningTriples(KeyTuningTable& table, const uint8_t* data)
+{
+    for (int k = 0; k < tuning_key_count; ++k)
+    {
+        const uint8_t s = data[3 * k] & 0x7F;
+        const int f = ((data[3 * k + 1] & 0x7F) << 7) | (data[3 * k + 2] & 0x7F);
+        if (s == 127 && f == 16383)
+            continue;
+        table.semitone[k] = s;
+        table.fraction[k] = int16_t(f);
+    }
+}
+
 } // namespace
 
 struct PelkoProcessor::Resamplers
@@ -117,29 +131,98 @@ struct PelkoProcessor::AudioCopy
     KeyTuningTable standard = tuning_identity_table();
 };
 
-// State changes that MIDI asked for on the audio thread while the state lock
-// was busy, as records in arrival order: each is applied, in order, by the
-// next block that gets the lock. A program change is {kind, index}, a bulk
-// dump {kind, slot, 16 name bytes, 384 data bytes}, a single-note change
-// {kind, slot, key, semitone, fraction high, fraction low}. 64 KiB hold 163
-// bulk dumps or 32,768 program changes: more than any host block carries
-// while the lock is held for the few microseconds the message thread keeps
-// it. Records beyond it are dropped (and counted). Records made before a
-// state load are discarded with the load's generation.
-struct PelkoProcessor::MidiRequests
+// Changes made on the audio thread, on their way to the message thread: a
+// single-producer single-consumer byte ring of records in the order they
+// were made. Each is {kind, state generation (4 bytes), patch epoch (4),
+// payload}: a program change's payload is {index}, a bulk dump's {slot, 16
+// name bytes, 384 data bytes}, a single-note change's {slot, key, semitone,
+// fraction high, fraction low}, a host write's {row, byte, write number (8)}
+// (host writes wait in a slot per row, and enter the ring only ahead of a
+// program change).
+// The message thread reads it holding the state lock, so a save on another
+// thread may look at the waiting records too. 64 KiB hold 159 bulk dumps or
+// 6,553 program changes: far more than one timer period carries. Records
+// beyond it are dropped (and counted); those made before a state load are
+// discarded with the load's generation.
+struct PelkoProcessor::Handover
 {
     enum Kind : uint8_t
     {
         program = 1,
         dump = 2,
         noteChange = 3,
+        hostWrite = 4,
     };
-    static constexpr size_t dumpSize = 2 + tuning_slot_name_size + 3 * tuning_key_count;
+    static constexpr size_t headerSize = 9;
+    static constexpr size_t dumpPayload = 1 + tuning_slot_name_size + 3 * tuning_key_count;
+    static constexpr size_t largest = headerSize + dumpPayload;
     static constexpr size_t capacity = 64 * 1024;
+    static_assert((capacity & (capacity - 1)) == 0);
+
+    static size_t payloadSize(uint8_t kind)
+    {
+        switch (kind)
+        {
+        case program: return 1;
+        case dump: return dumpPayload;
+        case noteChange: return 5;
+        case hostWrite: return 10;
+        default: return 0;
+        }
+    }
+    void put(uint64_t at, const uint8_t* from, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            bytes[(at + i) & (capacity - 1)] = from[i];
+    }
+    void get(uint64_t at, uint8_t* to, size_t n) const
+    {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = bytes[(at + i) & (capacity - 1)];
+    }
+
+    // A host write packed as write number << 24 | patch epoch (16 bits) << 8 | byte.
+    static int64_t packWrite(int64_t number, uint32_t epoch, uint8_t byte)
+    {
+        return number << 24 | int64_t(epoch & 0xFFFF) << 8 | byte;
+    }
+
     uint8_t bytes[capacity] {};
-    size_t used = 0;
-    uint32_t generation = 0;
+    std::atomic<uint64_t> head {0}; // written by the audio thread
+    std::atomic<uint64_t> tail {0}; // written by the message thread
     uint64_t dropped = 0;
+    // Each row's newest host write the audio thread took (a newer one
+    // replaces it), or -1: automation needs no room in the ring. They move
+    // into the ring before a program change, to keep their order with it.
+    std::atomic<int64_t> writes[hostParameterCount];
+    Handover()
+    {
+        for (auto& w : writes)
+            w.store(-1);
+    }
+};
+
+// The displayed voice's feedback from the audio thread to the editor, as a
+// triple buffer: the audio thread fills its back frame and swaps it with the
+// middle one; the message thread swaps the middle one with its front frame
+// when a fresh one is there. No frame is ever read and written at once.
+struct PelkoProcessor::FeedbackExchange
+{
+    struct Frame
+    {
+        synth_voice_feedback_t head {};
+        float activity[sizeof(synth_engine_t::activity_feedback) / sizeof(float)] {};
+        float mapping[sizeof(synth_engine_t::mapping_feedback) / sizeof(float)] {};
+    };
+    static constexpr uint32_t fresh = 4;
+
+    Frame frames[3];
+    std::atomic<uint32_t> middle {1};
+    uint32_t back = 0;  // audio thread
+    uint32_t front = 2; // message thread
+    // The message thread's copies, where feedbackSnapshot's pointers point.
+    float activity[sizeof(Frame::activity) / sizeof(float)] {};
+    float mapping[sizeof(Frame::mapping) / sizeof(float)] {};
 };
 
 PelkoProcessor::PelkoProcessor()
@@ -151,7 +234,8 @@ PelkoProcessor::PelkoProcessor()
 {
     engine.reset(new synth_engine_t());
     audio = std::make_unique<AudioCopy>();
-    requests = std::make_unique<MidiRequests>();
+    handover = std::make_unique<Handover>();
+    feedback = std::make_unique<FeedbackExchange>();
     resampler = std::make_unique<Resamplers>();
 
     settingsStore.setStorageParameters(settingsOptions());
@@ -162,25 +246,12 @@ PelkoProcessor::PelkoProcessor()
     synth_dsp_install_builtin_sample_banks();
     installEngineCallbacks();
 
-    onParameterChanged = [this](metapatch_param_coords_t c) {
-        for (int row = 0; row < hostParameterCount; ++row)
-        {
-            const metapatch_param_coords_t& h = hostParameterCoords[row];
-            if (c.section != 0 || h.slot != c.slot || h.parameter != c.parameter)
-                continue;
-            if (juce::MessageManager::existsAndIsCurrentThread())
-                notifyParameterListener(row);
-            else
-            {
-                // The posted call must not outlive the processor.
-                juce::WeakReference<PelkoProcessor> self(this);
-                juce::MessageManager::callAsync([self, row] {
-                    if (PelkoProcessor* p = self.get())
-                        p->notifyParameterListener(row);
-                });
-            }
-            return;
-        }
+    // A host write made on the message thread reaches the patch and the
+    // editor at once when the state is free; elsewhere it waits in its
+    // parameter for the next block or the timer, which post nothing.
+    onParameterChanged = [this](metapatch_param_coords_t) {
+        if (juce::MessageManager::existsAndIsCurrentThread() && applyHandedOver(false, false))
+            notifyRows(rowsToNotify.exchange(0));
     };
     for (int row = 0; row < hostParameterCount; ++row)
     {
@@ -194,15 +265,7 @@ PelkoProcessor::PelkoProcessor()
 
 void PelkoProcessor::timerCallback()
 {
-    const uint32_t pending = audioBroadcasts.exchange(0);
-    if (pending & broadcast_patch)
-        patchChanged.sendChangeMessage();
-    if (pending & broadcast_tunings)
-        tuningsChanged.sendChangeMessage();
-    if (pending & broadcast_clock)
-        clockChanged.sendChangeMessage();
-    if (pending & broadcast_voice_mode)
-        voiceModeChanged.sendChangeMessage();
+    applyHandedOver(!onAudioThread(), true);
 
     // A host that handed back a stale value (announced before a state load,
     // or overtaken by its own newer write) still shows it: show it the byte.
@@ -224,36 +287,325 @@ void PelkoProcessor::timerCallback()
     }
 }
 
-// Host parameter writes reach the patch here, and the parameters then mirror
-// the patch. Called with the state lock held.
-void PelkoProcessor::applyHostParameterWrites()
+void PelkoProcessor::applyHandedOverChanges()
 {
-    for (PPEAudioParameter* parameter : hostParameters)
+    applyHandedOver(!onAudioThread(), true);
+}
+
+// Message thread: makes a state a host loaded elsewhere the state, then
+// applies the audio thread's records and the host's writes, in that order.
+// From a block run on the message thread (sendNow false) only the records and
+// the writes, and what the editor is to hear waits for the timer. False if
+// the lock was busy.
+bool PelkoProcessor::applyHandedOver(bool mayWait, bool sendNow)
+{
+    bool loaded = false, programLoaded = false;
+    uint8_t broadcasts = 0;
+    uint64_t notify = 0;
     {
+        const StateHold hold(stateLock, mayWait);
+        if (!hold.held)
+            return false;
+        if (sendNow && pendingLoadSet.load())
+        {
+            state = *pendingLoad;
+            pendingLoadSet = false;
+            loaded = true;
+        }
+        applyHandover(state, true, broadcasts);
+        const int program = sendNow ? takeHostProgramRequest() : -1;
+        if (program >= 0)
+        {
+            undoRing.push(state);
+            state.currentPatch = state.bank[program];
+            state.bankIndex = uint64_t(program);
+            pendingProgramFade = true;
+            programLoaded = true;
+        }
+        commitHostWrites(notify);
+    }
+    audioBroadcasts |= broadcasts;
+    rowsToNotify |= notify;
+    if (!sendNow)
+        return true;
+    if (programLoaded)
+        refreshHostParameters();
+    if (loaded)
+        postChanges(stateChangesWholeState);
+    else if (programLoaded)
+        audioBroadcasts |= broadcast_patch;
+
+    const uint32_t pending = audioBroadcasts.exchange(0);
+    if (pending & broadcast_patch)
+        patchChanged.sendChangeMessage();
+    if (pending & broadcast_tunings)
+        tuningsChanged.sendChangeMessage();
+    if (pending & broadcast_clock)
+        clockChanged.sendChangeMessage();
+    if (pending & broadcast_voice_mode)
+        voiceModeChanged.sendChangeMessage();
+    notifyRows(rowsToNotify.exchange(0));
+    return true;
+}
+
+// With the state lock held: the records waiting in the hand-over, applied to
+// `target` in order. Committing (the message thread) takes them out, with an
+// undo step for each program change and bulk dump; otherwise (a save on
+// another thread) they are only looked at.
+void PelkoProcessor::applyHandover(ProcessorState& target, bool commit, uint8_t& broadcasts)
+{
+    Handover& h = *handover;
+    const uint64_t end = h.head.load(std::memory_order_acquire);
+    uint64_t at = h.tail.load(std::memory_order_relaxed);
+    uint8_t record[Handover::largest];
+    while (at < end)
+    {
+        h.get(at, record, 1);
+        const size_t size = Handover::headerSize + Handover::payloadSize(record[0]);
+        h.get(at, record, size);
+        applyRecord(target, record, commit, broadcasts);
+        at += size;
+    }
+    if (commit)
+        h.tail.store(at, std::memory_order_release);
+    for (int row = 0; row < hostParameterCount; ++row)
+    {
+        const int64_t w = commit ? h.writes[row].exchange(-1) : h.writes[row].load();
+        if (w >= 0)
+            applyHostWrite(target, row, uint8_t(w & 0xFF), w >> 24, uint32_t(w >> 8) & 0xFFFF, commit);
+    }
+}
+
+void PelkoProcessor::applyRecord(ProcessorState& target, const uint8_t* record, bool commit, uint8_t& broadcasts)
+{
+    uint32_t generation, epoch;
+    std::memcpy(&generation, record + 1, 4);
+    std::memcpy(&epoch, record + 5, 4);
+    if (generation != stateGeneration.load())
+        return; // made before a state load that has happened since
+    const uint8_t* p = record + Handover::headerSize;
+    // The callbacks pass only programs and tuning slots that exist; checked
+    // again where they index the state.
+    const bool inRange = record[0] == Handover::program      ? p[0] < program_count
+                         : record[0] == Handover::dump       ? p[0] < tuning_slot_count
+                         : record[0] == Handover::noteChange ? p[0] < tuning_slot_count && p[1] < tuning_key_count
+                                                             : true;
+    if (!inRange)
+        return;
+    switch (record[0])
+    {
+    case Handover::program:
+        if (commit)
+            undoRing.push(target);
+        target.currentPatch = target.bank[p[0]];
+        target.bankIndex = p[0];
+        broadcasts |= broadcast_patch;
+        break;
+    case Handover::dump:
+    {
+        if (commit)
+            undoRing.push(target);
+        TuningSlot& slot = target.tunings[p[0]];
+        applyTuningTriples(slot.table, p + 1 + tuning_slot_name_size);
+        std::memcpy(slot.name, p + 1, tuning_slot_name_size);
+        broadcasts |= broadcast_tunings;
+        break;
+    }
+    case Handover::noteChange:
+    {
+        KeyTuningTable& table = target.tunings[p[0]].table;
+        table.semitone[p[1]] = p[2];
+        table.fraction[p[1]] = int16_t((p[3] << 7) | p[4]);
+        broadcasts |= broadcast_tunings;
+        break;
+    }
+    case Handover::hostWrite:
+    {
+        int64_t number;
+        std::memcpy(&number, p + 2, 8);
+        applyHostWrite(target, p[0], p[1], number, epoch, commit);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// A host write the audio thread took. An older write than one applied
+// already, or one made before the current patch replaced the one it was
+// written to, is dropped.
+void PelkoProcessor::applyHostWrite(ProcessorState& target, int row, uint8_t byte, int64_t number, uint32_t epoch,
+                                    bool commit)
+{
+    if (row >= hostParameterCount || (epoch & 0xFFFF) != (patchEpoch.load() & 0xFFFF) || number <= appliedWrite[row])
+        return;
+    const metapatch_param_coords_t c = hostParameterCoords[row];
+    metapatch_slot_bytes(target.currentPatch.body, c.section, c.slot)[c.parameter] = byte;
+    if (commit)
+    {
+        appliedWrite[row] = number;
+        rowsToNotify |= uint64_t(1) << row;
+    }
+}
+
+// With the state lock held, on the message thread: host writes the audio
+// thread has not taken yet go straight into the patch.
+void PelkoProcessor::commitHostWrites(uint64_t& notify)
+{
+    for (int row = 0; row < hostParameterCount; ++row)
+    {
+        PPEAudioParameter* parameter = hostParameters[row];
         if (parameter == nullptr)
             continue;
-        uint8_t* byte = metapatch_slot_bytes(state.currentPatch.body, parameter->coords.section, parameter->coords.slot) +
-                        parameter->coords.parameter;
-        const int written = parameter->takePendingByte();
+        const int64_t written = parameter->takePendingWrite();
+        if (written < 0 || (written >> 8) <= appliedWrite[row])
+            continue;
+        appliedWrite[row] = written >> 8;
+        const metapatch_param_coords_t c = parameter->coords;
+        metapatch_slot_bytes(state.currentPatch.body, c.section, c.slot)[c.parameter] = uint8_t(written & 0xFF);
+        notify |= uint64_t(1) << row;
+    }
+}
+
+void PelkoProcessor::notifyRows(uint64_t rows)
+{
+    for (int row = 0; row < hostParameterCount; ++row)
+        if (rows & (uint64_t(1) << row))
+            notifyParameterListener(row);
+}
+
+// Audio thread: a record for the message thread; dropped (and counted) when
+// the ring is full.
+void PelkoProcessor::handOver(uint8_t kind, const uint8_t* payload, size_t size, int64_t epochOfWrite)
+{
+    Handover& h = *handover;
+    const uint64_t at = h.head.load(std::memory_order_relaxed);
+    if (at + Handover::headerSize + size - h.tail.load(std::memory_order_acquire) > Handover::capacity)
+    {
+        ++h.dropped;
+        return;
+    }
+    uint8_t header[Handover::headerSize] = {kind};
+    const uint32_t generation = stateGeneration.load();
+    const uint32_t epoch = epochOfWrite >= 0 ? uint32_t(epochOfWrite) : patchEpoch.load();
+    std::memcpy(header + 1, &generation, 4);
+    std::memcpy(header + 5, &epoch, 4);
+    h.put(at, header, sizeof header);
+    h.put(at + sizeof header, payload, size);
+    h.head.store(at + sizeof header + size, std::memory_order_release);
+}
+
+// Audio thread: records the message thread has still to apply. Until it has,
+// the state lacks what the audio thread already plays. (Host writes waiting
+// in their slots are laid over each copy instead, so automation never holds
+// back the editor's edits.)
+bool PelkoProcessor::handOverPending() const
+{
+    return handover->head.load(std::memory_order_relaxed) != handover->tail.load(std::memory_order_acquire);
+}
+
+// Audio thread, before a program change enters the ring: the host writes
+// waiting in their slots go first, so that none lands on the new patch.
+void PelkoProcessor::handOverWritesInOrder()
+{
+    for (int row = 0; row < hostParameterCount; ++row)
+    {
+        const int64_t w = handover->writes[row].exchange(-1);
+        if (w < 0)
+            continue;
+        uint8_t payload[10] = {uint8_t(row), uint8_t(w & 0xFF)};
+        const int64_t number = w >> 24;
+        std::memcpy(payload + 2, &number, 8);
+        handOver(Handover::hostWrite, payload, sizeof payload, (w >> 8) & 0xFFFF);
+    }
+}
+
+// Audio thread, with the state lock held: the copy plays bank slot `index`.
+void PelkoProcessor::playProgram(uint64_t index)
+{
+    std::memcpy(audio->body, hostView().bank[index].body, metapatch_body_size);
+    engine->patch_reset = 1;
+}
+
+// Audio thread: host writes play at once and go on to the message thread;
+// the parameters then mirror what plays.
+void PelkoProcessor::takeHostWritesForPlaying()
+{
+    for (int row = 0; row < hostParameterCount; ++row)
+    {
+        PPEAudioParameter* parameter = hostParameters[row];
+        if (parameter == nullptr)
+            continue;
+        const metapatch_param_coords_t c = parameter->coords;
+        uint8_t* byte = metapatch_slot_bytes(audio->body, c.section, c.slot) + c.parameter;
+        const int64_t written = parameter->takePendingWrite();
         if (written >= 0)
-            *byte = uint8_t(written);
+        {
+            *byte = uint8_t(written & 0xFF);
+            handover->writes[row].store(Handover::packWrite(written >> 8, patchEpoch.load(), *byte),
+                                        std::memory_order_release);
+        }
         parameter->refreshFromPatch(*byte);
     }
 }
 
+// With the state lock held: what a host sees of the state, a load made off
+// the message thread included.
+const ProcessorState& PelkoProcessor::hostView() const
+{
+    return pendingLoadSet.load() ? *pendingLoad : state;
+}
+
+// Audio thread, at the end of a block: the displayed voice's feedback for
+// the editor.
+void PelkoProcessor::publishFeedback()
+{
+    FeedbackExchange& f = *feedback;
+    FeedbackExchange::Frame& frame = f.frames[f.back];
+    frame.head = engine->feedback_copy;
+    if (frame.head.activity_feedback != nullptr)
+        std::memcpy(frame.activity, frame.head.activity_feedback, sizeof frame.activity);
+    if (frame.head.mapping_feedback != nullptr)
+        std::memcpy(frame.mapping, frame.head.mapping_feedback, sizeof frame.mapping);
+    f.back = f.middle.exchange(f.back | FeedbackExchange::fresh, std::memory_order_acq_rel) & 3;
+}
+
+bool PelkoProcessor::takeFeedback()
+{
+    FeedbackExchange& f = *feedback;
+    if ((f.middle.load(std::memory_order_relaxed) & FeedbackExchange::fresh) == 0)
+        return false;
+    f.front = f.middle.exchange(f.front, std::memory_order_acq_rel) & 3;
+    const FeedbackExchange::Frame& frame = f.frames[f.front];
+    feedbackSnapshot = frame.head;
+    if (frame.head.activity_feedback != nullptr)
+    {
+        std::memcpy(f.activity, frame.activity, sizeof f.activity);
+        feedbackSnapshot.activity_feedback = f.activity;
+    }
+    if (frame.head.mapping_feedback != nullptr)
+    {
+        std::memcpy(f.mapping, frame.mapping, sizeof f.mapping);
+        feedbackSnapshot.mapping_feedback = f.mapping;
+    }
+    return true;
+}
+
 // After the current patch was replaced on the message thread: the host
 // parameters show the new bytes at once, and the host hears about them.
-void PelkoProcessor::refreshHostParameters(bool stateLoaded)
+void PelkoProcessor::refreshHostParameters(bool stateLoaded, const ProcessorState* loaded)
 {
+    ++patchEpoch; // host writes handed over before are older than the new patch
     {
         const StateHold hold(stateLock, !onAudioThread());
         if (!hold.held)
             return; // the next block's snapshot refreshes them
+        const metapatch_t& patch = loaded != nullptr ? loaded->currentPatch : state.currentPatch;
         for (PPEAudioParameter* parameter : hostParameters)
             if (parameter != nullptr)
             {
                 parameter->takePendingByte(); // the new patch wins over an older host write
-                parameter->refreshFromPatch(metapatch_slot_bytes(state.currentPatch.body, parameter->coords.section,
+                parameter->refreshFromPatch(metapatch_slot_bytes(patch.body, parameter->coords.section,
                                                                  parameter->coords.slot)[parameter->coords.parameter]);
                 if (stateLoaded)
                     parameter->armStaleEcho();
@@ -289,43 +641,35 @@ PelkoProcessor::~PelkoProcessor()
     engine->onPolyModeReport = nullptr;
 }
 
-namespace {
-
-// MIDI Tuning Standard data: three 7-bit bytes per key, 7F 7F 7F for "no change".
-void applyTuningTriples(KeyTuningTable& table, const uint8_t* data)
-{
-    for (int k = 0; k < tuning_key_count; ++k)
-    {
-        const uint8_t s = data[3 * k] & 0x7F;
-        const int f = ((data[3 * k + 1] & 0x7F) << 7) | (data[3 * k + 2] & 0x7F);
-        if (s == 127 && f == 16383)
-            continue;
-        table.semitone[k] = s;
-        table.fraction[k] = int16_t(f);
-    }
-}
-
-} // namespace
 
 void PelkoProcessor::installEngineCallbacks()
 {
     engine->onProgramChange = [this](uint64_t program) {
-        if (program < uint64_t(program_count))
+        if (program >= uint64_t(program_count))
+            return;
+        const uint8_t index = uint8_t(program);
+        handOverWritesInOrder();
+        handOver(Handover::program, &index, 1);
+        // The copy takes the bank slot now, or at the first block that gets the lock.
+        const juce::SpinLock::ScopedTryLockType lock(stateLock);
+        if (lock.isLocked())
         {
-            const uint8_t record[] = {MidiRequests::program, uint8_t(program)};
-            requestStateChange(record, sizeof record);
+            playProgram(index);
+            programToPlay = -1;
         }
+        else
+            programToPlay = int64_t(stateGeneration.load()) << 8 | index;
     };
     engine->onTuningBulkDump = [this](uint64_t slot, const char* name, const uint8_t* data) {
         if (slot >= uint64_t(tuning_slot_count))
             return;
-        uint8_t record[MidiRequests::dumpSize] = {MidiRequests::dump, uint8_t(slot)};
+        uint8_t payload[Handover::dumpPayload] = {uint8_t(slot)};
         // The name is the dump's name bytes up to a NUL: all 16 when it fills the field.
         for (size_t i = 0; i < tuning_slot_name_size && name[i] != '\0'; ++i)
-            record[2 + i] = uint8_t(name[i]);
-        std::memcpy(record + 2 + tuning_slot_name_size, data, 3 * tuning_key_count);
+            payload[1 + i] = uint8_t(name[i]);
+        std::memcpy(payload + 1 + tuning_slot_name_size, data, 3 * tuning_key_count);
         applyTuningTriples(audio->tunings[slot].table, data); // heard at once
-        requestStateChange(record, sizeof record);
+        handOver(Handover::dump, payload, sizeof payload);
     };
     engine->onTuningNoteChange = [this](uint64_t slot, const uint8_t* data, uint64_t length) {
         if (slot < uint64_t(tuning_slot_count))
@@ -337,11 +681,10 @@ void PelkoProcessor::installEngineCallbacks()
                     continue;
                 audio->tunings[slot].table.semitone[key] = semitone;
                 audio->tunings[slot].table.fraction[key] = int16_t(fraction);
-                const uint8_t record[] = {MidiRequests::noteChange, uint8_t(slot), key, semitone,
-                                          uint8_t(fraction >> 7), uint8_t(fraction & 0x7F)};
-                requestStateChange(record, sizeof record);
+                const uint8_t payload[] = {uint8_t(slot), key, semitone, uint8_t(fraction >> 7), uint8_t(fraction & 0x7F)};
+                handOver(Handover::noteChange, payload, sizeof payload);
             }
-        audioBroadcasts |= broadcast_tunings;
+        audioBroadcasts |= broadcast_tunings; // even for a change of no key
     };
     engine->onPolyModeReport = [this](synth_poly_mode_t mode) {
         reportedPolyMode = uint8_t(mode);
@@ -356,98 +699,16 @@ void PelkoProcessor::installEngineCallbacks()
     };
 }
 
-// Audio thread: applies a MIDI request now when the state is free (after any
-// requests still waiting, so the order holds), else queues it.
-void PelkoProcessor::requestStateChange(const uint8_t* record, size_t size)
-{
-    const juce::SpinLock::ScopedTryLockType lock(stateLock);
-    if (lock.isLocked())
-    {
-        applyQueuedRequests();
-        applyRequest(record);
-        return;
-    }
-    MidiRequests& r = *requests;
-    const uint32_t generation = stateGeneration.load();
-    if (r.used > 0 && r.generation != generation)
-        r.used = 0; // made before a state load that has happened since
-    if (r.used == 0)
-        r.generation = generation;
-    if (r.used + size > MidiRequests::capacity)
-    {
-        ++r.dropped;
-        return;
-    }
-    std::memcpy(r.bytes + r.used, record, size);
-    r.used += size;
-}
-
-// With the state lock held, on the audio thread.
-void PelkoProcessor::applyQueuedRequests()
-{
-    MidiRequests& r = *requests;
-    if (r.generation == stateGeneration.load())
-        for (size_t at = 0; at < r.used;)
-        {
-            const uint8_t kind = r.bytes[at];
-            applyRequest(r.bytes + at);
-            at += kind == MidiRequests::program ? 2 : kind == MidiRequests::dump ? MidiRequests::dumpSize : 6;
-        }
-    r.used = 0;
-}
-
-// One request, with the state lock held, on the audio thread: a program
-// change or a bulk dump is one undo step each.
-void PelkoProcessor::applyRequest(const uint8_t* record)
-{
-    switch (record[0])
-    {
-    case MidiRequests::program:
-        applyProgram(record[1]);
-        break;
-    case MidiRequests::dump:
-    {
-        TuningSlot& slot = state.tunings[record[1]];
-        undoRing.push(state);
-        applyTuningTriples(slot.table, record + 2 + tuning_slot_name_size);
-        std::memcpy(slot.name, record + 2, tuning_slot_name_size);
-        audio->tunings[record[1]] = slot;
-        audioBroadcasts |= broadcast_tunings;
-        break;
-    }
-    case MidiRequests::noteChange:
-    {
-        TuningSlot& slot = state.tunings[record[1]];
-        slot.table.semitone[record[2]] = record[3];
-        slot.table.fraction[record[2]] = int16_t((record[4] << 7) | record[5]);
-        audio->tunings[record[1]].table = slot.table;
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void PelkoProcessor::applyProgram(uint64_t index)
-{
-    undoRing.push(state);
-    state.currentPatch = state.bank[index];
-    state.bankIndex = index;
-    std::memcpy(audio->body, state.currentPatch.body, metapatch_body_size);
-    engine->patch_reset = 1;
-    audioBroadcasts |= broadcast_patch;
-}
-
-// A program the host selected on the audio thread while the state was busy:
-// dropped when a state load came after it or its one-second mute still runs.
-// With the state lock held.
+// A program the host selected off the message thread, or while the state was
+// busy: dropped when a state load came after it or its one-second mute still
+// runs. With the state lock held.
 int PelkoProcessor::takeHostProgramRequest()
 {
     const int64_t request = hostProgramRequest.exchange(-1);
     if (request < 0)
         return -1;
     const int index = int(request & 0xFF);
-    if (uint32_t(request >> 8) != stateGeneration.load() || programMuted() || uint64_t(index) == state.bankIndex)
+    if (uint32_t(request >> 8) != stateGeneration.load() || programMuted() || uint64_t(index) == hostView().bankIndex)
         return -1;
     return index;
 }
@@ -457,30 +718,56 @@ bool PelkoProcessor::programMuted() const
     return stateLoadedOnce && juce::Time::getMillisecondCounter() - lastStateLoadTime.load() <= 999u;
 }
 
-// Audio thread: apply what MIDI asked for and copy what the engine plays.
+// Audio thread: play what the host and MIDI changed, and copy what the
+// engine plays from the state while nothing handed over waits for the
+// message thread (until then the state lacks it).
 bool PelkoProcessor::takeStateSnapshot()
 {
-    const juce::SpinLock::ScopedTryLockType lock(stateLock);
-    if (!lock.isLocked())
-        return false;
-    applyQueuedRequests();
-    const int hostProgram = takeHostProgramRequest();
-    if (hostProgram >= 0)
-        applyProgram(uint64_t(hostProgram));
-
-    applyHostParameterWrites();
-
-    AudioCopy& a = *audio;
-    std::memcpy(a.body, state.currentPatch.body, metapatch_body_size);
-    std::memcpy(a.tunings, state.tunings, sizeof a.tunings);
-    a.midiMapping = state.midiMapping;
-    a.globalTuningIndex = state.globalTuningIndex;
-    a.internalClockTempo = state.internalClockTempo;
-    a.polyMode = state.polyMode;
-    a.polyphony = state.polyphony;
-    a.masterVolume = state.masterVolume;
-    a.forceInternalClock = state.forceInternalClock;
-    return true;
+    bool copied = false;
+    {
+        const juce::SpinLock::ScopedTryLockType lock(stateLock);
+        if (lock.isLocked())
+        {
+            if (programToPlay >= 0 && uint32_t(programToPlay >> 8) == stateGeneration.load())
+                playProgram(uint64_t(programToPlay & 0xFF));
+            programToPlay = -1;
+            const int hostProgram = takeHostProgramRequest();
+            if (hostProgram >= 0)
+            {
+                const uint8_t index = uint8_t(hostProgram);
+                handOverWritesInOrder();
+                handOver(Handover::program, &index, 1);
+                playProgram(index);
+            }
+            if (!handOverPending())
+            {
+                const ProcessorState& from = hostView();
+                AudioCopy& a = *audio;
+                std::memcpy(a.body, from.currentPatch.body, metapatch_body_size);
+                std::memcpy(a.tunings, from.tunings, sizeof a.tunings);
+                a.midiMapping = from.midiMapping;
+                a.globalTuningIndex = from.globalTuningIndex;
+                a.internalClockTempo = from.internalClockTempo;
+                a.polyMode = from.polyMode;
+                a.polyphony = from.polyphony;
+                a.masterVolume = from.masterVolume;
+                a.forceInternalClock = from.forceInternalClock;
+                // The message thread drains the slots only under the lock:
+                // they hold exactly what the state still lacks.
+                const uint32_t epoch = patchEpoch.load() & 0xFFFF;
+                for (int row = 0; row < hostParameterCount; ++row)
+                {
+                    const int64_t w = handover->writes[row].load(std::memory_order_relaxed);
+                    const metapatch_param_coords_t c = hostParameterCoords[row];
+                    if (w >= 0 && (uint32_t(w >> 8) & 0xFFFF) == epoch)
+                        metapatch_slot_bytes(a.body, c.section, c.slot)[c.parameter] = uint8_t(w & 0xFF);
+                }
+                copied = true;
+            }
+        }
+    }
+    takeHostWritesForPlaying();
+    return copied;
 }
 
 void PelkoProcessor::resolveActiveTuning()
@@ -494,7 +781,6 @@ void PelkoProcessor::resolveActiveTuning()
         index = choice - 1;
     engine->tuning = index < 8 ? &a.tunings[index].table : &a.standard;
     activeTuningIndex = index;
-    activeTuningName = index < 8 ? a.tunings[index].name : nullptr;
 }
 
 void PelkoProcessor::resetAllKeys()
@@ -633,7 +919,11 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
         pendingMidi.clear(0, handOverBound);
 
     tempoWord = tempoNow;
-    feedbackSnapshot = engine->feedback_copy;
+    publishFeedback();
+    // A host (or a test) running blocks on the message thread: the state
+    // takes this block's changes at once, if it is free.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        applyHandedOver(false, false);
 
     // After a state load: the host hears the restored values from the
     // processing side too, where a wrapper may still hold values announced
@@ -820,7 +1110,7 @@ int PelkoProcessor::getNumPrograms() { return program_count; }
 int PelkoProcessor::getCurrentProgram()
 {
     const juce::SpinLock::ScopedLockType lock(stateLock);
-    return int(std::min<uint64_t>(state.bankIndex, program_count - 1));
+    return int(std::min<uint64_t>(hostView().bankIndex, program_count - 1));
 }
 
 void PelkoProcessor::setEngineMonitorPoint(int point)
@@ -850,7 +1140,7 @@ void PelkoProcessor::loadProgram(uint64_t index)
         const StateHold hold(stateLock, !onAudioThread());
         if (!hold.held)
         {
-            hostProgramRequest = int(index);
+            hostProgramRequest = int64_t(stateGeneration.load()) << 8 | int64_t(index);
             return;
         }
         undoRing.push(state);
@@ -964,6 +1254,14 @@ void PelkoProcessor::setCurrentProgram(int index)
         return;
     if (programMuted())
         return; // a host restoring its project selects a program right after the state
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // Only the message thread changes the state: the audio thread's next
+        // block or the message thread's timer loads it, unless it is current
+        // by then or a state load came in between.
+        hostProgramRequest = int64_t(stateGeneration.load()) << 8 | index;
+        return;
+    }
     {
         const StateHold hold(stateLock, !onAudioThread());
         if (!hold.held)
@@ -984,7 +1282,8 @@ const juce::String PelkoProcessor::getProgramName(int index)
     if (index < 0 || index >= program_count)
         return {};
     const juce::SpinLock::ScopedLockType lock(stateLock);
-    const metapatch_t& p = uint64_t(index) == state.bankIndex ? state.currentPatch : state.bank[index];
+    const ProcessorState& s = hostView();
+    const metapatch_t& p = uint64_t(index) == s.bankIndex ? s.currentPatch : s.bank[index];
     return juce::String::fromUTF8(p.name, int(strnlen(p.name, metapatch_name_max_chars)));
 }
 
@@ -997,6 +1296,18 @@ void PelkoProcessor::changeProgramName(int index, const juce::String& newName)
     const size_t written = copyFilteredName(utf8.toRawUTF8(), strlen(utf8.toRawUTF8()), field, sizeof field);
     if (written == 0 || juce::String::fromUTF8(field).trim().isEmpty())
         return;
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // Only the message thread changes the state; the call must not
+        // outlive the processor.
+        juce::WeakReference<PelkoProcessor> self(this);
+        const juce::String name = juce::String::fromUTF8(field, int(strnlen(field, sizeof field)));
+        juce::MessageManager::callAsync([self, index, name] {
+            if (PelkoProcessor* p = self.get())
+                p->changeProgramName(index, name);
+        });
+        return;
+    }
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
         std::memcpy(state.bank[index].name, field, sizeof field);
@@ -1009,43 +1320,79 @@ void PelkoProcessor::changeProgramName(int index, const juce::String& newName)
 void PelkoProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     auto copy = std::make_unique<ProcessorState>();
+    const int64_t now = juce::Time::currentTimeMillis();
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
+        // Everything handed over is part of what the host saves.
+        applyHandedOver(!onAudioThread(), true);
         const juce::SpinLock::ScopedLockType lock(stateLock);
-        applyHostParameterWrites();
-        const int program = takeHostProgramRequest();
-        if (program >= 0)
-        {
-            // A program the host selected while the state was busy is part of what it saves.
-            undoRing.push(state);
-            state.currentPatch = state.bank[program];
-            state.bankIndex = uint64_t(program);
-            pendingProgramFade = true;
-        }
-        advanceInternalClock(state, lastStateSaveTime, juce::Time::currentTimeMillis());
+        int64_t lastSave = lastStateSaveTime.load();
+        advanceInternalClock(state, lastSave, now);
+        lastStateSaveTime = lastSave;
         *copy = state;
+    }
+    else
+    {
+        // Another thread only looks: the state is the message thread's. The
+        // copy gets what waits for it, and the clock runs on in the copy.
+        const juce::SpinLock::ScopedLockType lock(stateLock);
+        *copy = hostView();
+        uint8_t ignored = 0;
+        applyHandover(*copy, false, ignored);
+        const int64_t request = hostProgramRequest.load();
+        const int program = int(request & 0xFF);
+        if (request >= 0 && uint32_t(request >> 8) == stateGeneration.load() && !programMuted() &&
+            uint64_t(program) != copy->bankIndex)
+        {
+            copy->currentPatch = copy->bank[program];
+            copy->bankIndex = uint64_t(program);
+        }
+        for (PPEAudioParameter* parameter : hostParameters)
+            if (parameter != nullptr)
+                if (const int written = parameter->peekPendingByte(); written >= 0)
+                    metapatch_slot_bytes(copy->currentPatch.body, parameter->coords.section,
+                                         parameter->coords.slot)[parameter->coords.parameter] = uint8_t(written);
+        int64_t lastSave = lastStateSaveTime.load();
+        advanceInternalClock(*copy, lastSave, now);
     }
     writeStateDocument(*copy, destData);
 }
 
 void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // Parsed into a heap record; the live state changes only if the whole
-    // document was read.
+    // Parsed into a heap record; the state changes only if the whole document
+    // was read. Off the message thread the load waits beside the state, where
+    // the audio thread and a save see it, until the message thread takes it.
+    const bool messageThread = juce::MessageManager::existsAndIsCurrentThread();
     auto loaded = std::make_unique<ProcessorState>();
-    if (readStateDocument(data, sizeInBytes, *loaded))
+    const bool accepted = readStateDocument(data, sizeInBytes, *loaded);
+    if (accepted)
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
-        state = *loaded;
-        ++stateGeneration; // program requests made before the load are void
+        if (messageThread)
+        {
+            state = *loaded;
+            pendingLoadSet = false;
+        }
+        else
+        {
+            *pendingLoad = *loaded;
+            pendingLoadSet = true;
+        }
+        ++stateGeneration; // requests made before the load are void
         pendingProgramFade = true;
     }
     lastStateLoadTime = juce::Time::getMillisecondCounter();
     stateLoadedOnce = true;
-    // A host may still hold values announced before the load (a program it
+    // The host parameters show the loaded bytes at once, on any thread. A
+    // host may still hold values announced before the load (a program it
     // selected first, say) and hand them back with its next processing call:
     // those must not overwrite the restored patch.
-    refreshHostParameters(true);
-    postChanges(stateChangesWholeState);
+    refreshHostParameters(true, accepted && !messageThread ? loaded.get() : nullptr);
+    // Off the message thread, the views hear of it when the message thread
+    // takes the load.
+    if (messageThread)
+        postChanges(stateChangesWholeState);
 }
 
 void PelkoProcessor::postChanges(const StateChanges& c)

@@ -17,14 +17,22 @@
 // engine with its voices and work memory, the settings store and the
 // resamplers, and runs the engine inside the host's audio callback.
 //
-// Threads. `state` belongs to the message thread, which changes it only under
-// `stateLock`. The audio thread never waits: at the start of each host block
-// it tries the lock, and when it gets it, applies the changes that MIDI asked
-// for in earlier blocks (program changes, tuning dumps) and copies what it
+// Threads. `state` and `undoRing` belong to the message thread: only it
+// changes them, under `stateLock`, so the editor reads them there without
+// the lock. The audio thread never waits and never writes them: at the start
+// of each host block it tries the lock and, when it gets it, copies what it
 // plays (the current patch body, the tunings and the settings) into its own
 // record; when the lock is busy it plays its previous copy and retries next
-// block. Every index taken from the copy is range-checked where it is used,
-// so no torn or hostile value can reach outside a table.
+// block. What MIDI and the host change on the audio thread (program changes,
+// tuning dumps, host parameter writes) it plays at once from its copy and
+// hands to the message thread through a lock-free queue; the message thread
+// applies the queue to `state` in order (its timer, or the end of a block run
+// on the message thread), and the audio thread takes no new copy while any of
+// it waits. A host's calls from other threads reach `state` the same way: a
+// state load there is held aside (the audio thread and a save already see
+// it) until the message thread makes it the state. The editor's feedback
+// comes through a lock-free triple buffer. Every index taken from the copy is
+// range-checked where it is used.
 // The two large records live on the heap (a host thread's stack is small) and
 // exist before any member that refers to them.
 struct PelkoProcessorStorage
@@ -95,13 +103,19 @@ public:
     UndoRing& undoRing;
     juce::ApplicationProperties settingsStore;
     juce::MidiKeyboardState keyboardState;
+    // The displayed voice's feedback as the message thread last took it
+    // (takeFeedback); its two feedback pointers, when set, point into the
+    // processor's own copies of the engine's arrays.
     synth_voice_feedback_t feedbackSnapshot {};
+    // Message thread: takes the newest feedback the audio thread published,
+    // if any came since the last call; true if it did.
+    bool takeFeedback();
+    // Message thread: applies what the audio thread and other threads handed
+    // over (the timer does this every few milliseconds).
+    void applyHandedOverChanges();
 
     // Display values written by the audio thread.
     std::atomic<int64_t> activeTuningIndex {8};
-    // The name field of the tuning in use (16 bytes, read with
-    // tuning_slot_name_length: a full name has no NUL); null for the standard tuning.
-    std::atomic<const char*> activeTuningName {nullptr};
     std::atomic<uint8_t> clockSource {0};
     std::atomic<int> currentTempo {120};          // whole BPM of the last host block
     std::atomic<uint8_t> hostPositionReported {0}; // the host gave a play position in the last block
@@ -111,7 +125,7 @@ public:
     PPEAudioParameter* hostParameters[hostParameterCount] {};
     uint8_t hostParamNotifying[hostParameterCount] {};
     uint8_t hostParamGestureActive[hostParameterCount] {};
-    // Reports a host-made change of a parameter byte to the editor.
+    // Hands a host-made change of a parameter byte on towards the editor.
     std::function<void(metapatch_param_coords_t)> onParameterChanged;
 
     // The engine, for tests and the editor's feedback.
@@ -120,16 +134,26 @@ public:
 private:
     struct Resamplers;
     struct AudioCopy;
-    struct MidiRequests;
+    struct Handover;
+    struct FeedbackExchange;
 
     void installEngineCallbacks();
     void timerCallback() override;
     bool onAudioThread() const;
     bool takeStateSnapshot();
-    void requestStateChange(const uint8_t* record, size_t size);
-    void applyQueuedRequests();
-    void applyRequest(const uint8_t* record);
-    void applyProgram(uint64_t index);
+    void handOver(uint8_t kind, const uint8_t* payload, size_t size, int64_t epochOfWrite = -1);
+    void handOverWritesInOrder();
+    bool handOverPending() const;
+    void applyHostWrite(ProcessorState& target, int row, uint8_t byte, int64_t number, uint32_t epoch, bool commit);
+    void applyHandover(ProcessorState& target, bool commit, uint8_t& broadcasts);
+    void applyRecord(ProcessorState& target, const uint8_t* record, bool commit, uint8_t& broadcasts);
+    bool applyHandedOver(bool mayWait, bool sendNow);
+    void playProgram(uint64_t index);
+    void takeHostWritesForPlaying();
+    void commitHostWrites(uint64_t& notify);
+    void notifyRows(uint64_t rows);
+    void publishFeedback();
+    const ProcessorState& hostView() const;
     int takeHostProgramRequest();
     bool programMuted() const;
     void resolveActiveTuning();
@@ -143,13 +167,27 @@ private:
     void handToEngine(const juce::MidiMessage& message, double timeMs);
     void postChanges(const StateChanges& changes);
     void notifyParameterListener(int row);
-    void applyHostParameterWrites();
-    void refreshHostParameters(bool stateLoaded = false);
+    void refreshHostParameters(bool stateLoaded = false, const ProcessorState* loaded = nullptr);
     void rebuildBank(const std::function<void(metapatch_t* bank200)>& fill);
 
     std::unique_ptr<synth_engine_t> engine;
     std::unique_ptr<AudioCopy> audio;
-    std::unique_ptr<MidiRequests> requests;
+    std::unique_ptr<Handover> handover;
+    std::unique_ptr<FeedbackExchange> feedback;
+    // A state a host loaded off the message thread, until the message thread
+    // makes it the state (held under the state lock).
+    std::unique_ptr<ProcessorState> pendingLoad = std::make_unique<ProcessorState>();
+    std::atomic<bool> pendingLoadSet {false};
+    // Host parameter rows whose change the timer tells the editor about.
+    std::atomic<uint64_t> rowsToNotify {0};
+    // Under the state lock: the newest host write number each row applied.
+    int64_t appliedWrite[hostParameterCount] {};
+    // Counts replacements of the current patch on the message thread: a host
+    // write handed over before one is older than the new patch and dropped.
+    std::atomic<uint32_t> patchEpoch {0};
+    // Audio thread: a program its copy still has to take from the bank (the
+    // lock was busy), as generation << 8 | index, or -1.
+    int64_t programToPlay = -1;
     std::unique_ptr<Resamplers> resampler;
     juce::MidiBuffer pendingMidi;
 
@@ -165,7 +203,7 @@ private:
     double hostPosition = 0.0;
     double hostTempo = 0.0;
     std::atomic<uint32_t> lastStateLoadTime {0};
-    int64_t lastStateSaveTime = 0;
+    std::atomic<int64_t> lastStateSaveTime {0};
     std::atomic<bool> pendingProgramFade {false};
     // A put-off host program selection: the state generation << 8 | index, or -1.
     std::atomic<int64_t> hostProgramRequest {-1};

@@ -466,8 +466,10 @@ void PelkoProcessorEditor::refreshToolbarState()
 
 void PelkoProcessorEditor::refreshTuningButton()
 {
-    const char* name = processor->activeTuningName.load();
+    // The index comes from the audio thread; the name from the state, which
+    // this thread owns.
     const auto index = processor->activeTuningIndex.load();
+    const char* name = index >= 0 && index < tuning_slot_count ? processor->state.tunings[index].name : nullptr;
     const auto text = name != nullptr ? juce::String::fromUTF8(name, int(strnlen(name, tuning_slot_name_size)))
                                       : juce::String();
     if (text.isNotEmpty())
@@ -653,6 +655,7 @@ void PelkoProcessorEditor::snapshotTimerDidTick()
 {
     const auto savedMode = _mm_getcsr();
     _mm_setcsr(savedMode | 0x8040); // flush to zero, denormals are zero
+    processor->takeFeedback();
     std::memcpy(&feedbackSnapshot, &processor->feedbackSnapshot, sizeof feedbackSnapshot);
 
     const uint8_t sources[6] = {7, 1, 2, 3, 4, 5};
