@@ -1,7 +1,8 @@
 // The factory designs as a player meets them: each one rendered with a short
 // phrase and with a sixteen-note chord at the default master volume, judged
 // by its levels, its DC, its loudness beside the others and its silence after
-// the last note; and the bank as a whole, which shows every module kind.
+// the last note; its macros, each of which must audibly change the sound; and
+// the bank as a whole, which shows every module kind.
 #include "patch_render.h"
 
 #include "patch/bank.h"
@@ -10,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -40,14 +44,32 @@ constexpr int release_limit_ms = 7000;
 // Level windows. The sixteen-note chord at velocity 100 stays below full
 // scale; a single note at full velocity peaks at about -12 dBFS, lower where
 // sixteen voices of a dense or bright sound add up to more than 12 dB over
-// one (up to 18 dB for unison and struck sounds); its loudest 300 ms lie
-// within a window shared by every design; no note of the phrase comes near
-// full scale.
+// one (up to 18 dB for unison and struck sounds); no note of the phrase comes
+// near full scale; neither the note nor the phrase nor the chord carries DC.
 constexpr double note_peak_min_db = -18.0, note_peak_max_db = -6.0;
 constexpr double phrase_peak_max_db = -3.0;
 constexpr double chord_peak_max_db = 0.0;
-constexpr double loudness_min_db = -31.0, loudness_max_db = -16.0;
 constexpr double dc_max_db = -40.0;
+
+// Stepping through the bank keeps an even level: the loudest 300 ms of every
+// design's single note lie within this distance of the bank's median. The
+// designs below sit lower on purpose (see their notes in the designs file):
+// a note of the drum machine is a sparse pattern of short hits, and the harp's
+// pluck falls away at once; lifting either further would take its sixteen-note
+// chord over full scale. Each keeps its own window below the median.
+constexpr double loudness_spread_db = 4.0;
+const std::map<std::string, std::pair<double, double>> quieter_by_design = {
+    {"Beat Box", {-9.0, -4.0}},
+    {"Harp Dust", {-7.0, -3.0}},
+};
+
+// Every design maps at least this many of the fourteen macros, and each
+// mapped macro, turned from 0 to 127, moves the level of some octave band of
+// the single note (in its attack, its held part or its release) or its overall
+// loudness by at least this much.
+constexpr int macros_min = 6;
+constexpr double macro_change_min_db = 3.0;
+const std::vector<std::pair<uint32_t, uint32_t>> note_spans_ms = {{0, 300}, {300, 1500}, {1500, 3000}};
 
 const metapatch_t* factory_bank()
 {
@@ -80,9 +102,7 @@ TEST_P(FactoryDesign, PlaysAPhraseAndAChordWithinItsLevels)
     const double note_peak = db(peak(n));
     EXPECT_GE(note_peak, note_peak_min_db);
     EXPECT_LE(note_peak, note_peak_max_db);
-    const double loud = loudness_db(n);
-    EXPECT_GE(loud, loudness_min_db);
-    EXPECT_LE(loud, loudness_max_db);
+    EXPECT_LT(db(dc(n, 0, n.frames())), dc_max_db);
 
     const std::vector<note> line = phrase();
     const stereo s = render(p, line, last_release(line) + 600);
@@ -106,10 +126,74 @@ TEST_P(FactoryDesign, PlaysAPhraseAndAChordWithinItsLevels)
     }
 }
 
+// Byte of macro k (0..13) in the Matrix block: the Morph sits between the
+// eleventh and the twelfth macro.
+uint8_t& macro_byte(metapatch_t& p, int k)
+{
+    return metapatch_slot_bytes(p.body, metapatch_section_general, 6)[k < 11 ? k : k + 1];
+}
+
+std::set<int> mapped_macros(const metapatch_t& p)
+{
+    std::set<int> macros;
+    for (uint8_t m = 0; m < 32; ++m)
+    {
+        const uint8_t* map = slot(p, metapatch_section_mappings, m);
+        const int k = int(map[metapatch_mapping_source]) - metapatch_source_macro1;
+        if (k >= 0 && k < 14 && map[metapatch_mapping_amount] != 64)
+            macros.insert(k);
+    }
+    return macros;
+}
+
+TEST_P(FactoryDesign, EveryMappedMacroChangesTheSound)
+{
+    const metapatch_t& p = factory_bank()[GetParam()];
+    SCOPED_TRACE(p.name);
+    const std::set<int> macros = mapped_macros(p);
+    EXPECT_GE(int(macros.size()), macros_min);
+    for (int k : macros)
+    {
+        metapatch_t low = p, high = p;
+        macro_byte(low, k) = 0;
+        macro_byte(high, k) = 127;
+        const stereo a = render(low, single_note(), 3000), b = render(high, single_note(), 3000);
+        const double bands = largest_band_change_db(a, b, note_spans_ms);
+        const double level = std::fabs(loudness_db(a) - loudness_db(b));
+        EXPECT_GE(std::max(bands, level), macro_change_min_db)
+            << metapatch_type_value_source.choices[metapatch_source_macro1 + k].name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bank, FactoryDesign, ::testing::Range<size_t>(0, design_count, rendered_step),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return "slot" + std::to_string(info.param);
                          });
+
+TEST(FactoryDesigns, SingleNotesAreEvenlyLoud)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "judged in the plain build, where every design renders";
+#endif
+    std::vector<double> loud(design_count);
+    for (size_t i = 0; i < design_count; ++i)
+    {
+        const std::vector<note> one = single_note();
+        loud[i] = loudness_db(render(factory_bank()[i], one, last_release(one) + 500));
+    }
+    std::vector<double> sorted = loud;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[design_count / 2];
+    for (size_t i = 0; i < design_count; ++i)
+    {
+        const std::string name = factory_bank()[i].name;
+        const auto quieter = quieter_by_design.find(name);
+        const std::pair<double, double> window = quieter == quieter_by_design.end()
+            ? std::make_pair(-loudness_spread_db, loudness_spread_db) : quieter->second;
+        EXPECT_GE(loud[i] - median, window.first) << name << " at " << loud[i] << " dB, median " << median;
+        EXPECT_LE(loud[i] - median, window.second) << name << " at " << loud[i] << " dB, median " << median;
+    }
+}
 
 TEST(FactoryDesigns, TogetherUseEveryKindOfEveryFamily)
 {

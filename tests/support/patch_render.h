@@ -5,6 +5,7 @@
 
 #include "engine/random.h"
 #include "engine_harness.h"
+#include "spectrum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,54 @@ inline int silent_after(const stereo& s, uint32_t release_ms, double threshold)
     if (last_loud + sample_at(50) >= s.frames())
         return -1;
     return int((last_loud - sample_at(release_ms)) / synth_block_size) + 1;
+}
+
+// Levels in dB of the mid signal's octave bands (below 125 Hz, 125-250 Hz,
+// ... 8-16 kHz, above 16 kHz) over each of the given time spans, span after
+// span: how a change of sound shows in brightness, body and envelope alike.
+inline std::vector<double> band_levels_db(const stereo& s, const std::vector<std::pair<uint32_t, uint32_t>>& spans_ms,
+                                          double floor_db = -100.0)
+{
+    constexpr size_t frame = 2048, bands = 9;
+    std::vector<double> out;
+    for (const auto& span : spans_ms)
+    {
+        std::vector<double> power(bands, 0.0);
+        size_t frames = 0;
+        const size_t to = std::min(sample_at(span.second), s.frames());
+        for (size_t at = sample_at(span.first); at + frame <= to; at += frame / 2, ++frames)
+        {
+            std::vector<float> mid(frame);
+            for (size_t i = 0; i < frame; ++i)
+                mid[i] = 0.5f * (s.left[at + i] + s.right[at + i]);
+            const std::vector<double> m = spectrum::magnitudes(mid, frame);
+            for (size_t bin = 1; bin < m.size(); ++bin)
+            {
+                const double hz = double(bin) * 48000.0 / double(frame);
+                const size_t band = hz < 125.0 ? 0 : std::min(bands - 1, size_t(std::log2(hz / 125.0)) + 1);
+                power[band] += m[bin] * m[bin];
+            }
+        }
+        // A full-scale sine reads about 0 dB in its band.
+        const double scale = 1.0 / (double(std::max<size_t>(frames, 1)) * 0.25 * 0.36 * double(frame) * double(frame));
+        for (double p : power)
+            out.push_back(std::max(10.0 * std::log10(std::max(p * scale, 1e-30)), floor_db));
+    }
+    return out;
+}
+
+// The largest difference in dB between two renders' band levels over the
+// spans. Bands more than `range_db` below the loudest band of either render
+// read as that floor, so that a change far below the sound does not count.
+inline double largest_band_change_db(const stereo& a, const stereo& b,
+                                     const std::vector<std::pair<uint32_t, uint32_t>>& spans_ms, double range_db = 60.0)
+{
+    const std::vector<double> la = band_levels_db(a, spans_ms), lb = band_levels_db(b, spans_ms);
+    const double top = std::max(*std::max_element(la.begin(), la.end()), *std::max_element(lb.begin(), lb.end()));
+    double change = 0.0;
+    for (size_t i = 0; i < la.size(); ++i)
+        change = std::max(change, std::fabs(std::max(la[i], top - range_db) - std::max(lb[i], top - range_db)));
+    return change;
 }
 
 } // namespace patch_render

@@ -10,13 +10,15 @@
 //                 the editor snapshots included)
 //   --scale       paint at a display scale (2: a high-density screen)
 //
-// Usage: widget_gallery --snapshot <patch file|startup|empty> <out.png>
+// Usage: widget_gallery --snapshot <patch file|startup|empty|factory:N> <out.png>
 //                       [--theme <0..3>] [--size <W>x<H>] [--view matrix|advanced]
 //   The editor opened on the patch (a patch file, the factory bank's start-up
-//   patch or the empty patch) in the plug-in window's size (1250x720 unless
-//   --size says otherwise), the accent following the patch's colour.
+//   patch, the empty patch or slot N of the factory bank) in the plug-in
+//   window's size (1250x720 unless --size says otherwise), the accent
+//   following the patch's colour.
 #include "gallery.h"
 #include "gui/PPELookAndFeel.h"
+#include "patch/bank.h"
 #include "snapshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -52,7 +54,7 @@ juce::File argumentFile(const char* path)
 int usage()
 {
     std::fprintf(stderr, "usage: widget_gallery [--references] [--scale <factor>] <output folder>\n"
-                         "       widget_gallery --snapshot <patch file|startup|empty> <out.png>"
+                         "       widget_gallery --snapshot <patch file|startup|empty|factory:N> <out.png>"
                          " [--theme <0..3>] [--size <W>x<H>] [--view matrix|advanced]\n");
     return 2;
 }
@@ -64,6 +66,20 @@ bool snapshotPatch(const char* name, metapatch_t& patch)
     if (text == "startup" || text == "empty")
     {
         patch = text == "startup" ? gallery::startupPatch() : gallery::emptyPatch();
+        return true;
+    }
+    if (text.startsWith("factory:"))
+    {
+        const juce::String number = text.fromFirstOccurrenceOf(":", false, false);
+        const int slot = number.getIntValue();
+        if (number.isEmpty() || !number.containsOnly("0123456789") || slot >= int(metapatch_bank_size))
+        {
+            std::fprintf(stderr, "widget_gallery: %s: no such factory slot\n", name);
+            return false;
+        }
+        std::vector<metapatch_t> bank(metapatch_bank_size);
+        metapatch_bank_load_factory(bank.data());
+        patch = bank[size_t(slot)];
         return true;
     }
     if (const char* error = gallery::readPatchFile(argumentFile(name), patch))
