@@ -17,6 +17,7 @@
 //   --size says otherwise), the accent following the patch's colour.
 #include "gallery.h"
 #include "gui/PPELookAndFeel.h"
+#include "ignore_x_errors.h"
 #include "snapshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -100,6 +101,8 @@ int snapshotMode(int argc, char** argv)
             return usage();
     }
     juce::ScopedJuceInitialiser_GUI juceSetup;
+    juce::Desktop::getInstance(); // loads Xlib
+    ignoreXErrors();
     metapatch_t patch{};
     if (!snapshotPatch(argv[2], patch))
         return 1;
@@ -129,6 +132,8 @@ int main(int argc, char** argv)
     if (arg != argc - 1)
         return usage();
     juce::ScopedJuceInitialiser_GUI juceSetup;
+    juce::Desktop::getInstance(); // loads Xlib
+    ignoreXErrors();
     auto defaultLookAndFeel = makeLookAndFeel({0, 0});
     juce::LookAndFeel::setDefaultLookAndFeel(defaultLookAndFeel.get());
 
