@@ -104,25 +104,14 @@ TEST(TextContrast, EveryTextAndFillPairOfEverySchemeReads)
     });
 }
 
-// The darkest and the lightest pixel of a region, by luminance.
-struct Extremes
+// The best contrast any pixel of a region has against a fill.
+double bestContrast(const juce::Image& image, juce::Rectangle<int> r, juce::Colour fill)
 {
-    juce::Colour dark, light;
-};
-
-Extremes extremes(const juce::Image& image, juce::Rectangle<int> r)
-{
-    Extremes e {juce::Colours::white, juce::Colours::black};
+    double best = 1.0;
     for (int y = r.getY(); y < r.getBottom(); ++y)
         for (int x = r.getX(); x < r.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt(x, y);
-            if (ppeContrastRatio(c, juce::Colours::black) < ppeContrastRatio(e.dark, juce::Colours::black))
-                e.dark = c;
-            if (ppeContrastRatio(c, juce::Colours::black) > ppeContrastRatio(e.light, juce::Colours::black))
-                e.light = c;
-        }
-    return e;
+            best = std::max(best, ppeContrastRatio(image.getPixelAt(x, y), fill));
+    return best;
 }
 
 juce::Image paintComponent(juce::Component& c)
@@ -130,28 +119,33 @@ juce::Image paintComponent(juce::Component& c)
     return c.createComponentSnapshot(c.getLocalBounds(), false, 1.0f);
 }
 
-// A meter's caption sits over the unlit accent and over the lit bar; at rest,
-// half lit and full, some of its pixels stand out from each fill.
-TEST(TextContrast, MeterCaptionsReadOverTheBarAndBesideIt)
+// A meter's caption and the load display's percentage sit over the unlit
+// accent and over the lit bar: unlit and full, some of their pixels stand
+// out from the fill under them.
+TEST(TextContrast, MeterAndLoadCaptionsReadOverTheBarAndBesideIt)
 {
     RecordingEditor editor;
     forEveryScheme([&](PPEColourScheme scheme) {
         auto lf = makeLookAndFeel(scheme);
         PPEValueMeterComponent meter(editor);
-        meter.setLookAndFeel(lf.get());
+        PPECPULoadComponent load(editor);
         meter.text = "PB";
+        meter.setLookAndFeel(lf.get());
+        load.setLookAndFeel(lf.get());
         meter.setSize(24, 20);
-        for (float level : {0.0f, 1.0f})
+        load.setSize(40, 20);
+        for (bool lit : {false, true})
         {
-            meter.level = level;
-            const auto image = paintComponent(meter);
-            const auto fill = lf->findColour(level > 0.5f ? PPEColourId::accentLightColourId : PPEColourId::accentColourId);
-            const auto e = extremes(image, {1, 2, 22, 16});
-            const double best = std::max(ppeContrastRatio(e.dark, fill), ppeContrastRatio(e.light, fill));
-            EXPECT_GE(best, ppeMinimumTextContrast)
-                << "theme " << scheme.theme << " accent " << scheme.accent << " level " << level;
+            meter.level = lit ? 1.0f : 0.0f;
+            load.setLoad(lit ? 100 : 0);
+            const auto fill = lf->findColour(lit ? PPEColourId::accentLightColourId : PPEColourId::accentColourId);
+            EXPECT_GE(bestContrast(paintComponent(meter), {1, 2, 22, 16}, fill), ppeMinimumTextContrast)
+                << "meter, theme " << scheme.theme << " accent " << scheme.accent << " lit " << lit;
+            EXPECT_GE(bestContrast(paintComponent(load), {4, 2, 32, 16}, fill), ppeMinimumTextContrast)
+                << "load, theme " << scheme.theme << " accent " << scheme.accent << " lit " << lit;
         }
         meter.setLookAndFeel(nullptr);
+        load.setLookAndFeel(nullptr);
     });
 }
 
@@ -192,9 +186,7 @@ TEST(TextContrast, ScopeTitleReadsAndNoTraceCrossesIt)
             for (int y = 2; y < 18; ++y)
                 traced = traced || image.getPixelAt(x, y) != titleOnly.getPixelAt(x, y);
         EXPECT_TRUE(traced);
-        const auto e = extremes(image, {2, 2, titleWidth, 16});
-        EXPECT_GE(std::max(ppeContrastRatio(e.dark, accent), ppeContrastRatio(e.light, accent)),
-                  ppeMinimumTextContrast);
+        EXPECT_GE(bestContrast(image, {2, 2, titleWidth, 16}, accent), ppeMinimumTextContrast);
         scope.setLookAndFeel(nullptr);
     });
 }
