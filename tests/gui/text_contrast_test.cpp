@@ -5,6 +5,7 @@
 #include "gui/PPELookAndFeel.h"
 #include "gui/controls/PPESmallDisplays.h"
 #include "gui/views/PPEScopeComponent.h"
+#include "gui/views/PPESimpleViewComponent.h"
 #include "recording_editor.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,20 @@ TEST(TextContrast, MeterAndLoadCaptionsReadOverTheBarAndBesideIt)
         }
         meter.setLookAndFeel(nullptr);
         load.setLookAndFeel(nullptr);
+    });
+}
+
+// The matrix view's row captions (and icons) are the value colour, faded
+// where the fade still reads.
+TEST(TextContrast, MatrixRowCaptionsRead)
+{
+    RecordingEditor editor;
+    forEveryScheme([&](PPEColourScheme scheme) {
+        PPESimpleViewComponent view(editor);
+        view.applyColourScheme(scheme);
+        const auto bg = view.findColour(PPEColourId::backgroundColourId);
+        EXPECT_GE(ppeContrastRatio(bg.overlaidWith(view.getIconColour()), bg), ppeMinimumTextContrast)
+            << "theme " << scheme.theme << " accent " << scheme.accent;
     });
 }
 
