@@ -4,6 +4,7 @@
 // and the meters and scope drawn for real where one caption sits on two fills.
 #include "gui/PPELookAndFeel.h"
 #include "gui/controls/PPESmallDisplays.h"
+#include "gui/controls/PPEToolbarButton.h"
 #include "gui/views/PPEScopeComponent.h"
 #include "gui/views/PPESimpleViewComponent.h"
 #include "recording_editor.h"
@@ -161,6 +162,29 @@ TEST(TextContrast, MatrixRowCaptionsRead)
         const auto bg = view.findColour(PPEColourId::backgroundColourId);
         EXPECT_GE(ppeContrastRatio(bg.overlaidWith(view.getIconColour()), bg), ppeMinimumTextContrast)
             << "theme " << scheme.theme << " accent " << scheme.accent;
+    });
+}
+
+// A dimmed toolbar button (the tempo while the host leads) still shows a
+// value: every state of its text reads on its box.
+TEST(TextContrast, DimmedToolbarTextReads)
+{
+    RecordingEditor editor;
+    forEveryScheme([&](PPEColourScheme scheme) {
+        auto lf = makeLookAndFeel(scheme);
+        PPEToolbarButton button(editor);
+        button.setLookAndFeel(lf.get());
+        button.isDimmed = true;
+        for (bool background : {false, true})
+            for (bool toggled : {false, true})
+            {
+                button.backgroundStyle = background;
+                button.isToggled = toggled;
+                EXPECT_GE(ppeContrastRatio(button.contentColour(), button.boxColour()), ppeMinimumTextContrast)
+                    << "theme " << scheme.theme << " accent " << scheme.accent << " background " << background
+                    << " toggled " << toggled;
+            }
+        button.setLookAndFeel(nullptr);
     });
 }
 
