@@ -4,20 +4,13 @@
 // background they are drawn on.
 #include "gallery.h"
 #include "gui/PPELookAndFeel.h"
+#include "widget_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The best contrast any pixel of a region has against a colour.
-double bestContrast(const juce::Image& image, juce::Rectangle<int> r, juce::Colour against)
-{
-    double best = 1.0;
-    for (int y = r.getY(); y < r.getBottom(); ++y)
-        for (int x = r.getX(); x < r.getRight(); ++x)
-            best = std::max(best, ppeContrastRatio(image.getPixelAt(x, y), against));
-    return best;
-}
+using widget_test::bestContrast;
 
 TEST(FileChooser, NamesTitleAndFileNameReadInEveryScheme)
 {

@@ -8,6 +8,7 @@
 #include "gui/views/PPEScopeComponent.h"
 #include "gui/views/PPESimpleViewComponent.h"
 #include "recording_editor.h"
+#include "widget_test_support.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -15,6 +16,8 @@
 #include <functional>
 
 namespace {
+
+using widget_test::bestContrast;
 
 using Id = int;
 
@@ -104,16 +107,6 @@ TEST(TextContrast, EveryTextAndFillPairOfEverySchemeReads)
                 << text.toDisplayString(false) << " on " << fill.toDisplayString(false);
         }
     });
-}
-
-// The best contrast any pixel of a region has against a fill.
-double bestContrast(const juce::Image& image, juce::Rectangle<int> r, juce::Colour fill)
-{
-    double best = 1.0;
-    for (int y = r.getY(); y < r.getBottom(); ++y)
-        for (int x = r.getX(); x < r.getRight(); ++x)
-            best = std::max(best, ppeContrastRatio(image.getPixelAt(x, y), fill));
-    return best;
 }
 
 juce::Image paintComponent(juce::Component& c)
