@@ -79,3 +79,15 @@ uint32_t ppeAccentForPatchColour(int colourByte);
 
 // One colour of the accent table, theme and accent range-checked as above.
 juce::Colour ppeAccentColour(uint32_t theme, uint32_t accent, PPEAccentColumn column);
+
+// The contrast ratio of two opaque colours, from their relative luminances
+// as accessibility guidelines define it: 1 (same) to 21 (black on white).
+double ppeContrastRatio(juce::Colour a, juce::Colour b);
+
+// The least contrast any text of the interface keeps against what lies
+// under it.
+constexpr double ppeMinimumTextContrast = 3.0;
+
+// Text on a fill: the preferred colour when it reads there, else whichever
+// of the two reads better.
+juce::Colour ppeReadableTextOn(juce::Colour fill, juce::Colour preferred, juce::Colour alternative);

@@ -4,6 +4,7 @@
 #include "gui/controls/PPEIconFont.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,26 @@ void strokeRect(juce::Graphics& g, juce::Rectangle<float> r, float thickness)
 
 const char* const checkGlyph = "\xef\x80\x8c"; // U+F00C
 
+std::optional<bool> translucencyOverride;
+
+// The frame of a window drawn opaque: a colour that stands out from the
+// background in every theme (dark grey on light, light grey on dark).
+juce::Colour opaqueFrameColour(const juce::LookAndFeel& lf)
+{
+    return lf.findColour(PPEColourId::headerTextColourId);
+}
+
 } // namespace
+
+bool ppeCanDrawTranslucentWindows()
+{
+    return translucencyOverride.has_value() ? *translucencyOverride : juce::Desktop::canUseSemiTransparentWindows();
+}
+
+void ppeSetTranslucentWindowsOverride(std::optional<bool> canDraw)
+{
+    translucencyOverride = canDraw;
+}
 
 void PPELookAndFeelBase::setColourScheme(PPEColourScheme s)
 {
@@ -73,6 +93,35 @@ void PPELookAndFeelBase::setColourScheme(PPEColourScheme s)
     set({Slider::thumbColourId}, A[ppeValue]);
     set({Slider::rotarySliderFillColourId, TextEditor::focusedOutlineColourId, CaretComponent::caretColourId},
         A[ppeValueLight]);
+
+    // Stock components that the base colours from its own dark scheme (light
+    // text) unless told otherwise: JUCE's file chooser (title, path box,
+    // list, file-name box), property panels, group boxes and the like. Each
+    // text gets the scheme's text colour on the scheme's background, and
+    // highlighted rows the menu's highlight.
+    set({Label::textWhenEditingColourId, ToggleButton::textColourId, DocumentWindow::textColourId,
+         DirectoryContentsDisplayComponent::textColourId, FileBrowserComponent::currentPathBoxTextColourId,
+         FileBrowserComponent::currentPathBoxArrowColourId, FileBrowserComponent::filenameBoxTextColourId,
+         FileChooserDialogBox::titleTextColourId, PropertyComponent::labelTextColourId,
+         TextPropertyComponent::textColourId, GroupComponent::textColourId, DrawableButton::textColourId,
+         Toolbar::labelTextColourId, HyperlinkButton::textColourId, ColourSelector::labelTextColourId,
+         KeyMappingEditorComponent::textColourId, SidePanel::titleTextColour},
+        T[6]);
+    set({Label::backgroundWhenEditingColourId, FileBrowserComponent::currentPathBoxBackgroundColourId,
+         FileBrowserComponent::filenameBoxBackgroundColourId, FileSearchPathListComponent::backgroundColourId,
+         TreeView::backgroundColourId, PropertyComponent::backgroundColourId,
+         TextPropertyComponent::backgroundColourId, BooleanPropertyComponent::backgroundColourId,
+         ColourSelector::backgroundColourId, KeyMappingEditorComponent::backgroundColourId,
+         SidePanel::backgroundColour, Slider::backgroundColourId},
+        T[0]);
+    set({Label::outlineWhenEditingColourId, ComboBox::buttonColourId, TextPropertyComponent::outlineColourId,
+         BooleanPropertyComponent::outlineColourId, GroupComponent::outlineColourId, TreeView::linesColourId},
+        T[2]);
+    set({DirectoryContentsDisplayComponent::highlightColourId, TreeView::selectedItemBackgroundColourId,
+         DrawableButton::backgroundOnColourId, Slider::textBoxHighlightColourId},
+        A[ppeAccentLight]);
+    set({DirectoryContentsDisplayComponent::highlightedTextColourId}, A[ppeAccentLightText]);
+    set({Slider::trackColourId}, A[ppeValueLight]);
 
     set({PPEColourId::accentColourId}, A[ppeAccent]);
     set({PPEColourId::accentTextColourId}, A[ppeAccentText]);
@@ -182,12 +231,23 @@ void PPELookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& window, 
                                   juce::TextLayout& layout)
 {
     const int W = window.getWidth(), H = window.getHeight();
-    const auto b = box(4.0f, 4.0f, float(W - 8), float(H - 8));
     const auto bg = findColour(PPEColourId::backgroundColourId);
-    g.setColour(withAlphaTimes(bg, 0.7f));
-    g.fillRect(b);
-    g.setColour(bg);
-    strokeRect(g, b, 4.0f);
+    if (ppeCanDrawTranslucentWindows())
+    {
+        const auto b = box(4.0f, 4.0f, float(W - 8), float(H - 8));
+        g.setColour(withAlphaTimes(bg, 0.7f));
+        g.fillRect(b);
+        g.setColour(bg);
+        strokeRect(g, b, 4.0f);
+    }
+    else
+    {
+        // Where the desktop cannot blend windows, anything left unpainted
+        // shows black: cover the whole window and frame it visibly.
+        g.fillAll(bg.withAlpha(1.0f));
+        g.setColour(opaqueFrameColour(*this));
+        g.drawRect(0, 0, W, H, 2);
+    }
     g.setColour(findColour(PPEColourId::textColourId));
     const int x = (std::max(0, W - 20) - textArea.getWidth()) / 2 + 20;
     layout.draw(g, box(float(x), 20.0f, float(std::max(0, textArea.getWidth() - 20)),
@@ -246,17 +306,38 @@ void PPELookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, in
     layout.draw(g, box(0.0f, 0.0f, float(w), float(h)));
 }
 
+juce::Button* PPELookAndFeel::createFileBrowserGoUpButton()
+{
+    auto* button = new juce::DrawableButton("up", juce::DrawableButton::ImageOnButtonBackground);
+    juce::Path arrow;
+    arrow.addArrow({50.0f, 100.0f, 50.0f, 0.0f}, 40.0f, 100.0f, 50.0f);
+    juce::DrawablePath image;
+    image.setFill(findColour(PPEColourId::textColourId));
+    image.setPath(arrow);
+    button->setImages(&image);
+    return button;
+}
+
 // ---- popup menus and menu bar ----------------------------------------------
 
 void PPELookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int w, int h)
 {
     g.setColour(findColour(juce::PopupMenu::backgroundColourId));
-    g.fillRoundedRectangle(box(0.0f, 0.0f, float(w), float(h)), 4.0f);
+    if (ppeCanDrawTranslucentWindows())
+    {
+        g.fillRoundedRectangle(box(0.0f, 0.0f, float(w), float(h)), 4.0f);
+        return;
+    }
+    // Square and framed: rounded corners would show black, and a menu of the
+    // panels' own colour would melt into them.
+    g.fillRect(0, 0, w, h);
+    g.setColour(opaqueFrameColour(*this));
+    g.drawRect(0, 0, w, h, 1);
 }
 
 void PPELookAndFeel::preparePopupMenuWindow(juce::Component& window)
 {
-    window.setOpaque(false);
+    window.setOpaque(!ppeCanDrawTranslucentWindows());
 }
 
 void PPELookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator, int standardHeight,

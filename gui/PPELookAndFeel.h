@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 // The interface through which owners hold a look and feel.
 class PPELookAndFeelBase : public juce::LookAndFeel_V4
@@ -69,8 +70,18 @@ public:
     juce::Font getSliderPopupFont(juce::Slider&) override;
 
     void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    // The file chooser's "up" button: its arrow in the scheme's text colour
+    // (the base draws it in translucent black, lost on dark themes).
+    juce::Button* createFileBrowserGoUpButton() override;
 };
 
 // A new look and feel with the Lato default face and the given scheme
 // (range-checked: indices outside the tables give 0).
 std::unique_ptr<PPELookAndFeel> makeLookAndFeel(PPEColourScheme scheme);
+
+// Whether the desktop can show translucent windows (JUCE asks the window
+// system; without a compositor it cannot). Menus and dialogs are then drawn
+// opaque and framed. Tests force either answer; an empty value asks JUCE.
+bool ppeCanDrawTranslucentWindows();
+void ppeSetTranslucentWindowsOverride(std::optional<bool> canDraw);

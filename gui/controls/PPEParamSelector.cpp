@@ -13,6 +13,39 @@ namespace {
 
 constexpr int repaintDelayMs = 30;
 
+// Shorter forms of words that value names use, for drop-downs too narrow for
+// the whole name: the first that fits is shown, the whole name on hover.
+juce::String abbreviated(juce::String text)
+{
+    static const char* const words[][2] = {
+        {"Controller", "Ctrl"}, {"controller", "ctrl"}, {"Low-pass", "LP"},   {"High-pass", "HP"},
+        {"Band-pass", "BP"},    {"Band-stop", "BS"},    {"channel", "ch."},   {"Channel", "Ch."},
+        {"resonator", "res."},  {"Resonator", "Res."},  {"Envelope", "Env"},  {"envelope", "env"},
+        {"Advanced", "Adv."},   {"oscillator", "osc"},  {"Oscillator", "Osc"}, {"Velocity", "Vel"},
+        {"velocity", "vel"},    {"Aftertouch", "AT"},   {"Expression", "Expr"}, {"Modulation", "Mod"},
+        {"modulation", "mod"},  {"Keyboard", "Key"},    {"Sequencer", "Seq"}, {"sequencer", "seq"},
+        {"Random", "Rnd"},      {"random", "rnd"},      {"Triangle", "Tri"},  {"triangle", "tri"},
+        {"Sawtooth", "Saw"},    {"sawtooth", "saw"},    {"Square", "Sqr"},    {"square", "sqr"},
+        {"Internal", "Int"},    {"External", "Ext"},    {"noise", "n."},      {"Stereo", "St."},
+        {"Arpeggiator", "Arp"}, {"Trigger", "Trig"},    {"Note played", "Note"}, {"Up and Down", "Up/Down"},
+        {"bus (post-FX)", "post"}, {"bus (pre-FX)", "pre"}, {"Sync (", "Sync "}, {"SAWSWARM", "SWARM"},
+    };
+    for (const auto& w : words)
+        text = text.replace(w[0], w[1]);
+    if (text.containsChar(')') && !text.containsChar('('))
+        text = text.removeCharacters(")");
+    // A maker's name before a model's code in capitals: the code alone.
+    const auto last = text.fromLastOccurrenceOf(" ", false, false);
+    if (last.length() >= 3 && last != text && last.toUpperCase() == last && last.containsAnyOf("ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        return last;
+    return text;
+}
+
+float textWidth(const juce::Font& font, const juce::String& text)
+{
+    return font.getStringWidthFloat(text);
+}
+
 juce::String moduleShortName(unsigned moduleId)
 {
     const auto& list = metapatch_type_module_list;
@@ -311,10 +344,15 @@ void PPEParamSelector::paint(juce::Graphics& g)
         else
             g.setColour(c1);
         g.fillRoundedRectangle(tab, 2.0f);
-        const auto textColour = findColour(active ? PPEColourId::accentTextColourId : PPEColourId::accentLightTextColourId);
+        // The text colour made for the tab's fill: the accent's for the
+        // selected tab (and the preview of a press), the light accent's
+        // otherwise.
+        const bool onAccent = active || selected;
+        const auto textColour = findColour(onAccent ? PPEColourId::accentTextColourId : PPEColourId::accentLightTextColourId);
         g.setColour(textColour);
-        g.setFont(PPEFonts::bold(10.0f, -0.04f));
-        g.drawFittedText(text, 7, 2, std::max(W - 19, 0), 16, juce::Justification::centredLeft, 1);
+        const auto fitted = getFittedText();
+        g.setFont(PPEFonts::bold(fitted.fontHeight, -0.04f).withHorizontalScale(fitted.horizontalScale));
+        g.drawText(fitted.text, fitted.area, juce::Justification::centredLeft, true);
         juce::Path arrow;
         arrow.addTriangle(float(T - 9), 8.0f, float(T - 3), 8.0f, float(T - 6), 12.0f);
         g.fillPath(arrow);
@@ -354,11 +392,87 @@ void PPEParamSelector::paint(juce::Graphics& g)
 
     const auto textColour = findColour(active ? PPEColourId::accentTextColourId : PPEColourId::textColourId);
     g.setColour(textColour.withMultipliedAlpha(valid ? 1.0f : 0.25f));
-    g.setFont(PPEFonts::bold(f, -0.03f));
-    const int G = int(gap);
-    const int k = std::max(int(gap - 5.0f), 0);
-    g.drawText(text, G + 2, (H - 16) / 2 + 2 + k, std::max(std::max(width - 4, 7) - 7 - 2 * G, 0),
-               std::max(16 - 2 * k, 0), juce::Justification::centredLeft, true);
+    const auto fitted = getFittedText();
+    g.setFont(PPEFonts::bold(fitted.fontHeight, -0.03f).withHorizontalScale(fitted.horizontalScale));
+    g.drawText(fitted.text, fitted.area, juce::Justification::centredLeft, true);
+}
+
+PPEParamSelector::FittedText PPEParamSelector::getFittedText() const
+{
+    const int width = getWidth(), height = getHeight();
+    FittedText fitted;
+    float base = 0.0f, kerning = 0.0f;
+    if (isModuleType)
+    {
+        // Up to the tab's arrow.
+        const int W = width - 4;
+        const int T = W >= 5 ? W : 4;
+        fitted.area = {7, 2, std::max(T - 10 - 7, 0), 16};
+        base = 10.0f;
+        kerning = -0.04f;
+    }
+    else
+    {
+        const float f = height >= 37 ? float(height) * 0.3f : 11.0f;
+        const float gap = std::max(0.45f * f, 5.0f);
+        const int H = std::max(height - 4, 0);
+        const int G = int(gap);
+        const int k = std::max(int(gap - 5.0f), 0);
+        fitted.area = {G + 2, (H - 16) / 2 + 2 + k, std::max(std::max(width - 4, 7) - 7 - 2 * G, 0),
+                       std::max(16 - 2 * k, 0)};
+        base = f;
+        kerning = -0.03f;
+    }
+
+    // The whole text, then the shorter forms, each from the widget's font
+    // down to the least legible one.
+    juce::StringArray forms {text};
+    forms.addIfNotAlreadyThere(abbreviated(text));
+    if (isModuleType && valid && coords.section < metapatch_section_count)
+    {
+        const auto& section = metapatch_sections[coords.section];
+        if (value < section.kind_count && section.modules != nullptr)
+            forms.addIfNotAlreadyThere(abbreviated(ppeText(section.modules[value].short_name)));
+    }
+    const float room = float(fitted.area.getWidth());
+    const float least = std::min(base, minFontHeight);
+    for (const auto& form : forms)
+    {
+        for (float h = base; h >= least; h -= 0.5f)
+            if (textWidth(PPEFonts::bold(h, kerning), form) <= room)
+            {
+                fitted.text = form;
+                fitted.fontHeight = h;
+                fitted.whole = form == text;
+                return fitted;
+            }
+        // At the least size, letters a little narrower still read, and the
+        // text may come up to the box's outline and the arrow.
+        const auto wider = isModuleType ? fitted.area : fitted.area.withTrimmedLeft(-2).withTrimmedRight(-1);
+        if (textWidth(PPEFonts::bold(least, kerning).withHorizontalScale(minHorizontalScale), form)
+            <= float(wider.getWidth()))
+        {
+            fitted.area = wider;
+            fitted.text = form;
+            fitted.fontHeight = least;
+            fitted.horizontalScale = minHorizontalScale;
+            fitted.whole = form == text;
+            return fitted;
+        }
+    }
+    fitted.text = forms[forms.size() - 1];
+    fitted.fontHeight = least;
+    fitted.horizontalScale = minHorizontalScale;
+    fitted.whole = false;
+    fitted.cut = true;
+    return fitted;
+}
+
+juce::String PPEParamSelector::getTooltip()
+{
+    if (!valid || param->type == nullptr || getFittedText().whole)
+        return {};
+    return ppeText(param->type->choices[value].name);
 }
 
 // ---- PPEParamDestinationSelector -------------------------------------------

@@ -42,9 +42,26 @@ protected:
     bool pressed = false, overValueRow = false, menuOpen = false;
 };
 
-class PPEParamSelector : public PPEParamDropDown, private juce::Timer
+class PPEParamSelector : public PPEParamDropDown, public juce::TooltipClient, private juce::Timer
 {
 public:
+    // The value as painted in the room the widget has: the whole text at the
+    // widget's font or smaller (down to a legible least), else a shorter form
+    // of it (the kind's own short name, our abbreviations), cut with an
+    // ellipsis only when nothing fits.
+    struct FittedText
+    {
+        juce::String text;
+        float fontHeight = 0.0f, horizontalScale = 1.0f;
+        juce::Rectangle<int> area;
+        bool whole = true; // the text as the choice names it
+        bool cut = false;  // ends in an ellipsis
+    };
+    FittedText getFittedText() const;
+    static constexpr float minFontHeight = 8.5f, minHorizontalScale = 0.85f;
+    // The whole value while the widget shows a shorter form of it.
+    juce::String getTooltip() override;
+
     PPEParamSelector(PPEEditor& editor, metapatch_param_coords_t coords, const metapatch_param_t& param);
 
     void mouseDown(const juce::MouseEvent&) override;

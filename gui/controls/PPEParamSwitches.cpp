@@ -495,9 +495,12 @@ void PPEParamCheckbox::paint(juce::Graphics& g)
     g.setColour(hovered ? valueLight : findColour(PPEColourId::valueColourId).interpolatedWith(bg, 0.67f));
     g.drawRoundedRectangle(box, 2.0f, 2.0f);
 
-    g.setColour(value != 0 || active       ? findColour(PPEColourId::valueColourId)
-                : (pressed || hovered)     ? valueLight.interpolatedWith(bg, 0.67f)
-                                           : valueLight.interpolatedWith(bg, 0.87f));
+    // Off is an empty box; on is a cross in the value colour. Held down over
+    // the box it shows what a release would give.
+    const bool shownOn = (value != 0) != active;
+    if (!shownOn)
+        return;
+    g.setColour(findColour(PPEColourId::valueColourId));
     const float left = float((W - s + 20) / 2 + 2), top = float((H - s + 20) / 2 + 2);
     const float right = float(s + (W - s + 20) / 2 - 18), bottom = float(s + (H - s + 20) / 2 - 18);
     juce::Path cross;

@@ -8,6 +8,29 @@
 
 namespace {
 
+// A caption over a level bar: over the accent fill it is drawn in the text
+// colour for the accent, over the lit bar in the one for the light accent,
+// so it reads at every level in every scheme.
+void drawCaptionOverBar(juce::Graphics& g, const juce::Component& c, const juce::String& text,
+                        juce::Rectangle<int> area, juce::Rectangle<int> bar)
+{
+    g.setFont(PPEFonts::bold(11.0f, -0.05f));
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        juce::RectangleList<int> unlit(area);
+        unlit.subtract(bar);
+        g.reduceClipRegion(unlit);
+        g.setColour(c.findColour(PPEColourId::accentTextColourId));
+        g.drawFittedText(text, area, juce::Justification::centred, 1);
+    }
+    juce::Graphics::ScopedSaveState state(g);
+    if (g.reduceClipRegion(bar))
+    {
+        g.setColour(c.findColour(PPEColourId::accentLightTextColourId));
+        g.drawFittedText(text, area, juce::Justification::centred, 1);
+    }
+}
+
 juce::Rectangle<int> nonNegative(int x, int y, int w, int h)
 {
     return {x, y, std::max(w, 0), std::max(h, 0)};
@@ -199,10 +222,9 @@ void PPEValueMeterComponent::paint(juce::Graphics& g)
     g.setColour(findColour(PPEColourId::accentColourId));
     g.fillRect(inner);
     g.setColour(findColour(PPEColourId::accentLightColourId));
-    g.fillRect(levelBar());
-    g.setColour(findColour(PPEColourId::accentLightTextColourId));
-    g.setFont(PPEFonts::bold(11.0f, -0.05f));
-    g.drawFittedText(text, inner, juce::Justification::centred, 1);
+    const auto bar = levelBar();
+    g.fillRect(bar);
+    drawCaptionOverBar(g, *this, text, inner, bar);
 }
 
 // ---- PPECPULoadComponent ----------------------------------------------------
@@ -234,23 +256,21 @@ void PPECPULoadComponent::paint(juce::Graphics& g)
     g.fillAll(findColour(PPEColourId::barBackgroundColourId));
     const int W = std::max(getWidth() - 8, 0), H = std::max(getHeight() - 4, 0);
     const juce::Rectangle<int> area(4, 2, W, H);
-    juce::Colour caption;
     if (loadPercent <= 100)
     {
         g.setColour(findColour(PPEColourId::accentColourId));
         g.fillRect(area);
         g.setColour(findColour(PPEColourId::accentLightColourId));
-        g.fillRect(4, 2, std::max(int(std::min(float(loadPercent) * 0.01f, 1.0f) * float(W)), 0), H);
-        caption = findColour(PPEColourId::accentLightTextColourId);
+        const juce::Rectangle<int> bar(4, 2, std::max(int(std::min(float(loadPercent) * 0.01f, 1.0f) * float(W)), 0), H);
+        g.fillRect(bar);
+        drawCaptionOverBar(g, *this, text, area, bar);
+        return;
     }
-    else
-    {
-        // Over 100 % the patch would not run on the hardware.
-        g.setColour(findColour(PPEColourId::outlineSubtleColourId));
-        g.fillRect(area);
-        caption = findColour(PPEColourId::textColourId);
-    }
-    g.setColour(caption);
+    // Over 100 % the patch would not run on the hardware.
+    const auto fill = findColour(PPEColourId::outlineSubtleColourId);
+    g.setColour(fill);
+    g.fillRect(area);
+    g.setColour(ppeReadableTextOn(fill, findColour(PPEColourId::textColourId), findColour(PPEColourId::backgroundColourId)));
     g.setFont(PPEFonts::bold(11.0f, -0.05f));
     g.drawFittedText(text, area, juce::Justification::centred, 1);
 }

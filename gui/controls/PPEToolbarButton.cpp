@@ -116,8 +116,10 @@ juce::Colour PPEToolbarButton::contentColour() const
         c = findColour(isToggled ? PPEColourId::accentTextColourId : PPEColourId::textColourId);
     else
         c = findColour(isToggled ? PPEColourId::barBackgroundColourId : PPEColourId::barTextColourId);
-    if (isDimmed || !isEnabled())
+    if (!isEnabled())
         c = c.interpolatedWith(boxColour(), 0.5f);
+    else if (isDimmed) // still a value to read (the host's tempo): faded only where that reads
+        c = ppeReadableTextOn(boxColour(), c.interpolatedWith(boxColour(), 0.5f), c);
     return c;
 }
 

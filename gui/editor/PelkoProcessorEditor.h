@@ -377,6 +377,8 @@ private:
     std::array<PPEValueMeterComponent*, 6> meters{};
     bool standalone = false;
     juce::Component::SafePointer<juce::Component> keyWindow; // also hears the command keys
+    // Shows the whole value of a drop-down that shows a shorter form of it.
+    juce::TooltipWindow tooltipWindow{this, 600};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PelkoProcessorEditor)

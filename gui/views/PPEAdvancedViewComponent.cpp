@@ -66,10 +66,16 @@ void PPEAdvancedViewComponent::layoutColumns()
     inLayout = true;
     const int bar = viewport.isHorizontalScrollBarShown() ? viewport.getScrollBarThickness() : 0;
     const int height = std::max(0, viewport.getHeight() - bar);
+    const int columnWidth = getColumnWidth();
     for (int i = 0; i < columns.size(); ++i)
         columns[i]->setBounds(columnWidth * i, 0, columnWidth, height);
-    contents.setSize(columnWidth * columns.size(), height);
+    contents.setSize(std::max(columnWidth * columns.size(), viewport.getWidth()), height);
     inLayout = false;
+}
+
+int PPEAdvancedViewComponent::getColumnWidth() const
+{
+    return columns.isEmpty() ? minColumnWidth : std::max(minColumnWidth, viewport.getWidth() / columns.size());
 }
 
 void PPEAdvancedViewComponent::componentMovedOrResized(juce::Component&, bool, bool wasResized)

@@ -30,7 +30,11 @@ public:
 
     void layoutColumns();
 
-    static constexpr int columnWidth = 264;
+    // The four columns share the view's width equally, each at least this
+    // wide (narrower views scroll sideways): 264 at the default window size,
+    // 245 at the smallest.
+    static constexpr int minColumnWidth = 240;
+    int getColumnWidth() const;
     static constexpr int mappingsStripHeight = 146;
 
     juce::Viewport& getViewport() { return viewport; }

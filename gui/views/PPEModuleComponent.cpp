@@ -66,6 +66,7 @@ PPEModuleComponent::~PPEModuleComponent()
 {
     // Widgets talk to the editor while they go; the title bar goes last.
     widgetByParam.fill(nullptr);
+    grid.clear();
     widgets.clear();
     labels.clear();
 }
@@ -106,6 +107,7 @@ void PPEModuleComponent::addLabel(PPELabelComponent* label)
 void PPEModuleComponent::clearWidgets()
 {
     widgetByParam.fill(nullptr);
+    grid.clear();
     for (auto* w : widgets)
         removeChildComponent(w);
     for (auto* l : labels)
@@ -182,7 +184,6 @@ void PPEModuleComponent::rebuild(const metapatch_module_t& kind)
         setBounds(getX(), getY(), getWidth(), 70);
         return;
     }
-    const int cw = (getWidth() - 8) / 4;
     int lastRow = 0;
     for (int i = 0; i < shown && i < int(kind.param_count) && i < int(widgetByParam.size()); ++i)
     {
@@ -192,13 +193,14 @@ void PPEModuleComponent::rebuild(const metapatch_module_t& kind)
             continue;
         const int column = p & 3, row = p >> 2;
         auto* widget = createParamWidget(param, i);
-        widget->setBounds(cw * column, 20 + 58 * row, cw, 34);
+        grid.push_back({widget, column, row, false});
         addParamWidget(widget, uint8_t(i));
         auto* label = createParamLabel(param);
-        label->setBounds(cw * column, 54 + 58 * row, cw, 12);
+        grid.push_back({label, column, row, true});
         addLabel(label);
         lastRow = std::max(lastRow, row);
     }
+    layoutGrid();
     setBounds(getX(), getY(), getWidth(), 20 + 58 * lastRow + 50);
 }
 
@@ -393,6 +395,15 @@ void PPEModuleComponent::mouseUp(const juce::MouseEvent& e)
 void PPEModuleComponent::resized()
 {
     titlebar.setBounds(0, 0, getWidth(), std::min(getHeight(), titleHeight));
+    layoutGrid();
+}
+
+void PPEModuleComponent::layoutGrid()
+{
+    const int cw = std::max(0, getWidth() - 8) / 4;
+    for (const auto& cell : grid)
+        cell.component->setBounds(cw * cell.column, cell.isLabel ? 54 + 58 * cell.row : 20 + 58 * cell.row, cw,
+                                  cell.isLabel ? 12 : 34);
 }
 
 void PPEModuleComponent::paint(juce::Graphics& g)
@@ -618,7 +629,9 @@ void PPEModuleComponent::Titlebar::paint(juce::Graphics& g)
     {
         const auto font = PPEFonts::bold(14.0f, -0.04f);
         const int box = std::min(f, int(font.getStringWidthFloat(titlePrefix)) + 3);
-        g.setColour(background.interpolatedWith(text, 0.5f));
+        // Half-way to the text colour sets the prefix apart from the name,
+        // where that still reads; the full text colour where it would not.
+        g.setColour(ppeReadableTextOn(background, background.interpolatedWith(text, 0.5f), text));
         g.setFont(font);
         g.drawText(titlePrefix, 2, 2, box, e, juce::Justification::centredLeft, true);
         f -= box;

@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 // "OSC1".."OSC3", "FX1".."FX5", "Main (Pre-FX)", "Aux (Pre-FX)", "Reverb"; empty for 11 and beyond.
 juce::String ppeMonitorPointName(int point);
@@ -149,6 +150,16 @@ private:
     Titlebar titlebar;
     juce::OwnedArray<PPEParamComponent> widgets;
     juce::OwnedArray<PPELabelComponent> labels;
+    // Where each widget and label of a grid panel sits, so that a change of
+    // the panel's width spreads them again.
+    struct GridCell
+    {
+        juce::Component* component;
+        int column, row;
+        bool isLabel;
+    };
+    std::vector<GridCell> grid;
+    void layoutGrid();
     std::array<PPEParamComponent*, 32> widgetByParam {};
     PPEModuleComponentContainer* container = nullptr;
     const metapatch_module_coords_t coords;

@@ -156,12 +156,26 @@ void PPEScopeComponent::resized()
 void PPEScopeComponent::paint(juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    g.fillAll(findColour(PPEColourId::accentColourId));
-    g.setColour(findColour(PPEColourId::accentLightColourId));
-    g.setFont(juce::Font(11.0f, juce::Font::bold).withExtraKerningFactor(-0.02f));
-    g.drawText(title, juce::Rectangle<int>(2, 2, juce::jmax(0, w - 4), juce::jmin(16, juce::jmax(0, h - 4))),
-               juce::Justification::centredLeft, true);
+    const auto accent = findColour(PPEColourId::accentColourId);
+    g.fillAll(accent);
+    paintTrace(g);
 
+    // The title over the trace, on a patch of the accent so that the trace
+    // never runs through it, in the colour made for text on the accent.
+    const auto font = juce::Font(11.0f, juce::Font::bold).withExtraKerningFactor(-0.02f);
+    const juce::Rectangle<int> titleArea(2, 2, juce::jmax(0, w - 4), juce::jmin(16, juce::jmax(0, h - 4)));
+    if (title.isEmpty() || titleArea.isEmpty())
+        return;
+    g.setColour(accent);
+    g.fillRect(titleArea.withWidth(juce::jmin(titleArea.getWidth(), int(std::ceil(font.getStringWidthFloat(title))) + 4)));
+    g.setColour(findColour(PPEColourId::accentTextColourId));
+    g.setFont(font);
+    g.drawText(title, titleArea, juce::Justification::centredLeft, true);
+}
+
+void PPEScopeComponent::paintTrace(juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
     const int n = sampleCount();
     if (n <= 0)
         return;

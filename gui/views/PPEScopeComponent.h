@@ -48,6 +48,7 @@ public:
     float sample(int i) const { return samples[size_t((tail + i) % ringCapacity)]; }
 
 private:
+    void paintTrace(juce::Graphics& g);
     uint8_t sourceFollowing(metapatch_module_coords_t module) const;
     void emptyRing();
 

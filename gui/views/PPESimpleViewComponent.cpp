@@ -188,7 +188,11 @@ void PPESimpleViewComponent::refreshIconColour()
     // now for the new one, so they keep following the scheme.
     const auto value = findColour(PPEColourId::valueColourId);
     const auto alpha = std::min(255, juce::roundToInt(float(value.getAlpha()) * 0.6f));
-    const auto colour = value.withAlpha(uint8_t(alpha));
+    auto colour = value.withAlpha(uint8_t(alpha));
+    // The row captions are drawn in it too: faded only where that still reads.
+    const auto bg = findColour(PPEColourId::backgroundColourId);
+    if (ppeContrastRatio(bg.overlaidWith(colour), bg) < ppeMinimumTextContrast)
+        colour = value;
     if (colour == iconColour)
         return;
     for (auto& icon : icons)

@@ -30,12 +30,13 @@ TEST_F(ViewFixture, LayoutAtAThousandBySevenHundred)
 {
     EXPECT_EQ(view.getMappingsColumn().getBounds(), juce::Rectangle<int>(0, 554, 1000, 146));
     EXPECT_EQ(view.getViewport().getBounds(), juce::Rectangle<int>(0, 0, 1000, 554));
+    // The four columns share the width: 250 each, nothing to scroll.
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ(view.getColumn(i).getX(), 264 * i);
-        EXPECT_EQ(view.getColumn(i).getWidth(), 264);
+        EXPECT_EQ(view.getColumn(i).getX(), 250 * i);
+        EXPECT_EQ(view.getColumn(i).getWidth(), 250);
     }
-    EXPECT_EQ(view.getContents().getWidth(), 1056);
+    EXPECT_EQ(view.getContents().getWidth(), 1000);
     EXPECT_EQ(view.getColumn(0).getNumModules(), 8);
     EXPECT_EQ(view.getColumn(0).getModule(1)->getCoords().slot, 2); // "Mix (Main bus)" second
     EXPECT_EQ(view.getColumn(3).getNumModules(), 16);
@@ -44,6 +45,38 @@ TEST_F(ViewFixture, LayoutAtAThousandBySevenHundred)
     view.setSize(1000, 120);
     EXPECT_EQ(view.getMappingsColumn().getBounds(), juce::Rectangle<int>(0, 0, 1000, 120));
     EXPECT_EQ(view.getViewport().getHeight(), 0);
+}
+
+// The view's width at the smallest, the default and a large window: the four
+// columns fill it side by side, all of MODULATORS in view and no blank space
+// right of it, and the panels spread their widgets over the width they get.
+TEST_F(ViewFixture, ColumnsUseTheWidthOfTheWindow)
+{
+    const struct
+    {
+        int viewWidth, columnWidth;
+    } cases[] = {{1175 - 194, 245}, {1250 - 194, 264}, {1920 - 194, 431}, {900, 240}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.viewWidth);
+        view.setSize(c.viewWidth, 600);
+        EXPECT_EQ(view.getColumn(3).getRight(), 4 * c.columnWidth);
+        EXPECT_EQ(view.getContents().getWidth(), std::max(c.viewWidth, 4 * c.columnWidth));
+        if (c.viewWidth >= 4 * PPEAdvancedViewComponent::minColumnWidth)
+        {
+            EXPECT_GE(c.viewWidth - view.getColumn(3).getRight(), 0);
+        }
+        EXPECT_LT(c.viewWidth - view.getColumn(3).getRight(), 4);
+        // The last widget of the Patch panel's top row ends near the
+        // panel's right edge, whatever the width.
+        auto* panel = view.getColumn(0).getModule(0);
+        int right = 0;
+        for (auto* child : panel->getChildren())
+            if (dynamic_cast<PPEParamComponent*>(child) != nullptr)
+                right = std::max(right, child->getRight());
+        EXPECT_GT(right, panel->getWidth() - 12);
+        EXPECT_LE(right, panel->getWidth());
+    }
 }
 
 TEST_F(ViewFixture, RefreshTouchesOnlyTheMarkedAreas)
@@ -79,15 +112,17 @@ TEST_F(ViewFixture, FocusSelectsExactlyOnePanel)
 
 TEST_F(ViewFixture, DraggingTheBackgroundScrollsSideways)
 {
+    // Narrower than four columns at their least: the contents are 960 wide.
+    view.setSize(900, 700);
     auto& vp = view.getViewport();
     Mouse m {view};
     m.press({500, 300});
     m.drag({460, 300});
     EXPECT_EQ(vp.getViewPositionX(), 40);
     m.drag({400, 300}); // past the end of the contents
-    EXPECT_EQ(vp.getViewPositionX(), 1056 - 1000);
+    EXPECT_EQ(vp.getViewPositionX(), 960 - 900);
     m.drag({500, 300}); // back at the press point: the last step stays unapplied
-    EXPECT_EQ(vp.getViewPositionX(), 1056 - 1000);
+    EXPECT_EQ(vp.getViewPositionX(), 960 - 900);
     m.release({500, 300});
 }
 

@@ -165,8 +165,16 @@ bool isBlank(const juce::Image& image)
     return true;
 }
 
+// Forces the desktop's answer about translucent windows while it lives.
+struct Translucency
+{
+    explicit Translucency(bool canDraw) { ppeSetTranslucentWindowsOverride(canDraw); }
+    ~Translucency() { ppeSetTranslucentWindowsOverride(std::nullopt); }
+};
+
 TEST(LookAndFeelDrawing, PopupMenuWindowsShowTheirRoundedCorners)
 {
+    Translucency translucency(true);
     auto lf = makeLookAndFeel({1, 2});
     juce::Component window;
     window.setOpaque(true);
@@ -175,6 +183,78 @@ TEST(LookAndFeelDrawing, PopupMenuWindowsShowTheirRoundedCorners)
     const auto image = paintImage(40, 40, [&](juce::Graphics& g) { lf->drawPopupMenuBackground(g, 40, 40); });
     EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0); // the corner is cut
     EXPECT_EQ(image.getPixelAt(20, 20).getARGB(), 0xFF3A3A3Au);
+}
+
+// Without translucent windows, nothing of a menu or a dialog may be left
+// unpainted (it shows black), and a frame sets them apart from the panels of
+// the same colour under them.
+TEST(LookAndFeelDrawing, WithoutTranslucencyMenusAndDialogsAreOpaqueAndFramed)
+{
+    Translucency translucency(false);
+    for (uint32_t theme = 0; theme < 4; ++theme)
+    {
+        SCOPED_TRACE(theme);
+        auto lf = makeLookAndFeel({theme, 3});
+        const auto bg = lf->findColour(PPEColourId::backgroundColourId);
+        juce::Component window;
+        lf->preparePopupMenuWindow(window);
+        EXPECT_TRUE(window.isOpaque());
+        const auto menu = paintImage(60, 40, [&](juce::Graphics& g) { lf->drawPopupMenuBackground(g, 60, 40); });
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                ASSERT_EQ(menu.getPixelAt(x, y).getAlpha(), 255) << x << "," << y;
+        EXPECT_EQ(menu.getPixelAt(30, 20), bg);
+        for (auto corner : {juce::Point<int>(0, 0), {59, 0}, {0, 39}, {59, 39}, {30, 0}, {0, 20}})
+            EXPECT_GE(ppeContrastRatio(menu.getPixelAt(corner.x, corner.y), bg), ppeMinimumTextContrast)
+                << corner.toString();
+
+        juce::AlertWindow alert("Tempo", "", juce::MessageBoxIconType::NoIcon);
+        alert.setLookAndFeel(lf.get());
+        alert.setOpaque(false);
+        alert.setSize(200, 120);
+        juce::TextLayout layout;
+        const auto dialog = paintImage(200, 120, [&](juce::Graphics& g) {
+            lf->drawAlertBox(g, alert, {20, 20, 160, 40}, layout);
+        });
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x)
+                ASSERT_EQ(dialog.getPixelAt(x, y).getAlpha(), 255) << x << "," << y;
+        EXPECT_EQ(dialog.getPixelAt(100, 60), bg);
+        for (auto edge : {juce::Point<int>(0, 0), {199, 60}, {100, 119}, {1, 1}})
+            EXPECT_GE(ppeContrastRatio(dialog.getPixelAt(edge.x, edge.y), bg), ppeMinimumTextContrast)
+                << edge.toString();
+        alert.setLookAndFeel(nullptr);
+    }
+}
+
+// A real popup menu opened inside a component, as JUCE lays it out and
+// draws it: square, framed and with no pixel left transparent.
+TEST(LookAndFeelDrawing, OpenedMenuWithoutTranslucencyCoversItsWholeWindow)
+{
+    Translucency translucency(false);
+    auto lf = makeLookAndFeel({0, 6});
+    juce::Component parent;
+    parent.setLookAndFeel(lf.get());
+    parent.setSize(300, 200);
+    juce::PopupMenu menu;
+    menu.setLookAndFeel(lf.get());
+    menu.addItem(1, "Reset");
+    menu.addItem(2, "Copy module");
+    menu.showMenuAsync(juce::PopupMenu::Options().withParentComponent(&parent).withTargetScreenArea({20, 20, 1, 1}));
+    juce::Component* window = nullptr;
+    for (auto* child : parent.getChildren())
+        window = child;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isOpaque());
+    const auto image = window->createComponentSnapshot(window->getLocalBounds(), false);
+    const auto bg = lf->findColour(juce::PopupMenu::backgroundColourId);
+    EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 255);
+    EXPECT_GE(ppeContrastRatio(image.getPixelAt(0, 0), bg), ppeMinimumTextContrast);
+    EXPECT_GE(ppeContrastRatio(image.getPixelAt(image.getWidth() - 1, image.getHeight() - 1), bg),
+              ppeMinimumTextContrast);
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    parent.setLookAndFeel(nullptr);
 }
 
 TEST(LookAndFeelDrawing, MenuItemColumnsAndSeparators)

@@ -1,6 +1,7 @@
 // The markup display: line tests, inline markup, tables, links, colours, the
 // Markdown conversion, block layout and clicks, and the About box built on it.
 #include "gui/PPEColourScheme.h"
+#include "gui/PPELookAndFeel.h"
 #include "gui/controls/BarelyMLDisplay.h"
 #include "gui/controls/BarelyMLSyntax.h"
 #include "gui/editor/PPEAboutBox.h"
@@ -462,8 +463,12 @@ TEST(AboutBox, HoldsLogosTextAndOk)
 
 TEST(AboutBox, MatchesItsReferencePicture)
 {
+    // As a desktop without translucent windows draws it (opaque, framed),
+    // whatever the desktop the test runs on.
+    ppeSetTranslucentWindowsOverride(false);
     auto box = createAboutBox(nullptr);
     const auto actual = box->createComponentSnapshot(box->getLocalBounds());
+    ppeSetTranslucentWindowsOverride(std::nullopt);
     const juce::File out(PELKO_GUI_OUTPUT_DIR);
     out.createDirectory();
     const auto actualFile = out.getChildFile("about_box.png");
@@ -485,5 +490,5 @@ TEST(AboutBox, MatchesItsReferencePicture)
                 || std::abs(a.getBlue() - r.getBlue()) > 24 || std::abs(a.getAlpha() - r.getAlpha()) > 24)
                 ++differing;
         }
-    EXPECT_LE(differing, actual.getWidth() * actual.getHeight() / 1000) << "see " << actualFile.getFullPathName();
+    EXPECT_LE(differing, 8) << "see " << actualFile.getFullPathName(); // a changed letter fails
 }

@@ -483,16 +483,23 @@ TEST(Checkbox, ToggleAndCross)
     const auto crossPixel = [&] { return box.createComponentSnapshot(box.getLocalBounds()).getPixelAt(14, 14); };
     const auto value = box.findColour(PPEColourId::valueColourId);
     const auto bg = box.findColour(PPEColourId::backgroundColourId);
-    const auto off = crossPixel();
-    EXPECT_NE(off.getARGB(), value.getARGB());
-    EXPECT_NE(off.getARGB(), bg.getARGB()); // faint, but there
+    // Off is an empty box: no trace of a cross that could read as "on".
+    EXPECT_EQ(crossPixel().getARGB(), bg.getARGB());
     Mouse m {box};
     m.enter({15, 15});
+    EXPECT_EQ(crossPixel().getARGB(), bg.getARGB());
     m.press({15, 15});
-    EXPECT_EQ(crossPixel().getARGB(), value.getARGB());
+    EXPECT_EQ(crossPixel().getARGB(), value.getARGB()); // what a release gives
     m.release({15, 15});
     EXPECT_TRUE(box.getValue());
-    EXPECT_EQ(editor.entries("edit"), (std::vector<std::string> {"edit 2 0/0/7=1"}));
+    EXPECT_EQ(crossPixel().getARGB(), value.getARGB());
+    m.press({15, 15});
+    EXPECT_NE(crossPixel().getARGB(), value.getARGB()); // held over an "on" box: off
+    m.release({15, 15});
+    EXPECT_FALSE(box.getValue());
+    m.click({15, 15});
+    EXPECT_EQ(editor.entries("edit"),
+              (std::vector<std::string> {"edit 2 0/0/7=1", "edit 2 0/0/7=0", "edit 2 0/0/7=1"}));
     m.press({5, 5}, right);
     EXPECT_EQ(texts(menus.last()), (std::vector<std::string> {"Reset"}));
     menus.answer(1);

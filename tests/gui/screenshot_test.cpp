@@ -27,6 +27,34 @@ void writePng(const juce::Image& image, const juce::File& file)
     juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
+// A pixel differs when a channel is off by more than this: rounding in
+// anti-aliased edges stays well below it.
+constexpr int channelTolerance = 24;
+// A picture differs from its reference when more pixels than this differ:
+// a vanished 16-pixel icon or one changed letter of an 11-pixel text changes
+// far more (see the test below), while the drawing is the same to the bit
+// from run to run.
+constexpr int allowedDifferingPixels = 8;
+
+// The pixels of two pictures of the same size that differ; marks them red
+// in the difference picture when one is given.
+int countDifferingPixels(const juce::Image& actual, const juce::Image& reference, juce::Image* diff = nullptr)
+{
+    int differing = 0;
+    for (int y = 0; y < actual.getHeight(); ++y)
+        for (int x = 0; x < actual.getWidth(); ++x)
+        {
+            const auto a = actual.getPixelAt(x, y), r = reference.getPixelAt(x, y);
+            const int d = std::max({std::abs(a.getRed() - r.getRed()), std::abs(a.getGreen() - r.getGreen()),
+                                    std::abs(a.getBlue() - r.getBlue()), std::abs(a.getAlpha() - r.getAlpha())});
+            if (d > channelTolerance)
+                ++differing;
+            if (diff != nullptr)
+                diff->setPixelAt(x, y, d > channelTolerance ? juce::Colours::red : r.withMultipliedAlpha(0.25f));
+        }
+    return differing;
+}
+
 // Compares a picture with its committed reference; on a difference writes
 // the picture and a difference picture for review.
 void expectMatchesReference(const juce::String& name, const juce::Image& actual)
@@ -44,34 +72,46 @@ void expectMatchesReference(const juce::String& name, const juce::Image& actual)
                       << reference.getWidth() << "x" << reference.getHeight() << "; see " << actualFile.getFullPathName();
         return;
     }
-    // Small differences (rounding in anti-aliased edges) are tolerated: a
-    // pixel differs when a channel is off by more than 24, and a sheet
-    // when more than 0.1 % of its pixels differ.
     juce::Image diff(juce::Image::RGB, actual.getWidth(), actual.getHeight(), true);
-    int differing = 0;
-    for (int y = 0; y < actual.getHeight(); ++y)
-        for (int x = 0; x < actual.getWidth(); ++x)
-        {
-            const auto a = actual.getPixelAt(x, y), r = reference.getPixelAt(x, y);
-            const int d = std::max({std::abs(a.getRed() - r.getRed()), std::abs(a.getGreen() - r.getGreen()),
-                                    std::abs(a.getBlue() - r.getBlue()), std::abs(a.getAlpha() - r.getAlpha())});
-            if (d > 24)
-            {
-                ++differing;
-                diff.setPixelAt(x, y, juce::Colours::red);
-            }
-            else
-                diff.setPixelAt(x, y, r.withMultipliedAlpha(0.25f));
-        }
-    const int allowed = actual.getWidth() * actual.getHeight() / 1000;
-    if (differing > allowed)
+    const int differing = countDifferingPixels(actual, reference, &diff);
+    if (differing > allowedDifferingPixels)
     {
         writePng(actual, actualFile);
         const auto diffFile = outputFolder().getChildFile(name + "_diff.png");
         writePng(diff, diffFile);
-        ADD_FAILURE() << differing << " pixels differ (at most " << allowed << " allowed); see "
+        ADD_FAILURE() << differing << " pixels differ (at most " << allowedDifferingPixels << " allowed); see "
                       << actualFile.getFullPathName() << " and " << diffFile.getFullPathName();
     }
+}
+
+// The comparison catches what a user would notice: a toolbar icon gone, or
+// one letter of a caption changed.
+TEST(Screenshots, AVanishedIconOrAChangedLetterFails)
+{
+    const auto patch = gallery::startupPatch();
+    gallery::EditorSnapshotOptions options;
+    const auto editor = gallery::renderEditorSnapshot(patch, options);
+    auto withoutIcon = editor.createCopy();
+    {
+        // The toolbar's save icon (x 137..153, y 32..48), covered by the bar.
+        juce::Graphics g(withoutIcon);
+        g.setColour(editor.getPixelAt(137, 33));
+        g.fillRect(137, 32, 16, 16);
+    }
+    EXPECT_GT(countDifferingPixels(withoutIcon, editor), allowedDifferingPixels);
+
+    auto caption = [](const juce::String& text) {
+        juce::Image image(juce::Image::ARGB, 80, 20, true);
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        g.setColour(juce::Colours::black);
+        g.setFont(juce::Font(11.0f, juce::Font::bold));
+        g.drawText(text, 2, 2, 76, 16, juce::Justification::centredLeft);
+        return image;
+    };
+    EXPECT_GT(countDifferingPixels(caption("TUNING"), caption("TUNINC")), allowedDifferingPixels);
+    EXPECT_GT(countDifferingPixels(caption("Low-pass"), caption("Low-p...")), allowedDifferingPixels);
+    EXPECT_EQ(countDifferingPixels(editor, gallery::renderEditorSnapshot(patch, options)), 0);
 }
 
 TEST(Screenshots, GallerySheetsMatchTheReferences)

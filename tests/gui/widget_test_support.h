@@ -3,10 +3,12 @@
 // widgets would show, so a test can walk them and answer with an id.
 #pragma once
 
+#include "gui/PPEColourScheme.h"
 #include "gui/controls/PPEMenus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,17 @@ struct MenuCapture
         r(id);
     }
 };
+
+// The best contrast any pixel of a region of a picture has against a colour:
+// text drawn there in a readable colour has some pixels that reach it.
+inline double bestContrast(const juce::Image& image, juce::Rectangle<int> r, juce::Colour against)
+{
+    double best = 1.0;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            best = std::max(best, ppeContrastRatio(image.getPixelAt(x, y), against));
+    return best;
+}
 
 // Writes a picture into the build's screenshot folder for review.
 inline void writeReviewPng(const juce::Image& image, const juce::String& name)

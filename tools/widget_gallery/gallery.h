@@ -53,3 +53,15 @@ juce::Image renderSignalSheet(PPEColourScheme scheme, float scale = 1.0f);
 juce::Image renderBankSheet(PPEColourScheme scheme, float scale = 1.0f);
 
 } // namespace gallery
+
+namespace gallery {
+
+// Windows that open over the editor (dialog_sheets.cpp): JUCE's file
+// chooser on a fixed folder of patch files, an opened popup menu and a
+// dialog, each of the last two as drawn with and without translucent windows.
+juce::File chooserSheetFolder();
+juce::Image renderChooserSheet(PPEColourScheme scheme, float scale = 1.0f);
+juce::Image renderMenuSheet(PPEColourScheme scheme, float scale = 1.0f);
+juce::Image renderDialogSheet(PPEColourScheme scheme, float scale = 1.0f);
+
+} // namespace gallery

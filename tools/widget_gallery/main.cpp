@@ -18,6 +18,7 @@
 //   following the patch's colour.
 #include "gallery.h"
 #include "gui/PPELookAndFeel.h"
+#include "ignore_x_errors.h"
 #include "patch/bank.h"
 #include "snapshot.h"
 
@@ -116,6 +117,8 @@ int snapshotMode(int argc, char** argv)
             return usage();
     }
     juce::ScopedJuceInitialiser_GUI juceSetup;
+    juce::Desktop::getInstance(); // loads Xlib
+    ignoreXErrors();
     metapatch_t patch{};
     if (!snapshotPatch(argv[2], patch))
         return 1;
@@ -145,6 +148,8 @@ int main(int argc, char** argv)
     if (arg != argc - 1)
         return usage();
     juce::ScopedJuceInitialiser_GUI juceSetup;
+    juce::Desktop::getInstance(); // loads Xlib
+    ignoreXErrors();
     auto defaultLookAndFeel = makeLookAndFeel({0, 0});
     juce::LookAndFeel::setDefaultLookAndFeel(defaultLookAndFeel.get());
 

@@ -31,12 +31,21 @@ std::vector<EditorSnapshotOptions> editorSnapshots()
             options.advancedView = advanced;
             all.push_back(options);
         }
+    for (int theme = 0; theme < ppeThemeCount; ++theme)
+    {
+        EditorSnapshotOptions options;
+        options.theme = theme;
+        options.advancedView = true;
+        options.notePlaying = true;
+        all.push_back(options);
+    }
     return all;
 }
 
 juce::String editorSnapshotName(const EditorSnapshotOptions& options)
 {
-    return "editor_t" + juce::String(options.theme) + (options.advancedView ? "_advanced" : "_matrix");
+    return "editor_t" + juce::String(options.theme) + (options.advancedView ? "_advanced" : "_matrix")
+           + (options.notePlaying ? "_playing" : "");
 }
 
 juce::Image renderEditorSnapshot(const metapatch_t& patch, const EditorSnapshotOptions& options)
@@ -73,6 +82,28 @@ juce::Image renderEditorSnapshot(const metapatch_t& patch, const EditorSnapshotO
     for (auto* timer : {&editor->layoutTimer, &editor->changesTimer, &editor->feedbackTimer, &editor->patchRefreshTimer,
                         &editor->bankRefreshTimer})
         timer->stopTimer();
+
+    if (options.notePlaying)
+    {
+        // The engine on this thread, block by block, with a feedback tick
+        // after each: the same record every run.
+        constexpr int blockSize = 480, blocks = 100;
+        processor->prepareToPlay(48000.0, blockSize);
+        juce::AudioBuffer<float> audio(
+            std::max(2, std::max(processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels())),
+            blockSize);
+        for (int block = 0; block < blocks; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0);
+            audio.clear();
+            processor->processBlock(audio, midi);
+            if (editor->feedbackTimer.callback)
+                editor->feedbackTimer.callback();
+        }
+        processor->releaseResources();
+    }
 
     auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
     editor.reset();

@@ -19,6 +19,10 @@ struct EditorSnapshotOptions
     int width = 1250, height = 720;
     // The advanced editor view instead of the matrix view.
     bool advancedView = false;
+    // Middle C held for a second of engine time, its real-time feedback
+    // shown as the editor's ticks show it (meters, scope traces, modulated
+    // knobs, signal levels).
+    bool notePlaying = false;
 };
 
 // Needs JUCE's GUI set up. The user's settings are neither read nor written,
@@ -29,8 +33,9 @@ juce::Image renderEditorSnapshot(const metapatch_t& patch, const EditorSnapshotO
 // when the patch was read).
 const char* readPatchFile(const juce::File& file, metapatch_t& patch);
 
-// The snapshots kept as references: every theme, both views, plug-in size;
-// named "editor_t<theme>_<matrix|advanced>".
+// The snapshots kept as references: every theme, both views, plug-in size,
+// and every theme's advanced view while a note plays; named
+// "editor_t<theme>_<matrix|advanced>[_playing]".
 std::vector<EditorSnapshotOptions> editorSnapshots();
 juce::String editorSnapshotName(const EditorSnapshotOptions& options);
 

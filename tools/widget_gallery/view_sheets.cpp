@@ -121,6 +121,9 @@ const std::vector<ViewSheet>& viewSheets()
         {"advanced", renderAdvancedSheet},
         {"signal", renderSignalSheet},
         {"bank", renderBankSheet},
+        {"chooser", renderChooserSheet},
+        {"menu", renderMenuSheet},
+        {"dialog", renderDialogSheet},
     };
     return sheets;
 }
