@@ -114,7 +114,8 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
         char all[metapatch_change_mask_size];
         fillMask(all, '!');
         refreshForChanges(all);
-        refreshBankSelection(false);
+        // Another patch plays: its row comes into view wherever the list was.
+        refreshBankSelection(true);
         commandManager.commandStatusChanged();
         refreshToolbarState();
         resetFeedbackMeters();
@@ -466,16 +467,12 @@ void PelkoProcessorEditor::refreshToolbarState()
 
 void PelkoProcessorEditor::refreshTuningButton()
 {
-    const char* name = processor->activeTuningName.load();
-    const auto index = processor->activeTuningIndex.load();
-    const auto text = name != nullptr ? juce::String::fromUTF8(name, int(strnlen(name, tuning_slot_name_size)))
-                                      : juce::String();
-    if (text.isNotEmpty())
-        tuningButton.text = text;
-    else if (index > 7 || index < 0)
-        tuningButton.text = "None";
-    else
-        tuningButton.text = juce::String::formatted("TUN%d", int(index) + 1);
+    // From the state, not from what the audio thread last played: the
+    // button follows a choice at once, with or without audio running.
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        tuningButton.text = ppeTuningButtonText(processor->state);
+    }
     tuningButton.repaint();
 }
 
@@ -541,7 +538,11 @@ void PelkoProcessorEditor::refreshBankSelection(bool scroll)
 {
     auto& list = bankComponent.getListBox();
     list.updateContent();
-    list.selectRow(bankGetCurrentPatchIndex(), !scroll, true);
+    const int row = bankGetCurrentPatchIndex();
+    list.selectRow(row, true, true);
+    // Also when the row was selected already: selecting it again scrolls nothing.
+    if (scroll && row >= 0 && row < bankRows)
+        list.scrollToEnsureRowIsOnscreen(row);
     bankComponent.repaint();
 }
 
@@ -1154,6 +1155,7 @@ void PelkoProcessorEditor::setGlobalTuning(uint64_t slot)
         return;
     processor->pushUndoSnapshot();
     processor->setGlobalTuning(slot);
+    refreshTuningButton();
 }
 
 void PelkoProcessorEditor::askReferenceFrequency(uint64_t slot)
@@ -1194,7 +1196,8 @@ void PelkoProcessorEditor::showImportFailure(const juce::String& message)
 
 void PelkoProcessorEditor::onTuningsButtonClicked()
 {
-    showToolbarPopupMenu(ppeTuningsMenu(processor->state, processor->activeTuningIndex.load(), *this), tuningButton);
+    showToolbarPopupMenu(ppeTuningsMenu(processor->state, ppeSelectedTuningIndex(processor->state), *this),
+                         tuningButton);
 }
 
 // ---------------------------------------------------------------------------

@@ -81,8 +81,12 @@ void writeExportFile(PelkoProcessorEditor& editor, const juce::File& file, const
     switch (ppeWriteFileReplacing(file, bytes.getData(), bytes.getSize()))
     {
     case PPEWriteStatus::ok: break;
-    case PPEWriteStatus::cannotOpen: ppeFileDialogs().alert(editor, ppeExportFailedTitle, ppeCannotOpenFileText); break;
-    case PPEWriteStatus::cannotWrite: ppeFileDialogs().alert(editor, ppeExportFailedTitle, writeFailureText); break;
+    case PPEWriteStatus::cannotOpen:
+        ppeFileDialogs().alert(editor, ppeExportFailedTitle, ppeFileErrorText(ppeCannotOpenFileText, file));
+        break;
+    case PPEWriteStatus::cannotWrite:
+        ppeFileDialogs().alert(editor, ppeExportFailedTitle, ppeFileErrorText(writeFailureText, file));
+        break;
     }
 }
 
@@ -123,7 +127,7 @@ void PelkoProcessorEditor::importPatchFromFile(const juce::String& path)
         error = metapatch_read_patch_file(static_cast<const uint8_t*>(data.getData()), data.getSize(), &patch);
     if (error != nullptr)
     {
-        ppeFileDialogs().alert(*this, ppeImportFailedTitle, error);
+        ppeFileDialogs().alert(*this, ppeImportFailedTitle, ppeFileErrorText(error, path));
         return;
     }
     processor->replaceCurrentPatch(patch);
@@ -228,7 +232,7 @@ void PelkoProcessorEditor::importBankFromFile(const juce::File& file)
         error = metapatch_read_bank_file(static_cast<const uint8_t*>(data.getData()), data.getSize(), bank.data());
     if (error != nullptr)
     {
-        ppeFileDialogs().alert(*this, ppeImportFailedTitle, error);
+        ppeFileDialogs().alert(*this, ppeImportFailedTitle, ppeFileErrorText(error, file));
         return;
     }
     processor->replaceBank(bank.data());
@@ -323,5 +327,5 @@ void PelkoProcessorEditor::filesDropped(const juce::StringArray& files, int, int
     if (juce::File::isAbsolutePath(files[0]))
         importBankFromFile(juce::File(files[0]));
     else
-        ppeFileDialogs().alert(*this, ppeImportFailedTitle, ppeUnreadableFileText);
+        ppeFileDialogs().alert(*this, ppeImportFailedTitle, ppeFileErrorText(ppeUnreadableFileText, files[0]));
 }
