@@ -5,6 +5,7 @@
 #include "gui/controls/PPEIconFont.h"
 #include "gui/controls/PPEMenus.h"
 #include "gui/editor/PPEAboutBox.h"
+#include "gui/editor/PPERendererChoice.h"
 #include "gui/editor/PPEStandaloneAudioSettings.h"
 #include "patch/catalogue.h"
 #include "patch/load.h"
@@ -1206,7 +1207,10 @@ void PelkoProcessorEditor::onTuningsButtonClicked()
 void PelkoProcessorEditor::applyRendererSetting()
 {
     auto* settings = getSettings();
-    const bool software = settings != nullptr && settings->getBoolValue("UseSoftwareRenderer", false);
+    // OpenGL only where the driver draws in hardware: a software rasteriser
+    // behind it costs several times JUCE's own renderer, for the same pictures.
+    const bool software = (settings != nullptr && settings->getBoolValue("UseSoftwareRenderer", false))
+                          || !ppeOpenGLRendersInHardware();
     if (openGLContext != nullptr)
     {
         openGLContext->detach();

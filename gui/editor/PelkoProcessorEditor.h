@@ -206,6 +206,7 @@ public:
 
     // Renderer and standalone settings
     void applyRendererSetting();
+    bool drawsWithOpenGL() const { return openGLContext != nullptr; }
     void openSettings();
 
     // Patch and bank files (PelkoProcessorEditorFiles.cpp). Each command
