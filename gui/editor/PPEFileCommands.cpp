@@ -19,6 +19,11 @@ const char* const ppeCannotWriteFileText = "Unable to write the file contents.";
 // ---------------------------------------------------------------------------
 // Reading
 
+juce::String ppeNameLengthText(int length, int limit)
+{
+    return juce::String(length) + "/" + juce::String(limit);
+}
+
 juce::String ppeFileErrorText(const juce::String& text, const juce::String& path)
 {
     return path.isEmpty() ? text : text + "\n" + path;

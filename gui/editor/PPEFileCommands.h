@@ -71,6 +71,9 @@ extern const char* const ppeCannotWriteFileText; // "Unable to write the file co
 juce::String ppeFileErrorText(const juce::String& text, const juce::String& path);
 juce::String ppeFileErrorText(const juce::String& text, const juce::File& file);
 
+// The count in the rename dialog's name box: "9/16".
+juce::String ppeNameLengthText(int length, int limit);
+
 constexpr const char* ppePatchFileExtension = ".pelkotur-patch";
 constexpr const char* ppeBankFileExtension = ".pelkotur-bank";
 constexpr int ppeOpenFileFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;

@@ -628,10 +628,21 @@ TEST_F(EditorFiles, TheRenameDialogAndItsRules)
     EXPECT_EQ(text->getText(), juce::String(processor->state.currentPatch.name));
     EXPECT_EQ(text->getHeight(), 24);
 
-    // Typing keeps the allowed characters and at most 16 of them.
+    // Typing keeps the allowed characters and at most 16 of them; the count
+    // at the box's right end shows the limit.
+    juce::Label* count = nullptr;
+    for (auto* child : window.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->getText().contains("/"))
+            count = label;
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->getText(), juce::String(text->getText().length()) + "/16");
+    EXPECT_TRUE(text->getBounds().contains(count->getBounds()));
     text->selectAll();
     text->insertTextAtCaret("New~Name<0123456789>ABCDEFG");
     EXPECT_EQ(text->getText(), "NewName012345678");
+    ASSERT_TRUE(text->onTextChange);
+    text->onTextChange(); // as the box reports its change, posted
+    EXPECT_EQ(count->getText(), "16/16");
 
     // Cancel, a click outside, or a one-character name change nothing.
     const auto before = stateNow();
