@@ -56,9 +56,9 @@ if ! command -v Xvfb >/dev/null; then
   echo "standalone: Xvfb not found (scripts/install-deps.sh installs xvfb)" >&2
   exit 1
 fi
-for tool in xwininfo xdotool xwdtopnm pnmcut pnmtopng ppmhist python3; do
+for tool in xwininfo xdotool xrefresh xwdtopnm pnmcut pnmtopng ppmhist python3; do
   if ! command -v "${tool}" >/dev/null; then
-    echo "standalone: ${tool} not found (scripts/install-deps.sh installs x11-utils, xdotool, netpbm and python3)" >&2
+    echo "standalone: ${tool} not found (scripts/install-deps.sh installs x11-utils, xdotool, x11-xserver-utils, netpbm and python3)" >&2
     exit 1
   fi
 done
@@ -256,6 +256,9 @@ menu() {
   wait_for "the ${title} menu did not open" menu_shown 1
   keys "$@" Return
   wait_for "the ${title} menu did not close" '! menu_shown'
+  # Without a compositor the menu's shadow can leave a line of pixels behind
+  # until the window is next exposed: expose it, as a desktop would.
+  DISPLAY=":${display}" xrefresh
 }
 menu_shown() { grep -q '"menu"' <<<"$(list_windows)"; }
 
@@ -283,6 +286,31 @@ escape_settings_dialog() {
     done
   done
   fail "Escape did not close the Audio/MIDI Settings dialog opened ${what}"
+}
+
+# A click on a row of the bank list (1-based; rows are 22 pixels high from
+# 56 pixels below the editor's top; the pointer then leaves the list).
+click_row() {
+  DISPLAY=":${display}" xdotool mousemove "$((editor_x + 80))" "$((editor_y + 56 + ($1 - 1) * 22 + 11))" click 1
+}
+# Fingerprint of the bank list's pixels.
+list_print() { editor_region 0 56 190 500 | md5sum | cut -c1-32; }
+chooser_shown() { grep -q '"Import patch"' <<<"$(list_windows)"; }
+
+# Escape to a window found by its name (a regular expression), sent again
+# while the window stays (as escape_settings_dialog).
+escape_window() {
+  local name=$1 what=$2 window
+  for _ in $(seq 1 10); do
+    window=$(DISPLAY=":${display}" xdotool search --onlyvisible --name "${name}" | head -n 1)
+    [ -n "${window}" ] || return 0
+    DISPLAY=":${display}" xdotool windowfocus --sync "${window}" sleep 0.3 key Escape 2>/dev/null || true
+    for _ in $(seq 1 10); do
+      [ -n "$(DISPLAY=":${display}" xdotool search --onlyvisible --name "${name}" | head -n 1)" ] || return 0
+      sleep 0.1
+    done
+  done
+  fail "Escape did not close ${what}"
 }
 
 # --- Sound ------------------------------------------------------------------
@@ -504,6 +532,31 @@ drive_commands() {
   keys Escape
   wait_for "Escape did not close the About box" '[ "$(program_windows)" -eq "${count}" ]'
 
+  # Ctrl+Down after a click in the bank list steps the patch, not the list's
+  # highlight: a click on row 5 and Ctrl+Down twice show what a click on row
+  # 7 shows, in the patch view and in the list. Then back to the second patch.
+  click_row 7
+  wait_for "a click on bank row 7 did not load its patch" '[ "$(view_print)" != "${edited}" ]'
+  row7=$(settled_view)
+  list7=$(list_print)
+  click_row 5
+  wait_for "a click on bank row 5 did not load its patch" '[ "$(view_print)" != "${row7}" ]'
+  settled_view >/dev/null
+  keys ctrl+Down ctrl+Down
+  wait_for "Ctrl+Down twice after a click on row 5 did not play patch 7" '[ "$(view_print)" = "${row7}" ]'
+  wait_for "Ctrl+Down twice after a click on row 5 did not select row 7" '[ "$(list_print)" = "${list7}" ]'
+  click_row 2
+  wait_for "a click on bank row 2 did not load the second patch" '[ "$(view_print)" = "${edited}" ]'
+
+  # File > Import Patch... by Ctrl+O opens the file chooser (JUCE's own, with
+  # no desktop chooser installed) above the editor; Escape closes it and
+  # changes nothing.
+  keys ctrl+o
+  wait_for "Ctrl+O (Import Patch...) opened no file chooser" chooser_shown
+  [ -n "${shots}" ] && screenshot "${shots}/standalone-chooser.png"
+  escape_window '^Import patch$' "the Import patch chooser"
+  wait_for "the patch changed behind the cancelled chooser" '[ "$(view_print)" = "${edited}" ]'
+
   # View > Show real-time feedback (third from the end): the scopes follow a
   # held note again, played on the start-up patch (a randomized one may be
   # silent).
@@ -560,4 +613,4 @@ rm -rf "${home}"
 mkdir -p "${home}"
 run_once close_settings_dialog
 
-echo "standalone: stayed up ${run_seconds} s three times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}; a held key played at ${level_before} dB, ${level_dragged} dB after the volume drag, ${level_undone} dB after its undo; views, edits, undo, redo, patch copy, paste, next, previous, save and reset, appearance, feedback and dialogs worked by key and menu, and Close Window quit in ${driven_quit_ms} ms of the driven run"
+echo "standalone: stayed up ${run_seconds} s three times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}; a held key played at ${level_before} dB, ${level_dragged} dB after the volume drag, ${level_undone} dB after its undo; views, edits, undo, redo, patch copy, paste, next, previous, save and reset, Ctrl+Down after a bank list click, appearance, feedback, dialogs and the file chooser worked by key and menu, and Close Window quit in ${driven_quit_ms} ms of the driven run"
