@@ -3,7 +3,7 @@
 # virtual display (no GPU, as on a machine without one), a factory patch
 # chosen by a click on its bank row, no note played, and the program's CPU
 # use measured by pidstat (package sysstat) in the matrix view and then in the
-# editor view, plus the time from start to a drawn window.
+# editor view, plus the time from start until the window shows.
 #
 # Usage: bench/standalone_idle.sh <path to the "Pelko V" program> [seconds] [bank slot]
 # (defaults: 20 seconds per view, slot 10, "Silk Strings", whose LFO moves

@@ -20,6 +20,16 @@ const metapatch_param_t& generalParam(uint8_t block, uint8_t p)
     return metapatch_sections[metapatch_section_general].modules[block].params[p];
 }
 
+// The editor's log without the status texts.
+std::vector<std::string> editsAndGestures(const RecordingEditor& editor)
+{
+    std::vector<std::string> relevant;
+    for (const auto& e : editor.log)
+        if (e.rfind("status", 0) != 0 && e != "clear")
+            relevant.push_back(e);
+    return relevant;
+}
+
 struct KnobFixture : ::testing::Test
 {
     RecordingEditor editor;
@@ -79,11 +89,7 @@ TEST_F(KnobFixture, OneGestureAndOneUndoStepPerDrag)
     const std::vector<std::string> expected = {
         "begin 0/0/0", "edit 2 0/0/0=65", "notify 0/0/0", "group on", "edit 2 0/0/0=66", "notify 0/0/0",
         "edit 2 0/0/0=67", "notify 0/0/0", "end 0/0/0", "group off"};
-    std::vector<std::string> relevant;
-    for (const auto& e : editor.log)
-        if (e.rfind("status", 0) != 0 && e != "clear")
-            relevant.push_back(e);
-    EXPECT_EQ(relevant, expected);
+    EXPECT_EQ(editsAndGestures(editor), expected);
     EXPECT_EQ(editor.undoSteps, 1);
     EXPECT_EQ(editor.patch.body[0], 67);
 }
@@ -166,11 +172,7 @@ TEST_F(KnobFixture, AWheelRunIsOneGestureAndOneUndoStep)
     const std::vector<std::string> expected = {
         "begin 0/0/0", "edit 2 0/0/0=" + std::to_string(v1), "notify 0/0/0", "group on",
         "edit 2 0/0/0=" + std::to_string(v2), "notify 0/0/0", "end 0/0/0", "group off"};
-    std::vector<std::string> relevant;
-    for (const auto& e : editor.log)
-        if (e.rfind("status", 0) != 0 && e != "clear")
-            relevant.push_back(e);
-    EXPECT_EQ(relevant, expected);
+    EXPECT_EQ(editsAndGestures(editor), expected);
     EXPECT_EQ(editor.undoSteps, 1);
     EXPECT_FALSE(knob->isInWheelRun());
 
