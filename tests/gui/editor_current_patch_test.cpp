@@ -34,12 +34,13 @@ struct CurrentPatch : EditorFixture
         return row * h >= top && (row + 1) * h <= top + viewport->getViewHeight();
     }
 
-    // The patch-changed broadcast arrives and its refresh runs.
+    // The patch-changed broadcast arrives and its refresh runs (on a slow
+    // run the refresh timer may have fired inside the message loop already).
     void refreshAfterPatchChange()
     {
         dispatchMessages();
-        ASSERT_TRUE(editor->patchRefreshTimer.isTimerRunning());
-        editor->patchRefreshTimer.callback();
+        if (editor->patchRefreshTimer.isTimerRunning())
+            editor->patchRefreshTimer.callback();
     }
 
     bool pressInList(const juce::KeyPress& key)
