@@ -1,20 +1,23 @@
-# The built manual and its copy beside the standalone program exist, are the
-# same file, and carry the third-party notices the product must ship with.
+# The built manual, its copy beside the standalone program and its copy in
+# the plug-in's bundle exist, are the same file, and carry the third-party
+# notices the product must ship with.
 #
-# cmake -DPDFTOTEXT=... -DPDF=... -DBESIDE_PROGRAM=... -P check_manual.cmake
+# cmake -DPDFTOTEXT=... -DPDF=... -DBESIDE_PROGRAM=... -DIN_BUNDLE=... -P check_manual.cmake
 
 cmake_minimum_required(VERSION 3.22)
 
-foreach(file "${PDF}" "${BESIDE_PROGRAM}")
+foreach(file "${PDF}" "${BESIDE_PROGRAM}" "${IN_BUNDLE}")
   if(NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
     message(FATAL_ERROR "check_manual: ${file} is missing")
   endif()
 endforeach()
 file(SHA256 "${PDF}" built)
-file(SHA256 "${BESIDE_PROGRAM}" copied)
-if(NOT built STREQUAL copied)
-  message(FATAL_ERROR "check_manual: the copy beside the program is not the built manual")
-endif()
+foreach(copy "${BESIDE_PROGRAM}" "${IN_BUNDLE}")
+  file(SHA256 "${copy}" copied)
+  if(NOT built STREQUAL copied)
+    message(FATAL_ERROR "check_manual: ${copy} is not the built manual")
+  endif()
+endforeach()
 
 execute_process(COMMAND "${PDFTOTEXT}" -enc UTF-8 "${PDF}" -
   OUTPUT_VARIABLE text RESULT_VARIABLE status ERROR_VARIABLE errors)

@@ -14,6 +14,7 @@ packages=(
   lowdown groff            # the user manual: Markdown to ms, ms to PDF
   poppler-utils            # pdftotext, to check the built manual
   x11-utils xdotool        # to see and drive the standalone program's windows
+  x11-xserver-utils        # xrefresh: exposes them as a desktop would
   netpbm                   # its screenshots: Xvfb's screen file to PNG and pixel regions
   python3                  # the levels of what it plays (tests/standalone/record_levels.py)
 )

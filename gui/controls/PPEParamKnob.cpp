@@ -68,6 +68,7 @@ PPEParamKnob::PPEParamKnob(PPEEditor& e, metapatch_param_coords_t c, const metap
 {
     bubble.setLookAndFeel(&getLookAndFeel());
     hoverTimer.callback = [this] { showBubble(); };
+    wheelTimer.callback = [this] { endWheelRun(); };
     const auto* type = p.type;
     if (type != nullptr && type->role == metapatch_role_macro && c.section == metapatch_section_general)
     {
@@ -92,6 +93,7 @@ PPEParamKnob::~PPEParamKnob()
 {
     stopTimer();
     hoverTimer.stopTimer();
+    wheelTimer.stopTimer();
     if (gestureActive)
         editor.endHostGesture(coords);
     // A knob removed in the middle of a drag must not leave the editor grouping
@@ -180,6 +182,7 @@ void PPEParamKnob::mouseEnter(const juce::MouseEvent& e)
 
 void PPEParamKnob::mouseExit(const juce::MouseEvent&)
 {
+    endWheelRun();
     if (!isEnabled())
         return;
     hovered = false;
@@ -190,6 +193,7 @@ void PPEParamKnob::mouseExit(const juce::MouseEvent&)
 
 void PPEParamKnob::mouseDown(const juce::MouseEvent& e)
 {
+    endWheelRun();
     if (!isEnabled())
         return;
     if (e.mods.isPopupMenu())
@@ -219,6 +223,11 @@ void PPEParamKnob::mouseDrag(const juce::MouseEvent& e)
     if (next == float(value))
         return;
     value = uint8_t(next);
+    sendChangedValue();
+}
+
+void PPEParamKnob::sendChangedValue()
+{
     if (bubbleShown)
         updateBubbleText();
     scheduleRepaint();
@@ -234,6 +243,49 @@ void PPEParamKnob::mouseDrag(const juce::MouseEvent& e)
     {
         editor.setEditGrouping(true);
         groupingOn = true;
+    }
+}
+
+void PPEParamKnob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const float dy = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
+    if (!std::isfinite(dy) || dy == 0.0f || std::abs(wheel.deltaX) > std::abs(dy))
+    {
+        juce::Component::mouseWheelMove(e, wheel);
+        return;
+    }
+    if (!isEnabled() || dragging)
+        return;
+    // Smooth-scrolling devices report fractions of a notch: they add up.
+    wheelTravel += dy / wheelNotch;
+    const int notches = int(wheelTravel);
+    if (notches == 0)
+        return;
+    wheelTravel -= float(notches);
+    wheelTimer.startTimer(wheelPauseMs);
+    const int step = e.mods.isShiftDown() ? 1 : wheelStep;
+    const auto next = uint8_t(juce::jlimit(0, 127, int(value) + notches * step));
+    if (next == value)
+        return;
+    value = next;
+    sendChangedValue();
+}
+
+void PPEParamKnob::endWheelRun()
+{
+    wheelTimer.stopTimer();
+    wheelTravel = 0.0f;
+    if (dragging)
+        return; // the press owns the gesture now
+    if (gestureActive)
+    {
+        editor.endHostGesture(coords);
+        gestureActive = false;
+    }
+    if (groupingOn)
+    {
+        editor.setEditGrouping(false);
+        groupingOn = false;
     }
 }
 
@@ -307,7 +359,7 @@ juce::PopupMenu PPEParamKnob::buildMenu()
     if (continuous)
     {
         if (slotFree)
-            menu.addSubMenu("Add mapping from...", valueChoiceSubMenu(metapatch_type_value_source, 255, patch, nullptr));
+            menu.addSubMenu("Add mapping from...", mappingSourceSubMenu(patch));
         auto goTo = mappingsToParamSubMenu(coords, patch);
         if (ppeMenuHasItems(goTo))
             menu.addSubMenu("Go to...", goTo);
@@ -358,8 +410,8 @@ void PPEParamKnob::handleMenuResult(int id)
     }
     else if ((id & PPEMenuIds::choice) != 0 && continuous)
     {
-        if (low >= metapatch_source_count || !slotFree)
-            return;
+        if (low == metapatch_source_none || low >= metapatch_source_count || !slotFree)
+            return; // a mapping without a source would be no mapping
         const auto* kind = metapatch_module_of_slot(editor.getPatch()->body, coords.section, coords.slot);
         const int position = metapatch_modulatable_position(kind, coords.parameter);
         if (position < 0)

@@ -19,7 +19,18 @@ public:
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
     void mouseUp(const juce::MouseEvent&) override;
+    // A wheel notch moves the value by wheelStep (Shift: by one); a run of
+    // notches is one host gesture and one undo step, ended by a pause of
+    // wheelPauseMs, a press or the pointer leaving. Sideways wheel movements
+    // go on to the parents, which scroll.
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint(juce::Graphics&) override;
+
+    static constexpr float wheelNotch = 50.0f / 256.0f; // one notch as JUCE reports it
+    static constexpr int wheelStep = 4;
+    static constexpr int wheelPauseMs = 500;
+    bool isInWheelRun() const { return wheelTimer.isTimerRunning(); }
+    void endWheelRun();
 
     void setValue(uint8_t value, uint8_t index) override;
     void flushFeedback() override;
@@ -79,8 +90,13 @@ private:
     bool continuousInPatch(const metapatch_param_t** resolved = nullptr) const;
     int freeMappingSlot() const;
 
+    // Opens the host gesture and the undo grouping at a press's or a wheel
+    // run's first change, and sends the value.
+    void sendChangedValue();
+
     PopupDisplay bubble;
-    PPETimer hoverTimer;
+    PPETimer hoverTimer, wheelTimer;
+    float wheelTravel = 0.0f; // notches turned and not yet applied
     uint8_t value = 0;
     uint8_t feedbackValue = 0;
     float lastDragOffset = 0.0f;

@@ -19,6 +19,21 @@ const char* const ppeCannotWriteFileText = "Unable to write the file contents.";
 // ---------------------------------------------------------------------------
 // Reading
 
+juce::String ppeNameLengthText(int length, int limit)
+{
+    return juce::String(length) + "/" + juce::String(limit);
+}
+
+juce::String ppeFileErrorText(const juce::String& text, const juce::String& path)
+{
+    return path.isEmpty() ? text : text + "\n" + path;
+}
+
+juce::String ppeFileErrorText(const juce::String& text, const juce::File& file)
+{
+    return ppeFileErrorText(text, file.getFullPathName());
+}
+
 PPEReadStatus ppeReadStreamBytes(juce::InputStream& stream, juce::MemoryBlock& data, size_t limit)
 {
     const auto length = stream.getTotalLength();

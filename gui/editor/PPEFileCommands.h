@@ -66,6 +66,14 @@ extern const char* const ppeUnreadableFileText;  // "Unable to read the file."
 extern const char* const ppeCannotOpenFileText;  // "Unable to open the file."
 extern const char* const ppeCannotWriteFileText; // "Unable to write the file contents."
 
+// An alert text about a file: the text, then the file's path on a line of
+// its own, so the user sees which file and which folder it was.
+juce::String ppeFileErrorText(const juce::String& text, const juce::String& path);
+juce::String ppeFileErrorText(const juce::String& text, const juce::File& file);
+
+// The count in the rename dialog's name box: "9/16".
+juce::String ppeNameLengthText(int length, int limit);
+
 constexpr const char* ppePatchFileExtension = ".pelkotur-patch";
 constexpr const char* ppeBankFileExtension = ".pelkotur-bank";
 constexpr int ppeOpenFileFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;

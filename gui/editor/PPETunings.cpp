@@ -41,6 +41,23 @@ juce::PopupMenu ppeTuningsMenu(const ProcessorState& state, int64_t activeIndex,
     return menu;
 }
 
+int64_t ppeSelectedTuningIndex(const ProcessorState& state)
+{
+    const uint8_t choice = state.currentPatch.body[metapatch_general_tuning];
+    if (choice == 0)
+        return int64_t(state.globalTuningIndex < uint64_t(tuning_slot_count) ? state.globalTuningIndex : 0);
+    return choice <= tuning_slot_count ? int64_t(choice - 1) : int64_t(tuning_slot_count);
+}
+
+juce::String ppeTuningButtonText(const ProcessorState& state)
+{
+    const auto index = ppeSelectedTuningIndex(state);
+    if (index >= tuning_slot_count)
+        return "None";
+    const auto name = slotName(state, int(index));
+    return name.isNotEmpty() ? name : "TUN" + juce::String(index + 1);
+}
+
 juce::PopupMenu ppeSpecificTuningSubMenu(uint64_t slot, const ProcessorState& state, PPETuningActions& actions)
 {
     // The actions run later, on whatever the state is then.
@@ -127,7 +144,8 @@ void ppeImportTuningFiles(uint64_t slot, const juce::Array<juce::File>& files, P
             return true;
         const auto status = ppeReadFileBytes(files[index], data);
         if (status != PPEReadStatus::ok)
-            actions.showImportFailure(status == PPEReadStatus::tooLarge ? invalidText : ppeUnreadableFileText);
+            actions.showImportFailure(ppeFileErrorText(
+                status == PPEReadStatus::tooLarge ? invalidText : ppeUnreadableFileText, files[index]));
         return status == PPEReadStatus::ok;
     };
 
@@ -141,7 +159,7 @@ void ppeImportTuningFiles(uint64_t slot, const juce::Array<juce::File>& files, P
         std::string name;
         if (!parseMtsBulkDump(static_cast<const uint8_t*>(data.getData()), data.getSize(), name, descriptor.table))
         {
-            actions.showImportFailure(invalidText);
+            actions.showImportFailure(ppeFileErrorText(invalidText, files[selection.syx]));
             return;
         }
         actions.setTuning(slot, juce::String::fromUTF8(name.c_str()), descriptor);

@@ -30,6 +30,13 @@ protected:
 // "TUN1".."TUN8" with the slot's name and " (global)"; the slot the current
 // patch plays (activeIndex, 8 for the standard table) is ticked.
 juce::PopupMenu ppeTuningsMenu(const ProcessorState& state, int64_t activeIndex, PPETuningActions& actions);
+// The slot the current patch plays, read from the state as the engine reads
+// its copy: the patch's choice (0 the global slot, 1..8 a slot), 8 for the
+// standard table. The editor shows it without waiting for an audio block.
+int64_t ppeSelectedTuningIndex(const ProcessorState& state);
+// The tuning button's text: the played slot's name, "TUN1".."TUN8" for an
+// unnamed slot, "None" for the standard table.
+juce::String ppeTuningButtonText(const ProcessorState& state);
 juce::PopupMenu ppeSpecificTuningSubMenu(uint64_t slot, const ProcessorState& state, PPETuningActions& actions);
 
 // A slot's name as the field stores it: filtered as the processor filters

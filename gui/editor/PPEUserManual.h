@@ -1,5 +1,6 @@
-// Where the user manual is: a PDF installed beside the standalone program,
-// otherwise its online copy. Both names are fixed when the program is built.
+// Where the user manual is: a PDF installed with the program (beside the
+// standalone program, inside the plug-in's bundle), otherwise its online
+// copy. Both names are fixed when the program is built.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -9,9 +10,10 @@
 juce::String ppeUserManualFileName();
 juce::String ppeOnlineManualAddress();
 
-// What the manual command opens. Only the standalone program looks beside
-// itself (a plug-in's folder is the host's); a folder of that name does not
-// count as the manual.
+// What the manual command opens: the standalone program's copy beside it, the
+// plug-in's copy in its bundle's Contents/Resources (programFolder is the
+// folder of the plug-in's binary, Contents/<architecture>), else the online
+// copy. A folder of that name does not count as the manual.
 juce::String ppeUserManualTarget(bool standalone, const juce::File& programFolder);
 
 // Hands the path or the address to the desktop; tests replace it. True when

@@ -5,10 +5,12 @@
 #include "gui/controls/PPEIconFont.h"
 #include "gui/controls/PPEMenus.h"
 #include "gui/editor/PPEAboutBox.h"
+#include "gui/editor/PPERendererChoice.h"
 #include "gui/editor/PPEStandaloneAudioSettings.h"
 #include "patch/catalogue.h"
 #include "patch/load.h"
 #include "patch/patch_file.h"
+#include "engine/voice/audio_input.h"
 #include "tunings/tuning_import.h"
 
 #include <cstring>
@@ -114,7 +116,8 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
         char all[metapatch_change_mask_size];
         fillMask(all, '!');
         refreshForChanges(all);
-        refreshBankSelection(false);
+        // Another patch plays: its row comes into view wherever the list was.
+        refreshBankSelection(true);
         commandManager.commandStatusChanged();
         refreshToolbarState();
         resetFeedbackMeters();
@@ -348,6 +351,8 @@ PelkoProcessorEditor::~PelkoProcessorEditor()
                     &processor->tuningsChanged, &processor->clockChanged, &processor->globalsChanged})
         b->removeChangeListener(this);
     processor->setEngineMonitorPoint(11);
+    if (standalone && ppeStandaloneInputUse)
+        ppeStandaloneInputUse(PPEInputUse::editorClosed);
     closeOwnDialogs();
     if (openGLContext != nullptr)
     {
@@ -466,18 +471,10 @@ void PelkoProcessorEditor::refreshToolbarState()
 
 void PelkoProcessorEditor::refreshTuningButton()
 {
-    // The index comes from the audio thread; the name from the state, which
-    // this thread owns.
-    const auto index = processor->activeTuningIndex.load();
-    const char* name = index >= 0 && index < tuning_slot_count ? processor->state.tunings[index].name : nullptr;
-    const auto text = name != nullptr ? juce::String::fromUTF8(name, int(strnlen(name, tuning_slot_name_size)))
-                                      : juce::String();
-    if (text.isNotEmpty())
-        tuningButton.text = text;
-    else if (index > 7 || index < 0)
-        tuningButton.text = "None";
-    else
-        tuningButton.text = juce::String::formatted("TUN%d", int(index) + 1);
+    // From the state, not from what the audio thread last played: the
+    // button follows a choice at once, with or without audio running.
+    // The message thread alone writes the state, so it reads it unlocked.
+    tuningButton.text = ppeTuningButtonText(processor->state);
     tuningButton.repaint();
 }
 
@@ -543,7 +540,11 @@ void PelkoProcessorEditor::refreshBankSelection(bool scroll)
 {
     auto& list = bankComponent.getListBox();
     list.updateContent();
-    list.selectRow(bankGetCurrentPatchIndex(), !scroll, true);
+    const int row = bankGetCurrentPatchIndex();
+    list.selectRow(row, true, true);
+    // Also when the row was selected already: selecting it again scrolls nothing.
+    if (scroll && row >= 0 && row < bankRows)
+        list.scrollToEnsureRowIsOnscreen(row);
     bankComponent.repaint();
 }
 
@@ -575,6 +576,13 @@ void PelkoProcessorEditor::refreshForChanges(const char* mask)
         }
 
     signalView.refreshFromPatch(patch, reinterpret_cast<const uint8_t*>(mask));
+
+    if (standalone && ppeStandaloneInputUse)
+        if (const int listens = synth_body_reads_audio_input(patch.body) ? 1 : 0; listens != inputListened)
+        {
+            inputListened = listens;
+            ppeStandaloneInputUse(listens != 0 ? PPEInputUse::listened : PPEInputUse::unused);
+        }
 
     if (auto* view = shownView())
         view->refreshFromPatch(mask);
@@ -1157,6 +1165,7 @@ void PelkoProcessorEditor::setGlobalTuning(uint64_t slot)
         return;
     processor->pushUndoSnapshot();
     processor->setGlobalTuning(slot);
+    refreshTuningButton();
 }
 
 void PelkoProcessorEditor::askReferenceFrequency(uint64_t slot)
@@ -1197,7 +1206,8 @@ void PelkoProcessorEditor::showImportFailure(const juce::String& message)
 
 void PelkoProcessorEditor::onTuningsButtonClicked()
 {
-    showToolbarPopupMenu(ppeTuningsMenu(processor->state, processor->activeTuningIndex.load(), *this), tuningButton);
+    showToolbarPopupMenu(ppeTuningsMenu(processor->state, ppeSelectedTuningIndex(processor->state), *this),
+                         tuningButton);
 }
 
 // ---------------------------------------------------------------------------
@@ -1206,7 +1216,10 @@ void PelkoProcessorEditor::onTuningsButtonClicked()
 void PelkoProcessorEditor::applyRendererSetting()
 {
     auto* settings = getSettings();
-    const bool software = settings != nullptr && settings->getBoolValue("UseSoftwareRenderer", false);
+    // OpenGL only where the driver draws in hardware: a software rasteriser
+    // behind it costs several times JUCE's own renderer, for the same pictures.
+    const bool software = (settings != nullptr && settings->getBoolValue("UseSoftwareRenderer", false))
+                          || !ppeOpenGLRendersInHardware();
     if (openGLContext != nullptr)
     {
         openGLContext->detach();
@@ -1222,6 +1235,7 @@ void PelkoProcessorEditor::applyRendererSetting()
 }
 
 void (*ppeStandaloneAudioSettings)(std::function<void(int)>) = nullptr;
+void (*ppeStandaloneInputUse)(PPEInputUse) = nullptr;
 
 void PelkoProcessorEditor::openSettings()
 {

@@ -81,10 +81,54 @@ void writeExportFile(PelkoProcessorEditor& editor, const juce::File& file, const
     switch (ppeWriteFileReplacing(file, bytes.getData(), bytes.getSize()))
     {
     case PPEWriteStatus::ok: break;
-    case PPEWriteStatus::cannotOpen: ppeFileDialogs().alert(editor, ppeExportFailedTitle, ppeCannotOpenFileText); break;
-    case PPEWriteStatus::cannotWrite: ppeFileDialogs().alert(editor, ppeExportFailedTitle, writeFailureText); break;
+    case PPEWriteStatus::cannotOpen:
+        ppeFileDialogs().alert(editor, ppeExportFailedTitle, ppeFileErrorText(ppeCannotOpenFileText, file));
+        break;
+    case PPEWriteStatus::cannotWrite:
+        ppeFileDialogs().alert(editor, ppeExportFailedTitle, ppeFileErrorText(writeFailureText, file));
+        break;
     }
 }
+
+// "9/16" at the right end of a name box, following the box wherever the
+// dialog lays it out; it takes no clicks.
+class PPENameLengthCount final : public juce::Label
+{
+public:
+    PPENameLengthCount(juce::TextEditor& box, int limit) : box(&box), limit(limit)
+    {
+        setJustificationType(juce::Justification::centredRight);
+        setInterceptsMouseClicks(false, false);
+        follower.owner = this;
+        box.addComponentListener(&follower);
+        box.onTextChange = [this] { showCount(); };
+        showCount();
+        place();
+    }
+    ~PPENameLengthCount() override
+    {
+        if (box != nullptr)
+        {
+            box->removeComponentListener(&follower);
+            box->onTextChange = nullptr;
+        }
+    }
+
+private:
+    struct Follower : juce::ComponentListener
+    {
+        PPENameLengthCount* owner = nullptr;
+        void componentMovedOrResized(juce::Component&, bool, bool) override { owner->place(); }
+        void componentBeingDeleted(juce::Component&) override { owner->box = nullptr; }
+    };
+
+    void showCount() { setText(ppeNameLengthText(box->getText().length(), limit), juce::dontSendNotification); }
+    void place() { setBounds(box->getBounds().withTrimmedLeft(juce::jmax(0, box->getWidth() - 64)).reduced(4, 0)); }
+
+    juce::TextEditor* box;
+    int limit;
+    Follower follower;
+};
 
 // Row menu ids.
 enum BankRowMenuId
@@ -123,7 +167,7 @@ void PelkoProcessorEditor::importPatchFromFile(const juce::String& path)
         error = metapatch_read_patch_file(static_cast<const uint8_t*>(data.getData()), data.getSize(), &patch);
     if (error != nullptr)
     {
-        ppeFileDialogs().alert(*this, ppeImportFailedTitle, error);
+        ppeFileDialogs().alert(*this, ppeImportFailedTitle, ppeFileErrorText(error, path));
         return;
     }
     processor->replaceCurrentPatch(patch);
@@ -167,6 +211,9 @@ std::unique_ptr<PPEAlertWindow> PelkoProcessorEditor::createRenameDialog()
     auto* text = window->getTextEditor("name");
     text->setInputRestrictions(int(metapatch_name_size - 1),
                                juce::String(juce::CharPointer_UTF8(processor_allowed_name_characters)));
+    // The box stops taking characters at the limit: a count at its right end
+    // says why.
+    window->addOwnedComponent(new PPENameLengthCount(*text, int(metapatch_name_size - 1)));
     text->setSize(text->getWidth(), 24);
     ppeFocusWhenShown(text);
     return window;
@@ -228,7 +275,7 @@ void PelkoProcessorEditor::importBankFromFile(const juce::File& file)
         error = metapatch_read_bank_file(static_cast<const uint8_t*>(data.getData()), data.getSize(), bank.data());
     if (error != nullptr)
     {
-        ppeFileDialogs().alert(*this, ppeImportFailedTitle, error);
+        ppeFileDialogs().alert(*this, ppeImportFailedTitle, ppeFileErrorText(error, file));
         return;
     }
     processor->replaceBank(bank.data());
@@ -323,5 +370,5 @@ void PelkoProcessorEditor::filesDropped(const juce::StringArray& files, int, int
     if (juce::File::isAbsolutePath(files[0]))
         importBankFromFile(juce::File(files[0]));
     else
-        ppeFileDialogs().alert(*this, ppeImportFailedTitle, ppeUnreadableFileText);
+        ppeFileDialogs().alert(*this, ppeImportFailedTitle, ppeFileErrorText(ppeUnreadableFileText, files[0]));
 }

@@ -24,19 +24,21 @@ juce::String ppeOnlineManualAddress()
 
 juce::String ppeUserManualTarget(bool standalone, const juce::File& programFolder)
 {
-    if (standalone)
-    {
-        const auto local = programFolder.getChildFile(ppeUserManualFileName());
-        if (local.existsAsFile())
-            return local.getFullPathName();
-    }
-    return ppeOnlineManualAddress();
+    // A plug-in's binary lies in Contents/<architecture> of its bundle; the
+    // bundle keeps its resources in Contents/Resources. Never beside the host.
+    const auto contents = programFolder.getParentDirectory();
+    const auto local = standalone ? programFolder.getChildFile(ppeUserManualFileName())
+                       : contents.getFileName() == "Contents"
+                           ? contents.getChildFile("Resources").getChildFile(ppeUserManualFileName())
+                           : juce::File();
+    return local.existsAsFile() ? local.getFullPathName() : ppeOnlineManualAddress();
 }
 
 bool PelkoProcessorEditor::showUserManual()
 {
     // A refused local copy is not replaced by the online one: the user has
-    // the file and can open it by hand; nothing is shown either way.
+    // the file and can open it by hand; nothing is shown either way. In a
+    // plug-in JUCE names the plug-in's own binary as the executable file.
     const auto folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory();
     return ppeUserManualOpener && ppeUserManualOpener(ppeUserManualTarget(standalone, folder));
 }

@@ -147,6 +147,16 @@ void PPEBankComponent::BankListBox::showInsertRow(int index)
     repaintRow(index);
 }
 
+bool PPEBankComponent::BankListBox::keyPressed(const juce::KeyPress& key)
+{
+    // The list would move its highlight on Ctrl+Down as on Down, away from
+    // the patch that plays.
+    const auto mods = key.getModifiers();
+    if (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+    return juce::ListBox::keyPressed(key);
+}
+
 void PPEBankComponent::BankListBox::itemDragEnter(const SourceDetails& details)
 {
     itemDragMove(details);

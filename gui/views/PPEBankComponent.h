@@ -36,6 +36,9 @@ public:
         void itemDragMove(const SourceDetails& details) override;
         void itemDragExit(const SourceDetails& details) override;
         void itemDropped(const SourceDetails& details) override;
+        // Keys with Ctrl, Alt or Cmd are the editor's commands (Ctrl+Up and
+        // Ctrl+Down step through the patches): they pass to the editor.
+        bool keyPressed(const juce::KeyPress& key) override;
 
         // The row before which a dragged patch would go, 0..200; -1 outside.
         int insertionIndexAt(juce::Point<int> position);

@@ -39,7 +39,16 @@ void PPEScopeComponent::pushFeedback(const float* sources)
 void PPEScopeComponent::refreshSourceName()
 {
     if (source >= noSource)
+    {
+        // Following, before any modulator was selected: say so, not nothing.
+        if (followMode)
+        {
+            statusTitle = followTitle;
+            title = statusTitle + "*";
+            statusDescription = "Shows the modulator selected last. Click to choose a source";
+        }
         return;
+    }
     const auto& choice = metapatch_type_value_source.choices[source];
     statusTitle = juce::String::fromUTF8(choice.name);
     title = statusTitle + (followMode ? "*" : "");
@@ -82,7 +91,7 @@ void PPEScopeComponent::clear()
 juce::PopupMenu PPEScopeComponent::buildMenu()
 {
     return valueChoiceSubMenu(metapatch_type_value_source, followMode ? 0 : source, editor.getPatch(),
-                              "Last focused modulator");
+                              followTitle);
 }
 
 void PPEScopeComponent::handleMenuResult(int result)
@@ -164,6 +173,14 @@ void PPEScopeComponent::paint(juce::Graphics& g)
     // never runs through it, in the colour made for text on the accent.
     const auto font = juce::Font(11.0f, juce::Font::bold).withExtraKerningFactor(-0.02f);
     const juce::Rectangle<int> titleArea(2, 2, juce::jmax(0, w - 4), juce::jmin(16, juce::jmax(0, h - 4)));
+    g.setColour(findColour(PPEColourId::accentTextColourId));
+    // A scope with nothing to show says how to give it something.
+    if (source >= noSource && h > 20)
+    {
+        g.setFont(juce::Font(11.0f));
+        g.drawText(clickHint, juce::Rectangle<int>(2, 18, juce::jmax(0, w - 4), h - 20),
+                   juce::Justification::centred, true);
+    }
     if (title.isEmpty() || titleArea.isEmpty())
         return;
     g.setColour(accent);

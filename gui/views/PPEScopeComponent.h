@@ -15,6 +15,8 @@ public:
     static constexpr uint8_t noSource = 47;
     static constexpr uint8_t velocityEnvelopeSource = 11;
     static constexpr uint8_t pitchBendSource = 7;
+    static constexpr const char* followTitle = "Last focused modulator";
+    static constexpr const char* clickHint = "Click to choose a source";
 
     explicit PPEScopeComponent(PPEEditor& editor);
 

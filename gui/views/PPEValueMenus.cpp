@@ -114,6 +114,22 @@ juce::PopupMenu valueChoiceSubMenu(const metapatch_type_t& type, int selected, c
     return menu;
 }
 
+juce::PopupMenu mappingSourceSubMenu(const metapatch_t* patch)
+{
+    juce::PopupMenu menu;
+    const auto sources = valueChoiceSubMenu(metapatch_type_value_source, 255, patch, nullptr);
+    bool leading = true; // no separator before the first item left
+    for (juce::PopupMenu::MenuItemIterator it(sources); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.itemID == PPEMenuIds::choice + metapatch_source_none || (leading && item.isSeparator))
+            continue;
+        leading = false;
+        menu.addItem(item);
+    }
+    return menu;
+}
+
 juce::PopupMenu mappingDestinationSubMenu(uint8_t selectedModule, uint8_t selectedPosition, const metapatch_t* patch)
 {
     juce::PopupMenu menu;

@@ -32,6 +32,10 @@ void valueChoiceMenuItem(juce::PopupMenu& menu, const metapatch_choice_t& choice
 juce::PopupMenu valueChoiceSubMenu(const metapatch_type_t& type, int selected, const metapatch_t* patch,
                                    const char* firstText);
 
+// The sources a new mapping can come from: the value sources without "None",
+// which would make no mapping at all.
+juce::PopupMenu mappingSourceSubMenu(const metapatch_t* patch);
+
 // Section -> module -> modulatable parameter or output. 255 selects nothing.
 juce::PopupMenu mappingDestinationSubMenu(uint8_t selectedModule, uint8_t selectedPosition, const metapatch_t* patch);
 

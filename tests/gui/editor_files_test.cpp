@@ -143,7 +143,7 @@ struct EditorFiles : EditorFixture
             import(*editor, c.path);
             ASSERT_EQ(dialogs.alerts.size(), 1u);
             EXPECT_EQ(dialogs.alerts[0].first, "Import failed");
-            EXPECT_EQ(dialogs.alerts[0].second, c.message);
+            EXPECT_EQ(dialogs.alerts[0].second, ppeFileErrorText(c.message, c.path));
             expectUnchanged(*before, undo);
         }
     }
@@ -186,6 +186,25 @@ TEST(PatchFileNames, StemsExportAndDragOutNames)
         EXPECT_EQ(ppeExportPatchFileName(patch, c.slot, march7), juce::String(c.exported));
         EXPECT_EQ(ppeDragOutPatchFileName(patch, c.slot, march7), juce::String(c.dragged));
     }
+}
+
+// The import limit is inclusive: a file of exactly that size is read whole,
+// one byte more is refused unread.
+TEST(FileReading, AFileOfExactlyTheImportLimitIsRead)
+{
+    ScratchFolder scratch;
+    const auto atLimit = scratch.file("limit.syx"), over = scratch.file("over.syx");
+    for (const auto& [file, size] : {std::pair{atLimit, ppeMaxImportFileSize}, std::pair{over, ppeMaxImportFileSize + 1}})
+    {
+        ASSERT_TRUE(file.create());
+        std::filesystem::resize_file(file.getFullPathName().toStdString(), size);
+    }
+    juce::MemoryBlock data;
+    EXPECT_EQ(ppeReadFileBytes(atLimit, data), PPEReadStatus::ok);
+    EXPECT_EQ(data.getSize(), ppeMaxImportFileSize);
+    juce::MemoryBlock kept("keep", 4);
+    EXPECT_EQ(ppeReadFileBytes(over, kept), PPEReadStatus::tooLarge);
+    EXPECT_EQ(kept, juce::MemoryBlock("keep", 4));
 }
 
 TEST(FileReading, OnlyWholePlainFilesWithinTheLimit)
@@ -401,9 +420,12 @@ TEST_F(EditorFiles, EveryBadPatchFileIsReportedAndChangesNothing)
 TEST_F(EditorFiles, PatchExportFailuresAreReportedAndKeepTheOldFile)
 {
     invoke(PelkoProcessorEditor::exportPatchCommand);
-    dialogs.pick(scratch.file("missing/folder/x.pelkotur-patch"));
+    const auto nowhere = scratch.file("missing/folder/x.pelkotur-patch");
+    dialogs.pick(nowhere);
     ASSERT_EQ(dialogs.alerts.size(), 1u);
-    EXPECT_EQ(dialogs.alerts[0], std::make_pair(juce::String("Export failed"), juce::String("Unable to open the file.")));
+    // The text names the path, so the missing folder can be seen.
+    EXPECT_EQ(dialogs.alerts[0], std::make_pair(juce::String("Export failed"),
+                                                "Unable to open the file.\n" + nowhere.getFullPathName()));
 
     const auto old = scratch.withBytes("old.pelkotur-patch", "x", 1);
     {
@@ -411,8 +433,8 @@ TEST_F(EditorFiles, PatchExportFailuresAreReportedAndKeepTheOldFile)
         editor->exportCurrentPatchTo(old);
     }
     ASSERT_EQ(dialogs.alerts.size(), 2u);
-    EXPECT_EQ(dialogs.alerts[1],
-              std::make_pair(juce::String("Export failed"), juce::String("Unable to write the file contents.")));
+    EXPECT_EQ(dialogs.alerts[1], std::make_pair(juce::String("Export failed"),
+                                                "Unable to write the file contents.\n" + old.getFullPathName()));
     EXPECT_EQ(old.getSize(), 1);
 }
 
@@ -516,7 +538,8 @@ TEST_F(EditorFiles, EveryBadBankFileIsReportedAndChangesNothing)
 
 TEST_F(EditorFiles, BankExportFailuresAreReportedAndKeepTheOldFile)
 {
-    editor->exportBankTo(scratch.file("none/x.pelkotur-bank"));
+    const auto nowhere = scratch.file("none/x.pelkotur-bank");
+    editor->exportBankTo(nowhere);
     const auto old = scratch.withBytes("old.pelkotur-bank", "x", 1);
     {
         const FileSizeLimit limit(100);
@@ -524,9 +547,11 @@ TEST_F(EditorFiles, BankExportFailuresAreReportedAndKeepTheOldFile)
     }
     const auto size = ppeBankFileBytes(processor->state.bank).getSize();
     ASSERT_EQ(dialogs.alerts.size(), 2u);
-    EXPECT_EQ(dialogs.alerts[0], std::make_pair(juce::String("Export failed"), juce::String("Unable to open the file.")));
-    EXPECT_EQ(dialogs.alerts[1], std::make_pair(juce::String("Export failed"),
-                                                "Unable to write the file contents (" + juce::String(size) + " bytes)."));
+    EXPECT_EQ(dialogs.alerts[0], std::make_pair(juce::String("Export failed"),
+                                                ppeFileErrorText(ppeCannotOpenFileText, nowhere)));
+    EXPECT_EQ(dialogs.alerts[1],
+              std::make_pair(juce::String("Export failed"),
+                             ppeFileErrorText("Unable to write the file contents (" + juce::String(size) + " bytes).", old)));
     EXPECT_EQ(old.getSize(), 1);
 }
 
@@ -567,7 +592,7 @@ TEST_F(EditorFiles, OneBankFileDropsOnTheWindow)
     editor->filesDropped(bad, 5, 5);
     EXPECT_FALSE(editor->getOverlay().isShown());
     ASSERT_EQ(dialogs.alerts.size(), 1u);
-    EXPECT_EQ(dialogs.alerts[0].second, "This file is not a valid bank file.");
+    EXPECT_EQ(dialogs.alerts[0].second, ppeFileErrorText("This file is not a valid bank file.", bad[0]));
     expectUnchanged(*before, undo);
 
     std::vector<metapatch_t> bank(metapatch_bank_size);
@@ -603,10 +628,21 @@ TEST_F(EditorFiles, TheRenameDialogAndItsRules)
     EXPECT_EQ(text->getText(), juce::String(processor->state.currentPatch.name));
     EXPECT_EQ(text->getHeight(), 24);
 
-    // Typing keeps the allowed characters and at most 16 of them.
+    // Typing keeps the allowed characters and at most 16 of them; the count
+    // at the box's right end shows the limit.
+    juce::Label* count = nullptr;
+    for (auto* child : window.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->getText().contains("/"))
+            count = label;
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->getText(), juce::String(text->getText().length()) + "/16");
+    EXPECT_TRUE(text->getBounds().contains(count->getBounds()));
     text->selectAll();
     text->insertTextAtCaret("New~Name<0123456789>ABCDEFG");
     EXPECT_EQ(text->getText(), "NewName012345678");
+    ASSERT_TRUE(text->onTextChange);
+    text->onTextChange(); // as the box reports its change, posted
+    EXPECT_EQ(count->getText(), "16/16");
 
     // Cancel, a click outside, or a one-character name change nothing.
     const auto before = stateNow();

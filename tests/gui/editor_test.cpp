@@ -28,7 +28,7 @@ TEST_F(EditorFixture, OpensAtThePluginSizeWithItsToolbar)
     EXPECT_EQ(editor->getVolumeKnob().defaultValue, 160);
     EXPECT_EQ(editor->getVolumeKnob().value, processor->state.masterVolume);
     EXPECT_EQ(editor->toolbarButton("Monitor")->text, "OFF");
-    EXPECT_EQ(editor->toolbarButton("Tuning")->text, "None");
+    EXPECT_EQ(editor->toolbarButton("Tuning")->text, "TUN1"); // the global slot, before any audio block
     EXPECT_EQ(editor->toolbarButton("Polyphony")->text, juce::String(int(processor->state.polyphony)));
     EXPECT_FALSE(editor->toolbarButton("Undo")->isEnabled());
 

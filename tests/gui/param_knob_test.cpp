@@ -20,6 +20,16 @@ const metapatch_param_t& generalParam(uint8_t block, uint8_t p)
     return metapatch_sections[metapatch_section_general].modules[block].params[p];
 }
 
+// The editor's log without the status texts.
+std::vector<std::string> editsAndGestures(const RecordingEditor& editor)
+{
+    std::vector<std::string> relevant;
+    for (const auto& e : editor.log)
+        if (e.rfind("status", 0) != 0 && e != "clear")
+            relevant.push_back(e);
+    return relevant;
+}
+
 struct KnobFixture : ::testing::Test
 {
     RecordingEditor editor;
@@ -79,11 +89,7 @@ TEST_F(KnobFixture, OneGestureAndOneUndoStepPerDrag)
     const std::vector<std::string> expected = {
         "begin 0/0/0", "edit 2 0/0/0=65", "notify 0/0/0", "group on", "edit 2 0/0/0=66", "notify 0/0/0",
         "edit 2 0/0/0=67", "notify 0/0/0", "end 0/0/0", "group off"};
-    std::vector<std::string> relevant;
-    for (const auto& e : editor.log)
-        if (e.rfind("status", 0) != 0 && e != "clear")
-            relevant.push_back(e);
-    EXPECT_EQ(relevant, expected);
+    EXPECT_EQ(editsAndGestures(editor), expected);
     EXPECT_EQ(editor.undoSteps, 1);
     EXPECT_EQ(editor.patch.body[0], 67);
 }
@@ -106,6 +112,77 @@ TEST_F(KnobFixture, DragAtTheLimitOpensNothingUntilTheFirstChange)
     m.releaseAtPress();
     EXPECT_EQ(editor.entries("end").size(), 1u);
     EXPECT_FALSE(editor.grouping);
+}
+
+namespace {
+
+// Wheel movements on the knob, in notches (positive up) and sideways.
+void wheel(juce::Component& c, float notches, juce::ModifierKeys mods = none, float sideways = 0.0f)
+{
+    juce::MouseWheelDetails details {};
+    details.deltaX = sideways * PPEParamKnob::wheelNotch;
+    details.deltaY = notches * PPEParamKnob::wheelNotch;
+    c.mouseWheelMove(event(c, {24, 24}, mods, {24, 24}), details);
+}
+
+} // namespace
+
+TEST_F(KnobFixture, WheelNotchesStepTheValueAndShiftStepsFinely)
+{
+    const struct
+    {
+        const char* what;
+        int start;
+        std::vector<float> notches;
+        juce::ModifierKeys mods;
+        int expected;
+    } cases[] = {
+        {"one notch up", 60, {1}, none, 60 + PPEParamKnob::wheelStep},
+        {"two notches down", 60, {-1, -1}, none, 60 - 2 * PPEParamKnob::wheelStep},
+        {"Shift: one step a notch", 60, {1, 1, 1}, leftShift.withoutMouseButtons(), 63},
+        {"half notches add up", 60, {0.5f, 0.5f}, none, 60 + PPEParamKnob::wheelStep},
+        {"a half notch alone", 60, {0.5f}, none, 60},
+        {"clamped at the top", 125, {1}, none, 127},
+        {"clamped at the bottom", 2, {-3}, none, 0},
+    };
+    for (const auto& c : cases)
+    {
+        knob->setValue(uint8_t(c.start), 0);
+        for (float n : c.notches)
+            wheel(*knob, n, c.mods);
+        EXPECT_EQ(knob->getValue(), c.expected) << c.what;
+        knob->endWheelRun();
+    }
+    // Sideways movements are the parents' (the module columns scroll).
+    knob->setValue(60, 0);
+    wheel(*knob, 0.0f, none, 1.0f);
+    EXPECT_EQ(knob->getValue(), 60);
+}
+
+TEST_F(KnobFixture, AWheelRunIsOneGestureAndOneUndoStep)
+{
+    knob->setValue(64, 0);
+    editor.clearLog();
+    wheel(*knob, 1);
+    wheel(*knob, 1);
+    EXPECT_TRUE(knob->isInWheelRun());
+    EXPECT_TRUE(editor.grouping);
+    knob->endWheelRun(); // the pause after the last notch
+    const int v1 = 64 + PPEParamKnob::wheelStep, v2 = v1 + PPEParamKnob::wheelStep;
+    const std::vector<std::string> expected = {
+        "begin 0/0/0", "edit 2 0/0/0=" + std::to_string(v1), "notify 0/0/0", "group on",
+        "edit 2 0/0/0=" + std::to_string(v2), "notify 0/0/0", "end 0/0/0", "group off"};
+    EXPECT_EQ(editsAndGestures(editor), expected);
+    EXPECT_EQ(editor.undoSteps, 1);
+    EXPECT_FALSE(knob->isInWheelRun());
+
+    // The pointer leaving ends a run too; the next notch starts a new step.
+    wheel(*knob, -1);
+    Mouse {*knob}.exit();
+    EXPECT_FALSE(editor.grouping);
+    wheel(*knob, -1);
+    knob->endWheelRun();
+    EXPECT_EQ(editor.undoSteps, 3);
 }
 
 TEST_F(KnobFixture, DoubleClickResetsAtOnce)
@@ -279,7 +356,18 @@ TEST_F(KnobFixture, MenuAddsAMappingFromASourceAsOneUndoStep)
     ASSERT_EQ(menus.shown.size(), 1u);
     // No mapping of the empty patch targets the volume, so there is nothing to go to.
     EXPECT_EQ(texts(menus.last()), (std::vector<std::string> {"Reset", "Add mapping from..."}));
+    // Every source but "None", which would add no mapping; its id adds nothing.
+    const auto* sources = subMenu(menus.last(), "Add mapping from...");
+    ASSERT_NE(sources, nullptr);
+    const auto top = items(*sources);
+    ASSERT_FALSE(top.empty());
+    EXPECT_FALSE(top.front().separator);
+    for (const auto& i : top)
+        EXPECT_NE(i.id, PPEMenuIds::choice + metapatch_source_none) << i.text;
+    EXPECT_EQ(texts(*sources), (std::vector<std::string> {"Controller", "Modulators", "Matrix", "Paraphonic", "Other"}));
     editor.clearLog();
+    menus.answer(PPEMenuIds::choice + metapatch_source_none);
+    EXPECT_TRUE(editor.entries("edit").empty());
     const int free = ppeFreeMappingSlot(&editor.patch);
     ASSERT_EQ(free, 3);
     menus.answer(PPEMenuIds::choice + metapatch_source_ctrl4);

@@ -127,6 +127,27 @@ TEST(Autofill, ResonatorsTakePositionAndShapingAndMacroUseCountsSidechains)
     }
 }
 
+// Nine macros find a target in a bow patch with a drive; with 23 slots taken
+// they fill the other nine, the last slot included.
+TEST(Autofill, FillsEverySlotUpToTheLast)
+{
+    auto p = bare();
+    const uint8_t driveKind = kindNumber(fx, "drive");
+    set(&p, osc, 0, 0, kindNumber(osc, "bow"));
+    set(&p, fx, 0, 0, driveKind);
+    set(&p, fx, 0, paramIndex(fx, driveKind, "dry_wet"), 0);
+    for (uint8_t i = 0; i < 23; ++i)
+        set(&p, maps, i, 0, 2); // Control A, no macro
+    uint8_t mask[64];
+    std::memset(mask, ' ', sizeof mask);
+    ppeAutofillMatrix(&p, mask);
+    for (int i = 23; i < 32; ++i)
+        EXPECT_GE(mapping(p, i)[0], 28) << "slot " << i;
+    EXPECT_EQ(mapping(p, 31)[0], 38); // Space, the last step
+    EXPECT_EQ(mapping(p, 31)[1], metapatch_module_ids[0][4]); // on the reverb
+    EXPECT_EQ(mapping(p, 31)[3], 96);
+}
+
 TEST(Autofill, AFullMappingTableAddsNothing)
 {
     auto p = bare();

@@ -299,3 +299,34 @@ TEST(Scope, FollowModeAndTheMenu)
     ppeSetMenuPresenter({});
     EXPECT_EQ(scope.source, 9);
 }
+
+// A scope that follows before any modulator was selected is titled so and
+// says that a click chooses its source; a scope with a source shows no hint.
+TEST(Scope, AScopeWithNothingToShowSaysHowToChooseASource)
+{
+    RecordingEditor editor;
+    PPEScopeComponent scope(editor);
+    scope.setSize(200, 40);
+    scope.followMode = true;
+    scope.refreshSourceName();
+    EXPECT_EQ(scope.source, PPEScopeComponent::noSource);
+    EXPECT_EQ(scope.title, "Last focused modulator*");
+    EXPECT_TRUE(scope.statusDescription.contains("Click"));
+
+    // Text pixels in the lower half, where the hint stands, and none once a
+    // source is chosen (its trace is still empty).
+    auto hintPixels = [&]
+    {
+        const auto image = scope.createComponentSnapshot(scope.getLocalBounds());
+        const auto fill = scope.findColour(PPEColourId::accentColourId);
+        int n = 0;
+        for (int y = 20; y < 38; ++y)
+            for (int x = 0; x < 200; ++x)
+                n += image.getPixelAt(x, y) != fill ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(hintPixels(), 50);
+    scope.followModule({3, 0});
+    EXPECT_EQ(scope.title, "MOD1*");
+    EXPECT_EQ(hintPixels(), 0);
+}

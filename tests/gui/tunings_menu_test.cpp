@@ -241,22 +241,24 @@ TEST(TuningImport, FileCombinationsAndTheirResults)
     huge.create();
     std::filesystem::resize_file(huge.getFullPathName().toStdString(), uintmax_t(2) << 30);
 
+    // Failures of one file name it on a line of their own.
+    auto about = [](const char* text, const juce::File& file) { return juce::String(text) + "\n" + file.getFullPathName(); };
     const struct
     {
         juce::Array<juce::File> files;
-        const char* failure; // null: success
+        juce::String failure;
     } cases[] = {
         {{kbm, kbm2}, "Only one KBM file can be imported at a time."},
         {{syx, scl}, "SCL files cannot be imported with SYX files."},
         {{scl, syx}, "SYX files cannot be imported with other files."},
         {{text}, "No valid tuning data found in the given files."},
-        {{broken}, "The file is not a valid tuning file."},
+        {{broken}, about("The file is not a valid tuning file.", broken)},
         {{kbm}, "No valid Scala tuning data found in the given files."},
-        {{tmp.dir.getChildFile("missing.syx")}, "Unable to read the file."},
-        {{tmp.dir.getChildFile("missing.scl")}, "Unable to read the file."},
+        {{tmp.dir.getChildFile("missing.syx")}, about("Unable to read the file.", tmp.dir.getChildFile("missing.syx"))},
+        {{tmp.dir.getChildFile("missing.scl")}, about("Unable to read the file.", tmp.dir.getChildFile("missing.scl"))},
         {{tmp.dir}, "No valid tuning data found in the given files."},
-        {{fifo}, "Unable to read the file."},
-        {{huge}, "The file is not a valid tuning file."},
+        {{fifo}, about("Unable to read the file.", fifo)},
+        {{huge}, about("The file is not a valid tuning file.", huge)},
     };
     for (const auto& c : cases)
     {

@@ -35,7 +35,7 @@ TEST(UserManual, NamesTheVersionedFileAndASecureAddress)
 
 TEST(UserManual, OnlyTheStandaloneProgramOpensAFileBesideIt)
 {
-    juce::TemporaryFile withFileHolder, withFolderHolder, emptyHolder;
+    juce::TemporaryFile withFileHolder, withFolderHolder, emptyHolder, bundleHolder, bareBundleHolder;
     const auto withFile = withFileHolder.getFile(), withFolder = withFolderHolder.getFile(),
                empty = emptyHolder.getFile();
     for (const auto& folder : {withFile, withFolder, empty})
@@ -43,6 +43,15 @@ TEST(UserManual, OnlyTheStandaloneProgramOpensAFileBesideIt)
     const auto manual = withFile.getChildFile(ppeUserManualFileName());
     ASSERT_TRUE(manual.replaceWithText("%PDF-1.4\n"));
     ASSERT_TRUE(withFolder.getChildFile(ppeUserManualFileName()).createDirectory());
+    // Plug-in bundles: the binary's folder, with and without the manual in
+    // Contents/Resources.
+    const auto binaryFolder = bundleHolder.getFile().getChildFile("Pelko V.vst3/Contents/x86_64-linux");
+    const auto bareBinaryFolder = bareBundleHolder.getFile().getChildFile("Pelko V.vst3/Contents/x86_64-linux");
+    ASSERT_TRUE(binaryFolder.createDirectory());
+    ASSERT_TRUE(bareBinaryFolder.createDirectory());
+    const auto bundled = binaryFolder.getSiblingFile("Resources").getChildFile(ppeUserManualFileName());
+    ASSERT_TRUE(bundled.create());
+    ASSERT_TRUE(bareBinaryFolder.getSiblingFile("Resources").getChildFile(ppeUserManualFileName()).createDirectory());
 
     const struct
     {
@@ -55,15 +64,18 @@ TEST(UserManual, OnlyTheStandaloneProgramOpensAFileBesideIt)
         {"standalone with a folder of that name", true, withFolder, ppeOnlineManualAddress()},
         {"standalone without the PDF", true, empty, ppeOnlineManualAddress()},
         {"plug-in with the PDF beside the host", false, withFile, ppeOnlineManualAddress()},
+        {"plug-in with the PDF in its bundle", false, binaryFolder, bundled.getFullPathName()},
+        {"plug-in with a folder of that name in its bundle", false, bareBinaryFolder, ppeOnlineManualAddress()},
+        {"standalone program inside a bundle's layout", true, binaryFolder, ppeOnlineManualAddress()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ppeUserManualTarget(c.standalone, c.folder), c.expected) << c.what;
 
-    for (const auto& folder : {withFile, withFolder, empty})
+    for (const auto& folder : {withFile, withFolder, empty, bundleHolder.getFile(), bareBundleHolder.getFile()})
         folder.deleteRecursively();
 }
 
-TEST_F(EditorFixture, ManualCommandAndButtonOpenTheOnlineCopyInThePlugIn)
+TEST_F(EditorFixture, ManualCommandAndButtonOpenTheOnlineCopyWithoutABundle)
 {
     ManualOpenerSpy spy;
     auto& manager = editor->getCommandManager();

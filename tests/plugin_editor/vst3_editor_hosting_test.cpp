@@ -139,7 +139,9 @@ private:
 // The plug-in reads its settings from the same file as this process's copy.
 // Under the sanitizers the editor draws in software: JUCE's OpenGL code and
 // the system's GL driver leave allocations behind that the leak check would
-// report as ours; the plain run covers the OpenGL drawing.
+// report as ours. The plain run leaves the choice to the editor, which draws
+// through OpenGL only where the driver renders in hardware (not on a virtual
+// display).
 void chooseRenderer()
 {
 #if defined(__SANITIZE_ADDRESS__)

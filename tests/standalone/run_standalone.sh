@@ -56,9 +56,9 @@ if ! command -v Xvfb >/dev/null; then
   echo "standalone: Xvfb not found (scripts/install-deps.sh installs xvfb)" >&2
   exit 1
 fi
-for tool in xwininfo xdotool xwdtopnm pnmcut pnmtopng ppmhist python3; do
+for tool in xwininfo xdotool xrefresh xwdtopnm pnmcut pnmtopng ppmhist python3; do
   if ! command -v "${tool}" >/dev/null; then
-    echo "standalone: ${tool} not found (scripts/install-deps.sh installs x11-utils, xdotool, netpbm and python3)" >&2
+    echo "standalone: ${tool} not found (scripts/install-deps.sh installs x11-utils, xdotool, x11-xserver-utils, netpbm and python3)" >&2
     exit 1
   fi
 done
@@ -201,9 +201,35 @@ editor_region() {
     | pnmcut "$((editor_x + $1))" "$((editor_y + $2))" "$3" "$4" 2>/dev/null
 }
 
-# Fingerprint of the patch view's pixels (toolbar, bank list, status bar and
-# meters left out), so view switches and patch edits can be compared.
-view_print() { editor_region 200 50 1040 640 | md5sum | cut -c1-32; }
+# The patch view's pixels (toolbar, bank list, status bar and meters left
+# out), so view switches and patch edits can be compared: saved to a file of
+# their own, whose name is printed.
+view_print() { save_region 200 50 1040 640; }
+# (Called in subshells, so each file gets a name of its own from mktemp.)
+save_region() {
+  local file
+  file=$(mktemp "${work}/view.XXXXXX")
+  editor_region "$@" >"${file}"
+  echo "${file}"
+}
+# Whether two saved views show the same: drawn in software, the same view can
+# differ by a few units in a handful of antialiased pixels after other
+# repaints, so at most 64 bytes that differ by at most 24 count as the same.
+# A real change (a patch, a view, an edit) changes thousands.
+same_pictures() {
+  cmp -s "$1" "$2" && return 0
+  [ "$(stat -c %s "$1")" = "$(stat -c %s "$2")" ] || return 1
+  local diffs
+  diffs=$(cmp -l "$1" "$2" 2>/dev/null | head -n 65 || true)
+  awk '
+    { n++; d = 0; a = $2; b = $3
+      for (i = 1; i <= length(a); i++) d = d * 8 + substr(a, i, 1)
+      e = 0; for (i = 1; i <= length(b); i++) e = e * 8 + substr(b, i, 1)
+      if (d - e > 24 || e - d > 24) big = 1 }
+    END { exit !(n <= 64 && !big) }' <<<"${diffs}"
+}
+# Whether the view now shows what a saved one showed.
+same_view() { same_pictures "$(view_print)" "$1"; }
 
 # Polls `test` (a shell expression) for up to `seconds`; fails with `what`.
 wait_for() {
@@ -225,7 +251,7 @@ settled_view() {
   for _ in $(seq 1 50); do
     sleep 0.2
     b=$(view_print)
-    [ "${a}" = "${b}" ] && { echo "${a}"; return; }
+    same_pictures "${a}" "${b}" && { echo "${a}"; return; }
     a=${b}
   done
   echo "${a}"
@@ -256,6 +282,9 @@ menu() {
   wait_for "the ${title} menu did not open" menu_shown 1
   keys "$@" Return
   wait_for "the ${title} menu did not close" '! menu_shown'
+  # Without a compositor the menu's shadow can leave a faint line of pixels
+  # behind until the window is next exposed: expose it, as a desktop would.
+  DISPLAY=":${display}" xrefresh
 }
 menu_shown() { grep -q '"menu"' <<<"$(list_windows)"; }
 
@@ -283,6 +312,31 @@ escape_settings_dialog() {
     done
   done
   fail "Escape did not close the Audio/MIDI Settings dialog opened ${what}"
+}
+
+# A click on a row of the bank list (1-based; rows are 22 pixels high from
+# 56 pixels below the editor's top; the pointer then leaves the list).
+click_row() {
+  DISPLAY=":${display}" xdotool mousemove "$((editor_x + 80))" "$((editor_y + 56 + ($1 - 1) * 22 + 11))" click 1
+}
+# The bank list's pixels, saved as view_print saves the patch view's.
+list_print() { save_region 0 56 190 500; }
+chooser_shown() { grep -q '"Import patch"' <<<"$(list_windows)"; }
+
+# Escape to a window found by its name (a regular expression), sent again
+# while the window stays (as escape_settings_dialog).
+escape_window() {
+  local name=$1 what=$2 window
+  for _ in $(seq 1 10); do
+    window=$(DISPLAY=":${display}" xdotool search --onlyvisible --name "${name}" | head -n 1)
+    [ -n "${window}" ] || return 0
+    DISPLAY=":${display}" xdotool windowfocus --sync "${window}" sleep 0.3 key Escape 2>/dev/null || true
+    for _ in $(seq 1 10); do
+      [ -n "$(DISPLAY=":${display}" xdotool search --onlyvisible --name "${name}" | head -n 1)" ] || return 0
+      sleep 0.1
+    done
+  done
+  fail "Escape did not close ${what}"
 }
 
 # --- Sound ------------------------------------------------------------------
@@ -382,7 +436,7 @@ measure_sound() {
   local drop back start
   start=$(settled_view)
   keys ctrl+shift+r
-  wait_for "Ctrl+Shift+R (Reset Patch) did not change the patch" '[ "$(view_print)" != "${start}" ]'
+  wait_for "Ctrl+Shift+R (Reset Patch) did not change the patch" '! same_view "${start}"'
   note_level level_before scopes_stay
   drag_volume_down
   note_level level_dragged
@@ -396,7 +450,7 @@ measure_sound() {
     || fail "Ctrl+Z after the volume drag left the note's level ${back} dB from where it was (${level_before} dB, then ${level_undone} dB)"
   # Nothing is left to undo once the reset is undone too.
   keys ctrl+z
-  wait_for "Ctrl+Z did not bring back the patch from before the reset" '[ "$(view_print)" = "${start}" ]'
+  wait_for "Ctrl+Z did not bring back the patch from before the reset" 'same_view "${start}"'
 }
 
 drive_commands() {
@@ -434,29 +488,29 @@ drive_commands() {
   keys ctrl+i
   matrix=$(settled_view)
   keys ctrl+e
-  wait_for "Ctrl+E (Editor View) did not change the view" '[ "$(view_print)" != "${matrix}" ]'
+  wait_for "Ctrl+E (Editor View) did not change the view" '! same_view "${matrix}"'
   menu View Down Down
-  wait_for "View > Matrix View did not show the matrix view" '[ "$(view_print)" = "${matrix}" ]'
+  wait_for "View > Matrix View did not show the matrix view" 'same_view "${matrix}"'
   menu View Down Down Down
   # (A knob there may now show the keyboard focus, so only the change counts.)
-  wait_for "View > Editor View did not show the editor view" '[ "$(view_print)" != "${matrix}" ]'
+  wait_for "View > Editor View did not show the editor view" '! same_view "${matrix}"'
   keys ctrl+i
-  wait_for "Ctrl+I (Matrix View) did not show the matrix view" '[ "$(view_print)" = "${matrix}" ]'
+  wait_for "Ctrl+I (Matrix View) did not show the matrix view" 'same_view "${matrix}"'
 
   # An edit (Randomize Patch, Ctrl+Shift+N), its undo and redo by their keys
   # and from the Edit menu (Undo is disabled once everything is undone).
   before=$(settled_view)
   keys ctrl+shift+n
-  wait_for "Ctrl+Shift+N (Randomize Patch) did not change the patch" '[ "$(view_print)" != "${before}" ]'
+  wait_for "Ctrl+Shift+N (Randomize Patch) did not change the patch" '! same_view "${before}"'
   keys ctrl+z
-  wait_for "Ctrl+Z (Undo) did not bring the patch back" '[ "$(view_print)" = "${before}" ]'
+  wait_for "Ctrl+Z (Undo) did not bring the patch back" 'same_view "${before}"'
   keys ctrl+shift+z
-  wait_for "Ctrl+Shift+Z (Redo) did not redo the edit" '[ "$(view_print)" != "${before}" ]'
+  wait_for "Ctrl+Shift+Z (Redo) did not redo the edit" '! same_view "${before}"'
   redone=$(settled_view)
   menu Edit Down
-  wait_for "Edit > Undo did not bring the patch back" '[ "$(view_print)" = "${before}" ]'
+  wait_for "Edit > Undo did not bring the patch back" 'same_view "${before}"'
   menu Edit Down
-  wait_for "Edit > Redo did not redo the edit" '[ "$(view_print)" = "${redone}" ]'
+  wait_for "Edit > Redo did not redo the edit" 'same_view "${redone}"'
   [ -n "${shots}" ] && screenshot "${shots}/standalone-edited.png"
 
   # Whole patches by their keys, seen in the patch view: Copy Patch
@@ -465,29 +519,29 @@ drive_commands() {
   # (Ctrl+Shift+V) into the second patch and Save Patch (Ctrl+S) there.
   edited=$(settled_view)
   keys ctrl+shift+c ctrl+Down
-  wait_for "Ctrl+Down (Next patch) did not change the patch" '[ "$(view_print)" != "${edited}" ]'
+  wait_for "Ctrl+Down (Next patch) did not change the patch" '! same_view "${edited}"'
   second=$(settled_view)
   keys ctrl+Up
-  wait_for "Ctrl+Up (Previous patch) did not change the patch" '[ "$(view_print)" != "${second}" ]'
+  wait_for "Ctrl+Up (Previous patch) did not change the patch" '! same_view "${second}"'
   first=$(settled_view)
-  [ "${first}" != "${edited}" ] || fail "leaving the first patch kept its unsaved edit"
+  ! same_pictures "${first}" "${edited}" || fail "leaving the first patch kept its unsaved edit"
   keys ctrl+Down
-  wait_for "Ctrl+Down did not show the second patch again" '[ "$(view_print)" = "${second}" ]'
+  wait_for "Ctrl+Down did not show the second patch again" 'same_view "${second}"'
   keys ctrl+shift+v
-  wait_for "Ctrl+Shift+V (Paste Patch) did not paste the copied patch" '[ "$(view_print)" = "${edited}" ]'
+  wait_for "Ctrl+Shift+V (Paste Patch) did not paste the copied patch" 'same_view "${edited}"'
   keys ctrl+s ctrl+Up
-  wait_for "Ctrl+Up did not show the first patch again" '[ "$(view_print)" = "${first}" ]'
+  wait_for "Ctrl+Up did not show the first patch again" 'same_view "${first}"'
   keys ctrl+Down
   wait_for "Ctrl+S (Save Patch) did not keep the pasted patch in the second slot" \
-    '[ "$(view_print)" = "${edited}" ]'
+    'same_view "${edited}"'
 
   # Appearance > Dark and > Light from the View menu (Right opens the
   # submenu on its first item).
   menu View Down Down Down Down Down Right Down
-  wait_for "View > Appearance > Dark did not change the colours" '[ "$(view_print)" != "${edited}" ]'
+  wait_for "View > Appearance > Dark did not change the colours" '! same_view "${edited}"'
   [ -n "${shots}" ] && screenshot "${shots}/standalone-dark.png"
   menu View Down Down Down Down Down Right
-  wait_for "View > Appearance > Light did not bring the light colours back" '[ "$(view_print)" = "${edited}" ]'
+  wait_for "View > Appearance > Light did not bring the light colours back" 'same_view "${edited}"'
 
   # Dialogs: Audio/MIDI Settings by Ctrl+, and from the File menu (two up from
   # its end); About from the Help menu. Escape closes each.
@@ -504,11 +558,36 @@ drive_commands() {
   keys Escape
   wait_for "Escape did not close the About box" '[ "$(program_windows)" -eq "${count}" ]'
 
+  # Ctrl+Down after a click in the bank list steps the patch, not the list's
+  # highlight: a click on row 5 and Ctrl+Down twice show what a click on row
+  # 7 shows, in the patch view and in the list. Then back to the second patch.
+  click_row 7
+  wait_for "a click on bank row 7 did not load its patch" '! same_view "${edited}"'
+  row7=$(settled_view)
+  list7=$(list_print)
+  click_row 5
+  wait_for "a click on bank row 5 did not load its patch" '! same_view "${row7}"'
+  settled_view >/dev/null
+  keys ctrl+Down ctrl+Down
+  wait_for "Ctrl+Down twice after a click on row 5 did not play patch 7" 'same_view "${row7}"'
+  wait_for "Ctrl+Down twice after a click on row 5 did not select row 7" 'same_pictures "$(list_print)" "${list7}"'
+  click_row 2
+  wait_for "a click on bank row 2 did not load the second patch" 'same_view "${edited}"'
+
+  # File > Import Patch... by Ctrl+O opens the file chooser (JUCE's own, with
+  # no desktop chooser installed) above the editor; Escape closes it and
+  # changes nothing.
+  keys ctrl+o
+  wait_for "Ctrl+O (Import Patch...) opened no file chooser" chooser_shown
+  [ -n "${shots}" ] && screenshot "${shots}/standalone-chooser.png"
+  escape_window '^Import patch$' "the Import patch chooser"
+  wait_for "the patch changed behind the cancelled chooser" 'same_view "${edited}"'
+
   # View > Show real-time feedback (third from the end): the scopes follow a
   # held note again, played on the start-up patch (a randomized one may be
   # silent).
   keys ctrl+Up
-  wait_for "Ctrl+Up did not show the first patch" '[ "$(view_print)" = "${first}" ]'
+  wait_for "Ctrl+Up did not show the first patch" 'same_view "${first}"'
   menu View Up Up Up
   note_level level_shown scopes_move
 
@@ -560,4 +639,4 @@ rm -rf "${home}"
 mkdir -p "${home}"
 run_once close_settings_dialog
 
-echo "standalone: stayed up ${run_seconds} s three times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}; a held key played at ${level_before} dB, ${level_dragged} dB after the volume drag, ${level_undone} dB after its undo; views, edits, undo, redo, patch copy, paste, next, previous, save and reset, appearance, feedback and dialogs worked by key and menu, and Close Window quit in ${driven_quit_ms} ms of the driven run"
+echo "standalone: stayed up ${run_seconds} s three times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}; a held key played at ${level_before} dB, ${level_dragged} dB after the volume drag, ${level_undone} dB after its undo; views, edits, undo, redo, patch copy, paste, next, previous, save and reset, Ctrl+Down after a bank list click, appearance, feedback, dialogs and the file chooser worked by key and menu, and Close Window quit in ${driven_quit_ms} ms of the driven run"

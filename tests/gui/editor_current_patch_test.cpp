@@ -1,0 +1,194 @@
+// The patch that plays is always the one the window shows: its bank row in
+// view and selected after every way of changing it, the patch keys reaching
+// the editor from the bank list, and the tuning button naming the tuning the
+// patch plays as soon as it is chosen.
+#include "editor_test_support.h"
+
+#include "engine/voice/audio_input.h"
+#include "engine/voice/voice_block.h"
+#include "gui/editor/PPEStandaloneAudioSettings.h"
+#include "gui/editor/PPETunings.h"
+
+#include <functional>
+
+namespace
+{
+
+void dispatchMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
+
+struct CurrentPatch : EditorFixture
+{
+    CurrentPatch()
+    {
+        editor->layoutEditor();
+        editor->patchRefreshTimer.callback();
+        editor->bankRefreshTimer.callback();
+    }
+
+    juce::ListBox& list() { return editor->getBankComponent().getListBox(); }
+
+    bool rowInView(int row)
+    {
+        auto* viewport = list().getViewport();
+        const int top = viewport->getViewPositionY(), h = list().getRowHeight();
+        return row * h >= top && (row + 1) * h <= top + viewport->getViewHeight();
+    }
+
+    // The patch-changed broadcast arrives and its refresh runs (on a slow
+    // run the refresh timer may have fired inside the message loop already).
+    void refreshAfterPatchChange()
+    {
+        dispatchMessages();
+        if (editor->patchRefreshTimer.isTimerRunning())
+            editor->patchRefreshTimer.callback();
+    }
+
+    bool pressInList(const juce::KeyPress& key)
+    {
+        auto* peer = editor->getPeer();
+        return peer != nullptr && peer->handleKeyPress(key);
+    }
+};
+
+const juce::KeyPress ctrlDown(juce::KeyPress::downKey, juce::ModifierKeys::commandModifier, 0);
+
+} // namespace
+
+TEST_F(CurrentPatch, ItsRowComesIntoViewWheneverThePatchChanges)
+{
+    ASSERT_GT(list().getViewport()->getViewHeight(), 10 * list().getRowHeight());
+    ASSERT_FALSE(rowInView(150));
+    auto& commands = editor->getCommandManager();
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        int row;
+    } cases[] = {
+        {"39 steps of Next patch",
+         [&]
+         {
+             for (int i = 0; i < 39; ++i)
+             {
+                 if (i > 0)
+                     refreshAfterPatchChange();
+                 commands.invokeDirectly(PelkoProcessorEditor::nextPatchCommand, false);
+             }
+         },
+         39},
+        {"a program change from the host", [&] { processor->setCurrentProgram(150); }, 150},
+        {"Previous patch", [&] { editor->toolbarButton("Previous Patch")->onClick(); }, 149},
+        {"undo", [&] { commands.invokeDirectly(PelkoProcessorEditor::undoCommand, false); }, 150},
+        {"a loaded state",
+         [&]
+         {
+             juce::MemoryBlock saved;
+             processor->getStateInformation(saved);
+             processor->loadProgram(3);
+             refreshAfterPatchChange();
+             ASSERT_FALSE(rowInView(150));
+             processor->setStateInformation(saved.getData(), int(saved.getSize()));
+         },
+         150},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        refreshAfterPatchChange();
+        ASSERT_EQ(processor->state.bankIndex, uint64_t(c.row));
+        EXPECT_TRUE(rowInView(c.row));
+        EXPECT_EQ(list().getSelectedRow(), c.row);
+    }
+}
+
+// With the bank list focused after a click, Ctrl+Down plays the next patch
+// instead of moving the list's highlight.
+TEST_F(CurrentPatch, CtrlDownInTheFocusedBankListStepsThePatch)
+{
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    ASSERT_NE(editor->getPeer(), nullptr);
+    processor->loadProgram(4);
+    refreshAfterPatchChange();
+    list().grabKeyboardFocus();
+    ASSERT_TRUE(list().hasKeyboardFocus(true));
+
+    for (const int expected : {5, 6})
+    {
+        EXPECT_TRUE(pressInList(ctrlDown));
+        refreshAfterPatchChange();
+        EXPECT_EQ(processor->state.bankIndex, uint64_t(expected));
+        EXPECT_EQ(list().getSelectedRow(), expected);
+        EXPECT_EQ(list().getNumSelectedRows(), 1);
+    }
+    editor->removeFromDesktop();
+}
+
+TEST_F(CurrentPatch, TheTuningButtonNamesTheChosenTuningAtOnce)
+{
+    auto* button = editor->toolbarButton("Tuning");
+    ASSERT_NE(button, nullptr);
+    // No audio block has run: the button still reads the patch's choice.
+    ASSERT_EQ(processor->state.currentPatch.body[metapatch_general_tuning], 0); // the global slot
+    processor->state.globalTuningIndex = 0;
+    editor->refreshToolbarState();
+    EXPECT_EQ(button->text, "TUN1");
+
+    const auto reference = ppeReferenceTuningFor("432");
+    ASSERT_TRUE(reference.has_value());
+    editor->setTuning(0, reference->name, reference->descriptor);
+    EXPECT_EQ(button->text, "A4=432Hz");
+
+    editor->setGlobalTuning(2);
+    EXPECT_EQ(button->text, "TUN3");
+
+    // The patch's own choice of a slot, and of the standard table.
+    editor->submitEdit(setEdit(0, 0, metapatch_general_tuning, 1));
+    editor->changesTimer.callback();
+    EXPECT_EQ(button->text, "A4=432Hz");
+    processor->state.currentPatch.body[metapatch_general_tuning] = 9;
+    editor->refreshToolbarState();
+    EXPECT_EQ(button->text, "None");
+
+    editor->getCommandManager().invokeDirectly(PelkoProcessorEditor::undoCommand, false);
+    refreshAfterPatchChange();
+    EXPECT_EQ(button->text, "TUN3");
+}
+
+// The standalone program's input mute (and its banner) follows whether the
+// current patch listens to the audio input; the editor's close hands the
+// user's choice back before the program saves it.
+TEST(InputMute, FollowsWhetherThePatchListensToTheInput)
+{
+    static std::vector<PPEInputUse> told;
+    told.clear();
+    auto* saved = ppeStandaloneInputUse;
+    ppeStandaloneInputUse = [](PPEInputUse use) { told.push_back(use); };
+    {
+        const ProgramKind kind(true);
+        auto* defaultLook = &juce::LookAndFeel::getDefaultLookAndFeel();
+        PelkoProcessor processor;
+        prepareEditorTestSettings(*processor.settingsStore.getUserSettings());
+        {
+            PelkoProcessorEditor editor(processor);
+            editor.patchRefreshTimer.callback();
+            ASSERT_FALSE(synth_body_reads_audio_input(processor.state.currentPatch.body));
+            EXPECT_EQ(told, std::vector<PPEInputUse>{PPEInputUse::unused});
+
+            using namespace synth_voice_stage;
+            editor.submitEdit(setEdit(0, 2, mix_input_source, mix_input_left)); // Main takes the left input
+            editor.changesTimer.callback();
+            editor.submitEdit(setEdit(0, 2, 0, 90)); // an edit that changes nothing about the input
+            editor.changesTimer.callback();
+            EXPECT_EQ(told, (std::vector<PPEInputUse>{PPEInputUse::unused, PPEInputUse::listened}));
+            editor.getCommandManager().invokeDirectly(PelkoProcessorEditor::undoCommand, false);
+            editor.getCommandManager().invokeDirectly(PelkoProcessorEditor::undoCommand, false);
+            editor.patchRefreshTimer.callback();
+        }
+        EXPECT_EQ(told, (std::vector<PPEInputUse>{PPEInputUse::unused, PPEInputUse::listened, PPEInputUse::unused,
+                                                  PPEInputUse::editorClosed}));
+        juce::LookAndFeel::setDefaultLookAndFeel(defaultLook);
+    }
+    ppeStandaloneInputUse = saved;
+}
