@@ -43,17 +43,19 @@ const std::array<uint8_t, synth_osc_kinds + 1> trigger_byte = [] {
 }();
 
 // The level for a kind that shapes its own amplitude. The voice's gain
-// ramp, which keeps every other kind from stepping when its level jumps,
-// does not reach inside such a kind; so the level itself moves at the ramp's
-// pace, block by block: a note-off with no release, or a stolen voice's new
-// velocity, fades the kind out or over instead of cutting it. A strike (the
-// note's onset, or the kind's own trigger) takes the level as it is, so it
-// keeps the strength its note was played with.
+// ramp, which keeps every other kind from stepping when its level drops,
+// does not reach inside such a kind; so the level itself falls no faster
+// than the ramp lets a gain fall, block by block: a note-off with no
+// release, or a stolen voice's new note at a lower velocity, fades the kind
+// instead of cutting it. Rises and slower falls pass as they come, and a
+// strike (the note's onset, or the kind's own trigger) takes the level as
+// it is, so it keeps the strength its note was played with.
 float own_level(float& s, float level, bool strike)
 {
     constexpr float per_block = fast_powers.p[synth_block_size - 1];
-    s = strike ? level : synth_one_pole(s, level, per_block);
-    if (std::fabs(s - level) < 1e-5f)
+    const float fastest = s * per_block;
+    s = strike || level >= fastest ? level : fastest;
+    if (s - level < 1e-5f)
         s = level;
     return s;
 }
