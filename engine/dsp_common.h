@@ -6,6 +6,7 @@
 
 #include "engine/module.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -62,4 +63,66 @@ inline bool synth_trigger_fired(const uint8_t* trigger_flags, uint8_t source)
 inline bool synth_gate_open(const uint8_t* gates, uint8_t source, uint8_t count)
 {
     return source < count && gates[source] != 0;
+}
+
+// A first-order DC blocker, y[n] = x[n] - x[n-1] + R y[n-1], with its corner
+// at 2 Hz: 0.04 dB down at 20 Hz, a time constant of 80 ms. A constant input
+// leaves nothing behind, however large.
+struct synth_dc_blocker_t
+{
+    float x1, y1; // the last input and output
+};
+
+namespace synth_dc_blocker_detail {
+constexpr double pole = 0.9997382348786702; // exp(-2 pi 2 Hz / 48 kHz)
+constexpr float p1 = float(pole), p2 = float(pole * pole), p3 = float(pole * pole * pole),
+                p4 = float(pole * pole * pole * pole);
+// Below this the state is dropped, so a silent voice runs into no denormals.
+constexpr float floor = 1e-20f;
+
+inline float settled(float x)
+{
+    return std::fabs(x) < floor ? 0.0f : x;
+}
+
+// One group of four samples in place; y is the output before the group.
+inline void group(float* x, float& x1, float& y)
+{
+    const float d0 = x[0] - x1, d1 = x[1] - x[0], d2 = x[2] - x[1], d3 = x[3] - x[2];
+    x1 = x[3];
+    const float t1 = d1 + p1 * d0, t2 = d2 + p1 * t1, t3 = d3 + p1 * t2;
+    x[0] = d0 + p1 * y;
+    x[1] = t1 + p2 * y;
+    x[2] = t2 + p3 * y;
+    y = t3 + p4 * y;
+    x[3] = y;
+}
+} // namespace synth_dc_blocker_detail
+
+// Blocks the DC of a block of synth_block_size samples in place. Four
+// samples at a time: each group's sums come from its own inputs, so only one
+// multiply-add a group waits on the group before it.
+inline void synth_dc_block(synth_dc_blocker_t& state, float* x)
+{
+    using namespace synth_dc_blocker_detail;
+    static_assert(synth_block_size % 4 == 0);
+    float x1 = state.x1, y = state.y1;
+    for (int i = 0; i < synth_block_size; i += 4)
+        group(x + i, x1, y);
+    state = {settled(x1), settled(y)};
+}
+
+// The same for a left and a right block side by side.
+inline void synth_dc_block_pair(synth_dc_blocker_t& left_state, synth_dc_blocker_t& right_state, float* left,
+                                float* right)
+{
+    using namespace synth_dc_blocker_detail;
+    float lx = left_state.x1, ly = left_state.y1, rx = right_state.x1, ry = right_state.y1;
+    for (int i = 0; i < synth_block_size; i += 4)
+    {
+        group(left + i, lx, ly);
+        group(right + i, rx, ry);
+    }
+    left_state = {settled(lx), settled(ly)};
+    right_state = {settled(rx), settled(ry)};
 }

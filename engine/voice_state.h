@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/cores/reverb.h"
+#include "engine/dsp_common.h"
 #include "engine/mod/envelope_core.h"
 #include "engine/module.h"
 #include "patch/metapatch.h"
@@ -72,12 +73,17 @@ struct synth_voice_render_state_t
     float osc_aux_gain[synth_osc_slots];
     float osc_monitor_gain[synth_osc_slots];
     uint8_t osc_previous_gate[synth_osc_slots];
+    // The level handed to oscillators that shape their own amplitude: it
+    // falls and moves between notes at the pace of the gain ramps above.
+    float osc_own_level[synth_osc_slots];
+    synth_dc_blocker_t osc_dc[synth_osc_slots];
     float input_main_gain, input_aux_gain;
     float send_main_gain, send_aux_gain, reverb_input_gain;
     float level_main_gain, level_aux_gain;
     float pan_main, pan_aux;
     float dry_wet_left, dry_wet_right;
     float volume_gain, fade_gain;
+    synth_dc_blocker_t dc_left, dc_right;
     uint32_t fade_counter;
     envelope_core_t velocity_envelope;
     synth_dsp_reverb_t reverb;

@@ -1,6 +1,8 @@
 // Oscillator stage: the oscillator slots and the audio input into the buses.
 #include "engine/voice/voice_block.h"
 
+#include <array>
+
 namespace synth_voice_stage {
 
 namespace {
@@ -25,6 +27,43 @@ void expression_modulation(const synth_mod_value_slots_t& slots, float* out)
     }
     for (int k = 0; k < none; ++k)
         out[k] = found[k];
+}
+
+// The byte of each oscillator kind's trigger choice, 0 for a kind without one.
+const std::array<uint8_t, synth_osc_kinds + 1> trigger_byte = [] {
+    std::array<uint8_t, synth_osc_kinds + 1> bytes {};
+    for (uint8_t kind = 1; kind <= synth_osc_kinds; ++kind)
+    {
+        const metapatch_module_t* module = metapatch_module_of_kind(metapatch_section_osc, kind);
+        for (uint64_t i = 0; module != nullptr && i < module->param_count; ++i)
+            if (std::strcmp(module->params[i].id, "trigger") == 0)
+                bytes[kind] = module->params[i].index;
+    }
+    return bytes;
+}();
+
+// The level for a kind that shapes its own amplitude. The voice's gain
+// ramp, which keeps every other kind from stepping when its level drops,
+// does not reach inside such a kind; so the level itself falls no faster
+// than the ramp lets a gain fall, block by block: a note-off with no
+// release, or a stolen voice's new note at a lower velocity, fades the kind
+// instead of cutting it. Rises and slower falls pass as they come, and a
+// strike (the note's onset, or the kind's own trigger) takes the level as
+// it is, so it keeps the strength its note was played with.
+float own_level(float& s, float level, bool strike)
+{
+    constexpr float per_block = fast_powers.p[synth_block_size - 1];
+    const float fastest = s * per_block;
+    s = strike || level >= fastest ? level : fastest;
+    if (s - level < 1e-5f)
+        s = level;
+    return s;
+}
+
+bool strikes(const synth_dsp_osc_ctx_t& ctx, uint8_t kind)
+{
+    const uint8_t byte = kind <= synth_osc_kinds ? trigger_byte[kind] : 0;
+    return ctx.onset || (byte != 0 && synth_trigger_fired(ctx.trigger_flags, ctx.params[byte]));
 }
 
 } // namespace
@@ -86,16 +125,22 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
             continue;
 
         const float level = synth_clamp(E[m] + P, 0.0f, 1.0f);
+        const bool own_amplitude = v.osc[m]->shapes_own_amplitude();
+        const bool onset = level > 0.0f && !st.osc_previous_gate[m];
+        st.osc_previous_gate[m] = level > 0.0f;
         ctx.params = params;
         ctx.own_params = own;
         ctx.module_id = uint8_t(8 + m);
-        ctx.level = level;
-        ctx.gate = level > 0.0f;
-        ctx.onset = ctx.gate && !st.osc_previous_gate[m];
-        st.osc_previous_gate[m] = ctx.gate;
+        ctx.onset = onset;
+        ctx.level = own_amplitude ? own_level(st.osc_own_level[m], level, strikes(ctx, resolved)) : level;
+        ctx.gate = ctx.level > 0.0f;
         v.osc[m]->process(&ctx);
+        // A kind's DC goes before its level and the effects see it: it would
+        // thump at each note's start and end, bias every shaper it reaches
+        // and add up across a chord.
+        synth_dc_block(st.osc_dc[m], b.osc_out);
 
-        const float g = v.osc[m]->shapes_own_amplitude() ? 1.0f : level;
+        const float g = own_amplitude ? 1.0f : level;
         if (b.monitor_point == uint32_t(m))
             mix_into(b.monitor, b.osc_out, st.osc_monitor_gain[m], g, fast_powers);
         const float main_target = synth_clamp(std::pow(b.U(mix_main_base + m) * g, 2.0f), 0.0f, 1.0f);

@@ -70,6 +70,11 @@ bool output_stage(block_t& b, float* left, float* right, float volume, bool patc
         std::memcpy(right, b.monitor, sizeof b.monitor);
     }
 
+    // Nor does the voice pass on a DC that the effects, the input or the
+    // reverb leave: it would hold a released voice above the audible
+    // threshold for ever.
+    synth_dc_block_pair(st.dc_left, st.dc_right, left, right);
+
     const float t = synth_clamp(std::pow(b.U(byte_volume) * volume, 2.0f), 0.0f, 1.0f);
     float g[synth_block_size];
     ramp_gains(st.volume_gain, t, slow_powers, g);

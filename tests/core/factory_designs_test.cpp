@@ -165,6 +165,24 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSound)
     }
 }
 
+// Whatever a design leaves after its notes (a DC from its effects, a
+// reverb's last whisper), its voices go idle within the release limit: at
+// full master volume, where the most is heard, after a short chord.
+TEST_P(FactoryDesign, VoicesGoIdleAfterTheLastNote)
+{
+    const metapatch_t& p = factory_bank()[GetParam()];
+    SCOPED_TRACE(p.name);
+    if (drones.count(p.name) != 0)
+        return;
+    std::vector<note> held = chord();
+    for (note& n : held)
+        n.length = 500 - n.time;
+    const uint32_t release = last_release(held);
+    activity_probe probe {release + release_limit_ms};
+    render(p, held, probe.at_ms + 1, 1.0f, &probe);
+    EXPECT_EQ(probe.active, 0) << "voices still active " << release_limit_ms << " ms after the last note-off";
+}
+
 INSTANTIATE_TEST_SUITE_P(Bank, FactoryDesign, ::testing::Range<size_t>(0, design_count, rendered_step),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return "slot" + std::to_string(info.param);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -32,9 +33,13 @@ metapatch_t input_patch(uint8_t input_level)
     return p;
 }
 
+// The amplitude of the last block, which holds one whole period of the input.
 float steady(const std::vector<float>& x)
 {
-    return x[x.size() - 1];
+    float peak = 0.0f;
+    for (size_t i = x.size() - synth_block_size; i < x.size(); ++i)
+        peak = std::max(peak, std::fabs(x[i]));
+    return peak;
 }
 
 } // namespace
@@ -53,7 +58,11 @@ TEST(VoiceRender, AudioInputGainsVolumeLawAndStartMute)
         EngineHarness h;
         h.patch = input_patch(c.level);
         set(&h.patch, metapatch_section_general, 0, metapatch_general_volume, c.volume_byte);
-        std::vector<float> input(synth_block_size, 0.5f);
+        // A 1 kHz sine of amplitude 0.5: one period a block. (The voice
+        // passes no DC, so a constant input would not do.)
+        std::vector<float> input(synth_block_size);
+        for (int i = 0; i < synth_block_size; ++i)
+            input[size_t(i)] = 0.5f * float(std::sin(2.0 * M_PI * i / synth_block_size));
         h.input_left = h.input_right = input.data();
         h.send({0x90, 60, 100});
         const auto [l, r] = h.render(3000);
@@ -267,7 +276,7 @@ TEST(VoiceRender, NoNoteWaitsForTheSilentStartBlocks)
     // A program change rebuilds the voices while playing: they spend their
     // start blocks in the blocks after the rebuild, not when a note comes.
     h.send({0xB0, 123, 0});
-    h.render(300);
+    h.render(1000);
     h.engine->patch_reset = 1;
     h.render(20);
     ASSERT_EQ(h.engine->patch_reset, 0);

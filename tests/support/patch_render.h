@@ -65,9 +65,16 @@ struct stereo
     size_t frames() const { return left.size(); }
 };
 
+// Asks a render for the number of voices still active `at_ms` into it.
+struct activity_probe
+{
+    uint32_t at_ms;
+    int active = -1;
+};
+
 // Renders the notes into total_ms of audio in poly mode, at the default master volume.
 inline stereo render(const metapatch_t& patch, const std::vector<note>& notes, uint32_t total_ms,
-                     float volume = default_master_volume)
+                     float volume = default_master_volume, activity_probe* probe = nullptr)
 {
     synth_random_seed(1); // noise, grains and random sources repeat from render to render
     EngineHarness h;
@@ -90,6 +97,12 @@ inline stereo render(const metapatch_t& patch, const std::vector<note>& notes, u
         }
         h.render_block(out.left.data() + size_t(ms) * synth_block_size,
                        out.right.data() + size_t(ms) * synth_block_size);
+        if (probe != nullptr && probe->at_ms == ms)
+        {
+            probe->active = 0;
+            for (int j = 0; j < synth_voice_count; ++j)
+                probe->active += h.engine->voice_active[j];
+        }
     }
     return out;
 }

@@ -1,0 +1,440 @@
+// What a voice leaves behind: the DC it passes at any setting of any
+// oscillator kind, the tail after the note of every oscillator kind and of
+// every effect kind over a plain oscillator, and the fade of the kinds that
+// shape their own amplitude. The kinds come from the registries, so a kind
+// added later is covered from its first line there.
+#include "engine/fx/fx_registry.h"
+#include "engine/osc/osc_registry.h"
+#include "engine_harness.h"
+#include "patch/catalogue.h"
+#include "patch_fixtures.h"
+#include "signal_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using test_patches::set;
+
+struct kind_t
+{
+    uint8_t number;
+    const char* name;
+};
+
+std::vector<kind_t> oscillator_kinds()
+{
+    std::vector<kind_t> kinds;
+#define SYNTH_OSC_KIND(number, cls) kinds.push_back({number, #cls});
+#include "engine/osc/osc_registry.def"
+#undef SYNTH_OSC_KIND
+    return kinds;
+}
+
+std::vector<kind_t> effect_kinds()
+{
+    std::vector<kind_t> kinds;
+#define SYNTH_FX_KIND(number, cls) kinds.push_back({number, #cls});
+#include "engine/fx/fx_registry.def"
+#undef SYNTH_FX_KIND
+    return kinds;
+}
+
+std::string kind_name(const ::testing::TestParamInfo<kind_t>& info)
+{
+    return info.param.name;
+}
+
+void PrintTo(const kind_t& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
+// Under the sanitizers the renders run many times slower: they take fewer
+// keys and settings there, the plain build takes them all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool thorough = false;
+#else
+constexpr bool thorough = true;
+#endif
+
+// Kinds that still ring on after their note: a plucked string that its
+// note-off does not damp, a flute whose breath noise outlasts the note, and
+// the string resonator, which note-off does not damp either and which rings
+// for more than 7 s on its low keys. They leave this list as they are mended.
+const std::set<uint8_t> still_ringing = {synth_osc_kind_vemla_pluk, synth_osc_kind_vemla_flut,
+                                         synth_osc_kind_string_resonator};
+
+constexpr double silence = 1e-4; // -80 dBFS
+constexpr uint32_t release_limit_ms = 7000;
+
+// The default patch with `kind` in oscillator slot 0 at its default bytes
+// and the reverb bypassed: the velocity envelope has no release, and
+// expression drives the oscillator's level.
+metapatch_t oscillator_patch(uint8_t kind)
+{
+    metapatch_t p = EngineHarness::empty_patch();
+    set(&p, metapatch_section_osc, 0, 0, kind);
+    set(&p, metapatch_section_general, metapatch_block_reverb, 0, 1);
+    return p;
+}
+
+bool any_voice_active(const EngineHarness& h)
+{
+    for (int j = 0; j < synth_voice_count; ++j)
+        if (h.engine->voice_active[j])
+            return true;
+    return false;
+}
+
+double peak(const std::vector<float>& y)
+{
+    double p = 0.0;
+    for (float x : y)
+        p = std::max(p, double(std::fabs(x)));
+    return p;
+}
+
+// Both channels of ms blocks, one after the other.
+std::vector<float> render_both(EngineHarness& h, uint32_t ms)
+{
+    std::vector<float> y;
+    y.reserve(size_t(ms) * 2 * synth_block_size);
+    float l[synth_block_size], r[synth_block_size];
+    for (uint32_t i = 0; i < ms; ++i)
+    {
+        h.render_block(l, r);
+        y.insert(y.end(), l, l + synth_block_size);
+        y.insert(y.end(), r, r + synth_block_size);
+    }
+    return y;
+}
+
+struct tail_t
+{
+    int silent_ms;    // after the note-off until the output stays below -80 dBFS; -1 if it never does
+    bool idle;        // every voice idle at the end
+    double held_peak; // while the note was held
+};
+
+// A note of `key` held 1 s and released, the engine rendered 10 s in all.
+tail_t tail_after_note(const metapatch_t& patch, uint8_t key)
+{
+    EngineHarness h;
+    h.patch = patch;
+    h.render(40); // the start mute
+    h.send({0x90, key, 100});
+    const std::vector<float> held = render_both(h, 1000);
+    h.send({0x80, key, 0});
+    constexpr uint32_t after_ms = 9000;
+    const std::vector<float> after = render_both(h, after_ms);
+    tail_t t {};
+    t.held_peak = peak(held);
+    t.silent_ms = 0;
+    for (size_t i = after.size(); i-- > 0;)
+        if (std::fabs(after[i]) >= silence)
+        {
+            const int ms = int(i / (2 * synth_block_size)) + 1;
+            t.silent_ms = ms >= int(after_ms) ? -1 : ms;
+            break;
+        }
+    t.idle = !any_voice_active(h);
+    return t;
+}
+
+void expect_falls_silent(const tail_t& t, const std::string& what)
+{
+    EXPECT_GE(t.silent_ms, 0) << what << ": still sounding 9 s after the note";
+    EXPECT_LE(t.silent_ms, int(release_limit_ms)) << what;
+    EXPECT_TRUE(t.idle) << what << ": a voice is still active 9 s after the note";
+}
+
+class OscillatorTail : public ::testing::TestWithParam<kind_t>
+{
+};
+
+TEST_P(OscillatorTail, FallsSilentAndItsVoiceGoesIdle)
+{
+    const kind_t k = GetParam();
+    if (still_ringing.count(k.number) != 0)
+        GTEST_SKIP() << "still rings on after its note";
+    const metapatch_t patch = oscillator_patch(k.number);
+    // The integer resonators of the struck kinds can settle off zero at some
+    // keys and not at others.
+    const std::vector<uint8_t> keys = thorough ? std::vector<uint8_t> {24, 48, 72, 96} : std::vector<uint8_t> {48};
+    for (uint8_t key : keys)
+        expect_falls_silent(tail_after_note(patch, key), std::string(k.name) + " key " + std::to_string(key));
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, OscillatorTail, ::testing::ValuesIn(oscillator_kinds()), kind_name);
+
+class EffectTail : public ::testing::TestWithParam<kind_t>
+{
+};
+
+// Every effect at its default bytes, fed by a sawtooth.
+TEST_P(EffectTail, FallsSilentAndItsVoiceGoesIdle)
+{
+    const kind_t k = GetParam();
+    metapatch_t patch = oscillator_patch(synth_osc_kind_sawtooth);
+    set(&patch, metapatch_section_fx, 0, 0, k.number);
+    const tail_t t = tail_after_note(patch, 48);
+    EXPECT_GT(t.held_peak, 0.01) << k.name << " passes nothing";
+    expect_falls_silent(t, k.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, EffectTail, ::testing::ValuesIn(effect_kinds()), kind_name);
+
+// ---- DC ---------------------------------------------------------------------
+
+struct setting_t
+{
+    std::vector<std::pair<uint8_t, uint8_t>> bytes; // byte, value
+    std::string what;
+};
+
+// The settings a kind's DC is read at: its defaults; each model byte at its
+// lowest and its highest value, each choice at each of its first eight
+// values; all model bytes at their lowest and all at their highest; and
+// `randoms` random settings. Trigger choices keep their defaults, so that
+// the struck kinds sound.
+std::vector<setting_t> dc_settings(uint8_t kind, std::mt19937& rng, int randoms)
+{
+    const metapatch_module_t* module = metapatch_module_of_kind(metapatch_section_osc, kind);
+    std::vector<const metapatch_param_t*> continuous, choices;
+    bool pitched = false;
+    for (uint64_t i = 0; module != nullptr && i < module->param_count; ++i)
+        pitched = pitched || module->params[i].type->role == metapatch_role_pitch_source;
+    for (uint64_t i = 0; module != nullptr && i < module->param_count; ++i)
+    {
+        const metapatch_param_t& p = module->params[i];
+        if (p.index < (pitched ? 4 : 1) || p.type->role == metapatch_role_trigger_source)
+            continue;
+        (p.type->kind == metapatch_type_kind_choices ? choices : continuous).push_back(&p);
+    }
+    auto named = [](const metapatch_param_t* p, int v) { return std::string(p->id) + "=" + std::to_string(v); };
+    std::vector<setting_t> out = {{{}, "defaults"}};
+    for (const metapatch_param_t* p : continuous)
+        for (uint8_t v : {p->type->min, p->type->max})
+            out.push_back({{{p->index, v}}, named(p, v)});
+    for (const metapatch_param_t* p : choices)
+        for (int v = p->type->min; v <= p->type->max && v < p->type->min + 8; ++v)
+            out.push_back({{{p->index, uint8_t(v)}}, named(p, v)});
+    setting_t lowest {{}, "all lowest"}, highest {{}, "all highest"};
+    for (const metapatch_param_t* p : continuous)
+    {
+        lowest.bytes.push_back({p->index, p->type->min});
+        highest.bytes.push_back({p->index, p->type->max});
+    }
+    out.push_back(lowest);
+    out.push_back(highest);
+    for (int r = 0; r < randoms; ++r)
+    {
+        setting_t s {{}, "random"};
+        for (const auto& list : {continuous, choices})
+            for (const metapatch_param_t* p : list)
+            {
+                const uint8_t v = uint8_t(p->type->min + rng() % (p->type->max - p->type->min + 1));
+                s.bytes.push_back({p->index, v});
+                s.what += " " + named(p, v);
+            }
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The mean of y[from, from + 2 s) under a Blackman-Harris window: a
+// component 2 Hz or more from 0 leaks nothing measurable in, so what the
+// mean shows is DC, not the sub-audio wander of a noise or an alias.
+double dc_of(const std::vector<float>& y, size_t from)
+{
+    constexpr size_t n = 2 * 48000;
+    static const std::vector<double> window = [] {
+        std::vector<double> w(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double x = 2.0 * M_PI * double(i) / double(n);
+            w[i] = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        }
+        return w;
+    }();
+    double sum = 0.0, weight = 0.0;
+    for (size_t i = 0; i < n && from + i < y.size(); ++i)
+    {
+        sum += window[i] * double(y[from + i]);
+        weight += window[i];
+    }
+    return sum / weight;
+}
+
+class OscillatorDc : public ::testing::TestWithParam<kind_t>
+{
+};
+
+// A note at full velocity held for 2.4 s at each setting and key; its DC
+// is read over the last 2 s, on both channels.
+TEST_P(OscillatorDc, StaysBelowMinus40DbfsAtEverySetting)
+{
+    const kind_t k = GetParam();
+    std::mt19937 rng(k.number);
+    std::vector<setting_t> settings = dc_settings(k.number, rng, thorough ? 3 : 0);
+    if (!thorough)
+        settings = {settings.front(), settings[settings.size() - 2], settings.back()}; // defaults, all lowest, all highest
+    // Settings once found to give a full-scale DC and no sound.
+    if (k.number == synth_osc_kind_vemla_vosm)
+        settings.push_back({{{4, 11}}, "formant2=11"});
+    EngineHarness h;
+    h.render(40);
+    double worst = 0.0;
+    std::string worst_what;
+    for (const setting_t& s : settings)
+    {
+        h.patch = oscillator_patch(k.number);
+        for (const auto& [byte, value] : s.bytes)
+            set(&h.patch, metapatch_section_osc, 0, byte, value);
+        // The lowest and the highest key, where the DC of most kinds is
+        // largest; the defaults also in the middle.
+        std::vector<uint8_t> keys = {24, 108};
+        if (&s == &settings.front())
+            keys.push_back(60);
+        for (uint8_t key : keys)
+        {
+            h.send({0x90, key, 127});
+            const auto [l, r] = h.render(2400);
+            const size_t from = 400 * synth_block_size;
+            for (double d : {dc_of(l, from), dc_of(r, from)})
+                if (std::fabs(d) > std::fabs(worst))
+                {
+                    worst = d;
+                    worst_what = s.what + ", key " + std::to_string(key);
+                }
+            // The next note takes another voice; what this one leaves after
+            // its note-off has died away long before the next reading.
+            h.send({0x80, key, 0});
+        }
+    }
+    EXPECT_LT(std::fabs(worst), 0.01) << k.name << ": " << signal_measure::db(std::fabs(worst)) << " dBFS at "
+                                      << worst_what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, OscillatorDc, ::testing::ValuesIn(oscillator_kinds()), kind_name);
+
+// What the DC blocking costs the sound: a sine a shade above 20 Hz passes
+// within 0.1 dB (a full-velocity sine at full level is 0.5 on each side),
+// and a constant at the audio input does not pass at all.
+TEST(VoiceDc, PassesEverythingAbove20HzAndNoConstant)
+{
+    EngineHarness h;
+    h.patch = oscillator_patch(synth_osc_kind_sine);
+    h.render(40);
+    h.send({0x90, 16, 127}); // 20.6 Hz
+    const auto [l, r] = h.render(3000);
+    const double amplitude = signal_measure::windowed_amplitude(l, 1000 * synth_block_size, signal_measure::note_hz(16));
+    EXPECT_NEAR(signal_measure::db(amplitude / 0.5), 0.0, 0.1);
+
+    EngineHarness input;
+    metapatch_t p = EngineHarness::empty_patch();
+    set(&p, metapatch_section_osc, 0, 0, 0);
+    set(&p, metapatch_section_general, metapatch_block_mix_main, 3, 127); // audio input level
+    set(&p, metapatch_section_general, metapatch_block_mix_main, 7, 1);   // the left input
+    set(&p, metapatch_section_general, metapatch_block_reverb, 0, 1);
+    input.patch = p;
+    const std::vector<float> constant(synth_block_size, 0.5f);
+    input.input_left = input.input_right = constant.data();
+    input.send({0x90, 60, 100});
+    const auto [il, ir] = input.render(3000);
+    EXPECT_GT(peak(il), 0.1) << "the input's onset passes";
+    EXPECT_LT(std::fabs(dc_of(il, 1000 * synth_block_size)), 1e-4);
+}
+
+// ---- Kinds that shape their own amplitude ------------------------------------
+
+std::vector<kind_t> own_amplitude_kinds()
+{
+    alignas(64) static uint8_t slot[synth_osc_slot_memory];
+    alignas(64) static uint8_t work[synth_osc_work_memory];
+    std::vector<kind_t> kinds;
+    for (const kind_t& k : oscillator_kinds())
+    {
+        synth_dsp_osc* osc = synth_dsp_osc_create(k.number, slot, work);
+        if (osc != nullptr && osc->shapes_own_amplitude())
+            kinds.push_back(k);
+        if (osc != nullptr)
+            osc->~synth_dsp_osc();
+    }
+    return kinds;
+}
+
+constexpr size_t before_event_ms = 16;
+
+// The largest fall, in dB, of the level in the 4 ms up to one millisecond
+// against the 4 ms up to the millisecond before, over the 60 ms after the
+// event that y holds 16 ms in: the fall of the sound that played before it,
+// while that stands between 1/1000 of its level and twice it (a new strike
+// above it falls as it pleases). A sound below -60 dBFS before the event (a
+// struck kind long decayed) has nothing to cut.
+double fastest_fall_db(const std::vector<float>& y)
+{
+    auto level = [&y](size_t from, size_t to) {
+        double sum = 0.0;
+        for (size_t i = from; i < to; ++i)
+            sum += double(y[i]) * y[i];
+        return std::sqrt(sum / double(to - from));
+    };
+    constexpr size_t window = 4 * synth_block_size, event = before_event_ms * synth_block_size;
+    const double start = level(0, event);
+    if (start < 1e-3)
+        return 0.0;
+    double worst = 0.0, previous = level(event - window, event);
+    for (size_t end = event + synth_block_size; end <= event + 60 * synth_block_size; end += synth_block_size)
+    {
+        const double now = level(end - window, end);
+        if (previous > 1e-3 * start && previous < 2.0 * start)
+            worst = std::max(worst, signal_measure::db(previous / std::max(now, 1e-12)));
+        previous = now;
+    }
+    return worst;
+}
+
+class OwnAmplitude : public ::testing::TestWithParam<kind_t>
+{
+};
+
+// The voice's gain ramp takes 25 ms to fall by 60 dB, 2.4 dB a millisecond.
+// A kind that shapes its own amplitude from its level may fall faster (its
+// sound can follow the square of the level, and a 4 ms window ripples with
+// the waveform) but never by 10 dB within a millisecond, which is a click:
+// not at a note-off with no release, nor when a stolen voice's new note
+// comes at a much lower velocity.
+TEST_P(OwnAmplitude, FadesAtNoteOffAndStealWithoutAStep)
+{
+    const kind_t k = GetParam();
+    for (bool steal : {false, true})
+    {
+        EngineHarness h(synth_poly_mode_poly, steal ? 1 : 16);
+        h.patch = oscillator_patch(k.number);
+        h.render(40);
+        h.send({0x90, 72, 127});
+        h.render(1000 - before_event_ms);
+        auto [l, r] = h.render(before_event_ms);
+        if (steal)
+            h.send({0x90, 74, 10});
+        else
+            h.send({0x80, 72, 0});
+        const auto after = h.render(60);
+        l.insert(l.end(), after.first.begin(), after.first.end());
+        EXPECT_LT(fastest_fall_db(l), 10.0) << k.name << (steal ? " at a steal" : " at a note-off");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, OwnAmplitude, ::testing::ValuesIn(own_amplitude_kinds()), kind_name);
+
+} // namespace
