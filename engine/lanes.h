@@ -8,3 +8,15 @@
 
 typedef float synth_dsp_lanes_t __attribute__((vector_size(16)));
 typedef int32_t synth_dsp_int_lanes_t __attribute__((vector_size(16)));
+
+// synth_loop_limit (engine/dsp_common.h) on four lanes.
+inline synth_dsp_lanes_t synth_loop_limit4(synth_dsp_lanes_t x, float knee = 1.0f)
+{
+    const synth_dsp_lanes_t zero = {}, k = zero + knee, span = zero + 2.0f * knee;
+    const synth_dsp_lanes_t m = x < zero ? -x : x;
+    synth_dsp_lanes_t t = m - k;
+    t = t > zero ? t : zero;
+    t = t < span ? t : span;
+    const synth_dsp_lanes_t y = (m < k ? m : k) + t - (0.25f / knee) * t * t;
+    return x < zero ? -y : y;
+}

@@ -74,7 +74,7 @@ void sample_order_chorus(FxRig& rig)
         c.delay = synth_dsp_glide(c.delay, D, synth_dsp_fx_glide_sample);
         c.feedback = synth_dsp_glide(c.feedback, fb * fb, synth_dsp_fx_glide_sample);
         const float e = synth_dsp_ring_read(c.ring, c.ring_length, float(c.write), c.delay);
-        c.ring[c.write] = c.feedback * e + wet[i];
+        c.ring[c.write] = synth_loop_limit(c.feedback * e + wet[i]);
         wet[i] = e;
         c.write = (c.write + 1) % c.ring_length;
     }
