@@ -116,6 +116,23 @@ TEST(Chorus, FourAtATimeMatchesSampleOrder)
     EXPECT_TRUE(std::equal(a->ring, a->ring + a->ring_length, r->ring));
 }
 
+TEST(Phaser, FeedbackFollowsItsSquaredCurveToTheTop)
+{
+    // Six all-passes are lossless, so a small impulse through the loop gives
+    // out 1 / (1 - K^2) of its energy, whatever the sweep does, with the
+    // loop gain K = (0.995 u)^2 of the unipolar byte u: 0.990 at 127.
+    for (int byte : {100, 112, 120, 124, 127})
+    {
+        FxRig fx(kind_phaser, FxBytes::zero, {{2, 127}, {3, 127}, {4, 0}, {5, byte}});
+        const std::vector<float> y = fx.settled(block * 200, [](size_t n) { return n == 0 ? 0.01f : 0.0f; });
+        double energy = 0.0;
+        for (float v : y)
+            energy += double(v) * double(v) / 1e-4;
+        const double u = byte == 127 ? 1.0 : byte / 128.0, k = (0.995 * u) * (0.995 * u);
+        EXPECT_NEAR(energy, 1.0 / (1.0 - k * k), 0.01 / (1.0 - k * k)) << byte;
+    }
+}
+
 TEST(Phaser, NotchesWhereTheSixAllPassesTurnHalfCycles)
 {
     // Rate 0: the sweep is slow enough to probe at one position. Each stage
