@@ -17,5 +17,5 @@ void processor_state_init_defaults(ProcessorState* s)
     s->internalClockTempo = 120;
     s->polyMode = synth_poly_mode_mono;
     s->polyphony = 16;
-    s->masterVolume = 160;
+    s->masterVolume = synth_default_master_volume;
 }

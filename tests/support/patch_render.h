@@ -9,17 +9,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace patch_render {
 
-struct note
-{
-    uint32_t time, key, velocity, length; // milliseconds
-};
+using note = EngineHarness::Note;
 
-// The processor's default master volume (160 of 255).
-constexpr float default_master_volume = 160.0f / 255.0f;
+// The processor's default master volume.
+constexpr float default_master_volume = synth_default_master_volume / 255.0f;
 
 // A short played line of single notes over two octaves at varied velocities.
 inline std::vector<note> phrase()
@@ -75,22 +73,8 @@ inline stereo render(const metapatch_t& patch, const std::vector<note>& notes, u
     // The first block builds the voices' modules and the next ones spend their
     // silent start, as in the processor's muted first quarter second.
     h.render(40);
-    stereo out;
-    out.left.resize(size_t(total_ms) * synth_block_size);
-    out.right.resize(out.left.size());
-    for (uint32_t ms = 0; ms < total_ms; ++ms)
-    {
-        for (const note& n : notes)
-        {
-            if (n.time == ms)
-                h.send({0x90, uint8_t(n.key), uint8_t(n.velocity)});
-            if (n.time + n.length == ms)
-                h.send({0x80, uint8_t(n.key), 0});
-        }
-        h.render_block(out.left.data() + size_t(ms) * synth_block_size,
-                       out.right.data() + size_t(ms) * synth_block_size);
-    }
-    return out;
+    auto [left, right] = h.play(notes, total_ms);
+    return {std::move(left), std::move(right)};
 }
 
 inline double db(double x) { return 20.0 * std::log10(std::max(x, 1e-12)); }
