@@ -48,6 +48,16 @@ inline float synth_loop_limit(float x, float knee = 1.0f)
     return std::copysign(std::min(m, knee) + t - (0.25f / knee) * t * t, x);
 }
 
+// synth_loop_limit behind a test that ordinary levels pass: the branch is
+// taken only at extreme settings, so the bend stays off the loop's serial
+// chain and costs an ordinary sample next to nothing.
+inline float synth_loop_bound(float x, float knee = 1.0f)
+{
+    if (__builtin_expect(std::fabs(x) > knee, 0))
+        return synth_loop_limit(x, knee);
+    return x;
+}
+
 // a where `first` holds, else b, chosen by the bits. The compiler keeps a
 // plain conditional between floats computed only for it as a branch around
 // their arithmetic, and a loop with a branch does not vectorise; this one

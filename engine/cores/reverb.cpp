@@ -228,7 +228,7 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
             std::memcpy(&t, b_tail + r, sizeof t);
             a = v + kap * t;
             std::memcpy(b_head + r, &a, sizeof a);
-            v = synth_loop_limit4(t - kap * a, loop_knee);
+            v = synth_loop_bound4(t - kap * a, loop_knee);
             std::memcpy(head + r, &v, sizeof v);
             const lanes_t out = 2.0f * __builtin_shufflevector(v, v, 3, 2, 1, 0);
             std::memcpy(output + n - 4 - r, &out, sizeof out);
@@ -245,7 +245,7 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
     allpass_stage<false>(ring, w0, loop_allpass_b, kap, x);
     for (int r = 0; r < n; ++r)
     {
-        x[r] = synth_loop_limit(x[r], loop_knee);
+        x[r] = synth_loop_bound(x[r], loop_knee);
         at(ring, w0 - (n - 1) + r, loop_head) = x[r];
         output[n - 1 - r] = 2.0f * x[r];
     }
