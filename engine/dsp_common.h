@@ -6,6 +6,7 @@
 
 #include "engine/module.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,28 @@ inline float synth_clamp(float v, float lo, float hi)
     if (!(v >= lo))
         return lo;
     return v > hi ? hi : v;
+}
+
+// The soft ceiling of what a feedback loop writes back into itself: the
+// identity up to +-knee, so echoes at ordinary levels repeat untouched, then
+// a parabolic bend that levels off with zero slope at +-2 knee from +-3 knee
+// on. A loop gain of 1 fed loud, coherent input settles near the ceiling
+// instead of growing without end. NaN stays NaN.
+inline float synth_loop_limit(float x, float knee = 1.0f)
+{
+    const float m = std::fabs(x);
+    const float t = std::min(std::max(m - knee, 0.0f), 2.0f * knee);
+    return std::copysign(std::min(m, knee) + t - (0.25f / knee) * t * t, x);
+}
+
+// synth_loop_limit behind a test that ordinary levels pass: the branch is
+// taken only at extreme settings, so the bend stays off the loop's serial
+// chain and costs an ordinary sample next to nothing.
+inline float synth_loop_bound(float x, float knee = 1.0f)
+{
+    if (__builtin_expect(std::fabs(x) > knee, 0))
+        return synth_loop_limit(x, knee);
+    return x;
 }
 
 // a where `first` holds, else b, chosen by the bits. The compiler keeps a

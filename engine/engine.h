@@ -20,6 +20,9 @@ constexpr size_t synth_midi_buffer_size = 8192;
 constexpr size_t synth_sysex_max_data = 8190; // bytes after the status
 constexpr uint8_t synth_no_key = 255;
 constexpr uint8_t synth_no_channel = 255;
+// The master volume a fresh processor plays at (of 255); the engine's
+// volume is the byte over 255.
+constexpr uint8_t synth_default_master_volume = 160;
 
 enum synth_poly_mode_t : uint8_t
 {

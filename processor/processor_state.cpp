@@ -20,7 +20,7 @@ void buildDefaults(ProcessorState* s)
     s->internalClockTempo = 120;
     s->polyMode = synth_poly_mode_mono;
     s->polyphony = 16;
-    s->masterVolume = 160;
+    s->masterVolume = synth_default_master_volume;
 }
 
 } // namespace

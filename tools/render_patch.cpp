@@ -1,5 +1,7 @@
 // Renders a patch offline, for tests and listening: a patch and timed notes
-// in, a 48 kHz stereo 16-bit WAV file out (32-bit float with --float 1).
+// in, a 48 kHz stereo 16-bit WAV file out (32-bit float with --float 1). It
+// plays as the plug-in does at its default master volume (160 of 255), its
+// voices prepared as the plug-in prepares them for playback.
 //
 //   render_patch [--factory N | --patch FILE] [--notes T:KEY:VEL:LEN,...]
 //                [--length MS] [--mode mono|poly|mpe] [--seed N] [--float 1] OUT.wav
@@ -26,11 +28,7 @@
 
 namespace {
 
-struct note_event
-{
-    uint32_t time, length;
-    uint8_t key, velocity;
-};
+using note_event = EngineHarness::Note;
 
 std::vector<note_event> parse_notes(const std::string& text)
 {
@@ -43,7 +41,7 @@ std::vector<note_event> parse_notes(const std::string& text)
         if (std::sscanf(item.c_str(), "%u:%u:%u:%u", &t, &key, &velocity, &length) != 4 || key > 127 ||
             velocity < 1 || velocity > 127)
             throw std::runtime_error("bad note '" + item + "' (expected T:KEY:VEL:LEN)");
-        notes.push_back({t, length, uint8_t(key), uint8_t(velocity)});
+        notes.push_back({t, key, velocity, length});
     }
     return notes;
 }
@@ -135,19 +133,9 @@ int main(int argc, char** argv)
         if (options.count("--length"))
             length = uint32_t(std::stoul(options["--length"]));
 
-        h.render(1); // the engine's first block builds the voices' modules, as after a host prepares it
-        std::vector<float> left(size_t(length) * synth_block_size), right(left.size());
-        for (uint32_t ms = 0; ms < length; ++ms)
-        {
-            for (const note_event& n : notes)
-            {
-                if (n.time == ms)
-                    h.send({0x90, n.key, n.velocity});
-                if (n.time + n.length == ms)
-                    h.send({0x80, n.key, 0});
-            }
-            h.render_block(left.data() + size_t(ms) * synth_block_size, right.data() + size_t(ms) * synth_block_size);
-        }
+        h.volume = synth_default_master_volume / 255.0f;
+        h.prepare_for_playing();
+        const auto [left, right] = h.play(notes, length);
         write_wav(output, left, right, options.count("--float") && options["--float"] != "0");
         std::cout << "rendered " << h.patch.name << " (" << length << " ms) to " << output << "\n";
     }

@@ -40,9 +40,107 @@ void synth_dsp_modal_bank_init(synth_dsp_modal_bank_t* state)
     *state = synth_dsp_modal_bank_t{};
 }
 
+namespace {
+
+// Every mode's filter coefficients and output gain at one fundamental.
+struct mode_coefficients_t
+{
+    alignas(16) float g[synth_dsp_modal_max_modes];      // the state-variable filter's g
+    alignas(16) float g_r[synth_dsp_modal_max_modes];    // g + its damping r
+    alignas(16) float g_h[synth_dsp_modal_max_modes];    // g / (1 + g (g + r))
+    alignas(16) float gain[synth_dsp_modal_max_modes];
+};
+
+// Weights follow the pickup position as 1/2 + cos(2 pi p j)/2 by the
+// Chebyshev recurrence; each partial loses Q by a factor q; the partials'
+// spacing grows (or shrinks) by the stiffness step.
+void mode_coefficients(mode_coefficients_t& c, int modes, float frequency, float structure, float brightness,
+                       float damping, float position)
+{
+    const float d = position_cosine(position);
+    float x_prev = 0.25f * d, x = 0.5f;
+    float q_mode = 500.0f * synth_dsp_table_257(synth_dsp_four_decades, 256.0f * (1.0f - damping));
+    float q = (1.0f - 0.3f * (1.0f - damping)) * (1.0f - 0.3f * structure) * brightness;
+    q = 0.85f * q * (2.0f - q) + 0.15f;
+    float stretch_step = synth_dsp_table_257(synth_dsp_resonator_stiffness, 256.0f * structure);
+    float stretch = 1.0f;
+    for (int j = 0; j < modes; ++j)
+    {
+        const float f = std::min(stretch * frequency * float(j + 1), 0.49f);
+        const float g = synth_dsp_tan_pi(f);
+        const float rj = 1.0f / (1.0f + f * q_mode);
+        c.g[j] = g;
+        c.g_r[j] = g + rj;
+        c.g_h[j] = g / (1.0f + g * (g + rj));
+        c.gain[j] = (1.0f - 2.0f * f) * (0.5f + x);
+
+        const float next = d * x - x_prev;
+        x_prev = x;
+        x = next;
+        q_mode *= q;
+        stretch += stretch_step;
+        stretch_step *= stretch_step >= 0.0f ? 0.98f : 0.93f;
+    }
+}
+
+// Four modes, each a band-pass fed an eighth of the excitation, summed into
+// `output`. With `Moving`, every coefficient steps from `from` towards `c`
+// sample by sample and arrives at the block's last sample.
+template <bool Moving>
+void run_group(synth_dsp_modal_group_t& grp, const mode_coefficients_t& c, const mode_coefficients_t& from, int k,
+               const float* work, float* output)
+{
+    float g[4], gpr[4], a[4], w[4], dg[4], dgpr[4], da[4], dw[4];
+    float s1[4], s2[4];
+    for (int m = 0; m < 4; ++m)
+    {
+        const int j = 4 * k + m;
+        constexpr float step = 1.0f / float(synth_block_size);
+        g[m] = Moving ? from.g[j] : c.g[j];
+        gpr[m] = Moving ? from.g_r[j] : c.g_r[j];
+        a[m] = Moving ? from.g_h[j] : c.g_h[j];
+        w[m] = Moving ? from.gain[j] : c.gain[j];
+        dg[m] = (c.g[j] - from.g[j]) * step;
+        dgpr[m] = (c.g_r[j] - from.g_r[j]) * step;
+        da[m] = (c.g_h[j] - from.g_h[j]) * step;
+        dw[m] = (c.gain[j] - from.gain[j]) * step;
+        s1[m] = grp.s1[m];
+        s2[m] = grp.s2[m];
+    }
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        const float in = work[i] * 0.125f;
+        float sum[4];
+        for (int m = 0; m < 4; ++m)
+        {
+            if (Moving)
+            {
+                g[m] += dg[m];
+                gpr[m] += dgpr[m];
+                a[m] += da[m];
+                w[m] += dw[m];
+            }
+            const float v = a[m] * (in - gpr[m] * s1[m] - s2[m]);
+            const float band = s1[m] + v;
+            const float low = s2[m] + g[m] * band;
+            s1[m] = band + v;
+            s2[m] = low + g[m] * band;
+            sum[m] = w[m] * band;
+        }
+        output[i] += (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    }
+    for (int m = 0; m < 4; ++m)
+    {
+        grp.s1[m] = s1[m];
+        grp.s2[m] = s2[m];
+    }
+}
+
+} // namespace
+
 int synth_dsp_modal_bank_process(synth_dsp_modal_bank_t* state, const float* input, float* work, float* output,
                                  float frequency, float structure, float brightness, float damping,
-                                 float position, float excitation, uint64_t quality)
+                                 float position, float excitation, uint64_t quality, float from_frequency)
 {
     frequency = synth_clamp(frequency, 0.0f, 0.5f);
     structure = synth_clamp(structure, 0.0f, 1.0f);
@@ -91,71 +189,19 @@ int synth_dsp_modal_bank_process(synth_dsp_modal_bank_t* state, const float* inp
 
     const int modes = mode_counts[std::min<uint64_t>(quality, 4)];
 
-    // Mode coefficients. Weights follow the pickup position as 1/2 + cos(2 pi p j)/2
-    // by the Chebyshev recurrence; each partial loses Q by a factor q; the
-    // partials' spacing grows (or shrinks) by the stiffness step.
-    const float d = position_cosine(position);
-    float x_prev = 0.25f * d, x = 0.5f;
-    float q_mode = 500.0f * synth_dsp_table_257(synth_dsp_four_decades, 256.0f * (1.0f - damping));
-    float q = (1.0f - 0.3f * (1.0f - damping)) * (1.0f - 0.3f * structure) * brightness;
-    q = 0.85f * q * (2.0f - q) + 0.15f;
-    float stretch_step = synth_dsp_table_257(synth_dsp_resonator_stiffness, 256.0f * structure);
-    float stretch = 1.0f;
-
-    alignas(16) float gk[synth_dsp_modal_max_modes], gr[synth_dsp_modal_max_modes];
-    alignas(16) float gh[synth_dsp_modal_max_modes], gain[synth_dsp_modal_max_modes];
-    for (int j = 0; j < modes; ++j)
+    mode_coefficients_t c;
+    mode_coefficients(c, modes, frequency, structure, brightness, damping, position);
+    const bool moving = from_frequency > 0.0f && from_frequency != frequency;
+    if (moving)
     {
-        const float f = std::min(stretch * frequency * float(j + 1), 0.49f);
-        const float g = synth_dsp_tan_pi(f);
-        const float rj = 1.0f / (1.0f + f * q_mode);
-        gk[j] = g;
-        gr[j] = g + rj;
-        gh[j] = g / (1.0f + g * (g + rj));
-        gain[j] = (1.0f - 2.0f * f) * (0.5f + x);
-
-        const float next = d * x - x_prev;
-        x_prev = x;
-        x = next;
-        q_mode *= q;
-        stretch += stretch_step;
-        stretch_step *= stretch_step >= 0.0f ? 0.98f : 0.93f;
+        mode_coefficients_t from;
+        mode_coefficients(from, modes, synth_clamp(from_frequency, 0.0f, 0.5f), structure, brightness, damping,
+                          position);
+        for (int k = 0; k < modes / 4; ++k)
+            run_group<true>(state->group[k], c, from, k, work, output);
     }
-
-    // Four modes at a time, each a band-pass fed an eighth of the excitation.
-    for (int k = 0; k < modes / 4; ++k)
-    {
-        synth_dsp_modal_group_t& grp = state->group[k];
-        const float* g = gk + 4 * k;
-        const float* gpr = gr + 4 * k;
-        const float* a = gh + 4 * k;
-        const float* w = gain + 4 * k;
-        float s1[4], s2[4];
-        for (int m = 0; m < 4; ++m)
-        {
-            s1[m] = grp.s1[m];
-            s2[m] = grp.s2[m];
-        }
-        for (int i = 0; i < synth_block_size; ++i)
-        {
-            const float in = work[i] * 0.125f;
-            float sum[4];
-            for (int m = 0; m < 4; ++m)
-            {
-                const float v = a[m] * (in - gpr[m] * s1[m] - s2[m]);
-                const float band = s1[m] + v;
-                const float low = s2[m] + g[m] * band;
-                s1[m] = band + v;
-                s2[m] = low + g[m] * band;
-                sum[m] = w[m] * band;
-            }
-            output[i] += (sum[0] + sum[1]) + (sum[2] + sum[3]);
-        }
-        for (int m = 0; m < 4; ++m)
-        {
-            grp.s1[m] = s1[m];
-            grp.s2[m] = s2[m];
-        }
-    }
+    else
+        for (int k = 0; k < modes / 4; ++k)
+            run_group<false>(state->group[k], c, c, k, work, output);
     return modes;
 }

@@ -33,7 +33,10 @@ void synth_dsp_modal_bank_init(synth_dsp_modal_bank_t* state);
 // noise burst of that amplitude, 0 lets `input` alone excite it. `quality`
 // 0..4 runs 24, 16, 12, 8 or 4 modes. `work` receives the filtered
 // excitation, `output` the sum of the modes; `input` may be `work`. Returns
-// the number of modes run.
+// the number of modes run. A positive `from_frequency` other than
+// `frequency` is where the modes stand at the block's start: their tuning
+// moves across the block from there, so a pitch that changes block by block
+// sweeps without steps.
 int synth_dsp_modal_bank_process(synth_dsp_modal_bank_t* state, const float* input, float* work, float* output,
                                  float frequency, float structure, float brightness, float damping,
-                                 float position, float excitation, uint64_t quality);
+                                 float position, float excitation, uint64_t quality, float from_frequency = 0.0f);

@@ -26,6 +26,10 @@ constexpr allpass_taps_t loop_allpass_a = {1213, 3394};
 constexpr allpass_taps_t loop_allpass_b = {3396, 6085};
 constexpr int32_t loop_head = 6087;
 constexpr float loop_tail = 6087.0f + 6261.0f, loop_depth = 100.0f;
+// The loop's signal, and so half the output, bends softly from here up to
+// twice this: a long time fed loud input would otherwise build up some
+// 20 dB over full scale.
+constexpr float loop_knee = 0.75f;
 
 inline float& at(float* ring, int32_t w, int32_t offset)
 {
@@ -224,7 +228,7 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
             std::memcpy(&t, b_tail + r, sizeof t);
             a = v + kap * t;
             std::memcpy(b_head + r, &a, sizeof a);
-            v = t - kap * a;
+            v = synth_loop_bound4(t - kap * a, loop_knee);
             std::memcpy(head + r, &v, sizeof v);
             const lanes_t out = 2.0f * __builtin_shufflevector(v, v, 3, 2, 1, 0);
             std::memcpy(output + n - 4 - r, &out, sizeof out);
@@ -241,6 +245,7 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
     allpass_stage<false>(ring, w0, loop_allpass_b, kap, x);
     for (int r = 0; r < n; ++r)
     {
+        x[r] = synth_loop_bound(x[r], loop_knee);
         at(ring, w0 - (n - 1) + r, loop_head) = x[r];
         output[n - 1 - r] = 2.0f * x[r];
     }

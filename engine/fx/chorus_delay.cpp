@@ -60,7 +60,7 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
             const synth_dsp_lanes_t e = synth_dsp_ring_read4(ring, ring_length, w, delays);
             synth_dsp_lanes_t x;
             std::memcpy(&x, wet + i, sizeof x);
-            x += gains * e;
+            x = synth_loop_bound4(x + gains * e);
             std::memcpy(ring + w, &x, sizeof x);
             std::memcpy(wet + i, &e, sizeof e);
             w = w + 4 == ring_length ? 0 : w + 4;
@@ -77,7 +77,7 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
             if (!feedback_settled)
                 g = synth_dsp_glide(g, G, synth_dsp_fx_glide_sample);
             const float e = synth_dsp_ring_read(ring, ring_length, float(w), d);
-            ring[w] = g * e + wet[i];
+            ring[w] = synth_loop_bound(g * e + wet[i]);
             wet[i] = e;
             w = w + 1 == ring_length ? 0 : w + 1;
         }
@@ -111,6 +111,9 @@ void synth_dsp_fx_phaser::process(synth_dsp_fx_ctx_t* ctx)
             z = x + a * y;
             x = y;
         }
+        // Held near full scale where it feeds back: at full feedback the
+        // notches' peaks would ring 40 dB over the input.
+        x = synth_loop_bound(x);
         last = x;
         wet[i] = x;
     }

@@ -113,19 +113,32 @@ void synth_dsp_fx_comb_filter::process(synth_dsp_fx_ctx_t* ctx)
     float* wet = ctx->scratch_a;
     synth_dsp_fx_send(bus, wet, &send_glide, synth_dsp_fx_unipolar(ctx, send));
 
-    const uint32_t period = synth_dsp_comb_period_of(pitch_glide);
-    const uint32_t whole = period >> 16;
-    const int32_t fraction = int32_t((period >> 1) & 0x7FFF);
+    const uint32_t target = synth_dsp_comb_period_of(pitch_glide);
+    const uint32_t from = period != 0 ? period : target;
+    period = target;
     const int32_t coefficient = feedback_coefficient;
     constexpr uint32_t mask = ring_size - 1;
-    for (int i = 0; i < synth_block_size; ++i)
-    {
+    auto step = [&](int i, uint32_t p) {
+        const uint32_t whole = p >> 16;
+        const int32_t fraction = int32_t((p >> 1) & 0x7FFF);
         int32_t echo = ring[(write - whole) & mask];
         echo += ((int32_t(ring[(write - whole - 1) & mask]) - echo) * fraction) >> 15;
         const int32_t x = synth_dsp_fx_q15_wrapped(wet[i]);
         ring[write] = int16_t(clamp_q15(((echo * coefficient) >> 15) + (x >> 1)));
         wet[i] = float(clamp_q15((2 * echo + x) >> 1)) * (1.0f / 32767.0f);
         write = (write + 1) & mask;
+    };
+    if (from == target)
+        for (int i = 0; i < synth_block_size; ++i)
+            step(i, target);
+    else
+    {
+        // A pitch that moves block by block moves the period sample by
+        // sample, reaching this block's at its last sample: stepping it once
+        // a block would be heard as a buzz at the block rate.
+        const int64_t change = int64_t(target) - int64_t(from);
+        for (int i = 0; i < synth_block_size; ++i)
+            step(i, uint32_t(int64_t(from) + change * (i + 1) / synth_block_size));
     }
 
     synth_dsp_fx_dry_wet(bus, wet, &mix_glide, synth_dsp_fx_unipolar(ctx, dry_wet));

@@ -45,6 +45,7 @@ public:
     float mix_glide = 0.0f;
     float feedback_glide = 0.0f;
     float pitch_glide = 0.0f;
+    uint32_t period = 0; // the last block's period (16.16 samples); 0 before the first
 };
 
 class synth_dsp_fx_filter_bank : public synth_dsp_fx

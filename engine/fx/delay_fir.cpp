@@ -42,7 +42,7 @@ void synth_dsp_delay_line_process(synth_dsp_delay_line_t* line, const float* in,
         const float s = synth_dsp_ring_read(ring, synth_dsp_delay_line_length, float(w), delay);
         state = (state - s) * a + s;
         const float x = in[k];
-        ring[w] = gain * state + x;
+        ring[w] = synth_loop_bound(gain * state + x);
         out[k] = state;
         if (++w == uint64_t(synth_dsp_delay_line_length))
             w = 0;

@@ -100,6 +100,7 @@ inline synth_dsp_lanes_t synth_dsp_ring_read4(const float* ring, int length, int
     return a + (b - a) * frac;
 }
 
+
 // ---- Oversampling filters ---------------------------------------------------
 
 constexpr int synth_dsp_fir_taps = 48;

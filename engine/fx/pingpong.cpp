@@ -41,8 +41,8 @@ void synth_dsp_pingpong_process(synth_dsp_pingpong_core_t* core, float* l, float
         dl = (dl - sl) * a + sl;
         dr = (dr - sr) * a + sr;
         // Each line is fed by the other's echo: the repeats change sides.
-        core->line_l[w] = dr * gain + l[k];
-        core->line_r[w] = dl * gain + r[k];
+        core->line_l[w] = synth_loop_bound(dr * gain + l[k]);
+        core->line_r[w] = synth_loop_bound(dl * gain + r[k]);
         l[k] = dl;
         r[k] = dr;
         w = w + 1 == uint64_t(length) ? 0 : w + 1;

@@ -146,10 +146,14 @@ void synth_dsp_fx_modal_resonator::process(synth_dsp_fx_ctx_t* ctx)
     }
     const uint8_t quality = ctx->params[P::quality];
     const uint64_t code = quality <= 4 ? uint64_t(4 - quality) : 3;
+    // A voice moves from where it stood last block, so a pitch that a
+    // mapping changes block by block sweeps without steps; a new note takes
+    // its pitch at once.
+    const bool new_note = ctx->trigger_flags[trigger_mono] != 0;
     run_voices(wrapper, b, ctx, [&](uint64_t v, const float* input, float f) {
         synth_dsp_modal_bank_process(&voice[v], input, ctx->scratch_c, ctx->scratch_d, f, wrapper.structure_glide,
                                      wrapper.brightness_glide, 1.0f - wrapper.damping_glide, wrapper.position_glide,
-                                     0.0f, code);
+                                     0.0f, code, new_note ? 0.0f : wrapper.stored_pitch[v]);
     });
     end_block(wrapper, ctx);
 }

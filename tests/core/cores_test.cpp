@@ -648,7 +648,7 @@ struct SampleOrderReverb
             t = at(w, 6085);
             a = x + kap * t;
             at(w, 3396) = a;
-            x = t - kap * a;
+            x = synth_loop_limit(t - kap * a, 0.75f);
             at(w, 6087) = x;
             out[i] = 2.0f * x;
             w = (w - 1) & (synth_dsp_reverb_ring_size - 1);

@@ -74,7 +74,7 @@ void sample_order_chorus(FxRig& rig)
         c.delay = synth_dsp_glide(c.delay, D, synth_dsp_fx_glide_sample);
         c.feedback = synth_dsp_glide(c.feedback, fb * fb, synth_dsp_fx_glide_sample);
         const float e = synth_dsp_ring_read(c.ring, c.ring_length, float(c.write), c.delay);
-        c.ring[c.write] = c.feedback * e + wet[i];
+        c.ring[c.write] = synth_loop_limit(c.feedback * e + wet[i]);
         wet[i] = e;
         c.write = (c.write + 1) % c.ring_length;
     }
@@ -114,6 +114,23 @@ TEST(Chorus, FourAtATimeMatchesSampleOrder)
     EXPECT_EQ(a->feedback, r->feedback);
     EXPECT_EQ(a->write, r->write);
     EXPECT_TRUE(std::equal(a->ring, a->ring + a->ring_length, r->ring));
+}
+
+TEST(Phaser, FeedbackFollowsItsSquaredCurveToTheTop)
+{
+    // Six all-passes are lossless, so a small impulse through the loop gives
+    // out 1 / (1 - K^2) of its energy, whatever the sweep does, with the
+    // loop gain K = (0.995 u)^2 of the unipolar byte u: 0.990 at 127.
+    for (int byte : {100, 112, 120, 124, 127})
+    {
+        FxRig fx(kind_phaser, FxBytes::zero, {{2, 127}, {3, 127}, {4, 0}, {5, byte}});
+        const std::vector<float> y = fx.settled(block * 200, [](size_t n) { return n == 0 ? 0.01f : 0.0f; });
+        double energy = 0.0;
+        for (float v : y)
+            energy += double(v) * double(v) / 1e-4;
+        const double u = byte == 127 ? 1.0 : byte / 128.0, k = (0.995 * u) * (0.995 * u);
+        EXPECT_NEAR(energy, 1.0 / (1.0 - k * k), 0.01 / (1.0 - k * k)) << byte;
+    }
 }
 
 TEST(Phaser, NotchesWhereTheSixAllPassesTurnHalfCycles)

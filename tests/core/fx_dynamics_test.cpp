@@ -89,6 +89,29 @@ TEST(NoiseGate, OpensAtTheThresholdAndInvertedBelowIt)
     }
 }
 
+TEST(NoiseGate, ClosesOnlyPastTheHysteresisBelowTheThreshold)
+{
+    // Threshold 64 (-15 dB), hysteresis 64 (6 dB): an open gate stays open
+    // down to -21 dB and closes below it; an inverted one, open below the
+    // threshold, stays open up to -9 dB and closes above it.
+    struct Case
+    {
+        int inverted;
+        double opening_db, inside_db, beyond_db;
+    };
+    for (const Case& c : {Case {0, -10.0, -20.5, -21.5}, Case {1, -20.0, -9.5, -8.5}})
+    {
+        std::unique_ptr<FxRig> fx(gate({{8, 64}, {10, c.inverted}}));
+        auto hold_at = [&](double level_db) {
+            fx->main_of(fx_signal::constant(block * 100, float(std::pow(10.0, level_db / 20.0))));
+            return int(fx->as<synth_dsp_fx_noise_gate>()->open);
+        };
+        EXPECT_EQ(hold_at(c.opening_db), 1) << c.inverted;
+        EXPECT_EQ(hold_at(c.inside_db), 1) << c.inverted;
+        EXPECT_EQ(hold_at(c.beyond_db), 0) << c.inverted;
+    }
+}
+
 TEST(NoiseGate, HoldTimeInSamples)
 {
     // A short burst on the sidechain opens the gate over a steady signal; it

@@ -1,3 +1,4 @@
+#include "engine/fx/comb_bank.h"
 #include "engine/fx/resonators.h"
 
 #include "tests/support/fx_rig.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -147,5 +149,131 @@ TEST(Resonators, ChangingTheVoiceCountSilencesEveryVoice)
         r.params[R::send] = 0;
         const std::vector<float> y = r.run(4800, nullptr);
         EXPECT_LT(signal_measure::rms(y, 480), 1e-6) << kind;
+    }
+}
+
+namespace {
+
+// Energy from sample `from` on above 8 kHz, through four cascaded
+// second-order high-passes (Butterworth sections at 8 kHz): a low tone and
+// its near harmonics are gone by well over 100 dB, what a stepped filter
+// adds stays.
+double high_band_energy(const std::vector<float>& y, size_t from)
+{
+    const double w = 2.0 * M_PI * 8000.0 / 48000.0, cw = std::cos(w), alpha = std::sin(w) / (2.0 * 0.7071);
+    const double a0 = 1.0 + alpha;
+    const double b0 = (1.0 + cw) / 2.0 / a0, b1 = -(1.0 + cw) / a0, b2 = b0, a1 = -2.0 * cw / a0,
+                 a2 = (1.0 - alpha) / a0;
+    std::vector<double> x(y.begin(), y.end());
+    for (int section = 0; section < 4; ++section)
+    {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        for (double& v : x)
+        {
+            const double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = out, v = out;
+        }
+    }
+    double e = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        e += x[i] * x[i];
+    return e;
+}
+
+double energy(const std::vector<float>& y, size_t from)
+{
+    double e = 0.0;
+    for (size_t i = from; i < y.size(); ++i)
+        e += double(y[i]) * double(y[i]);
+    return e;
+}
+
+// A pitch byte of a resonator, swept over 0..`top`, fed a 220 Hz tone of
+// `level`: quiet enough that the resonators' level control stays linear,
+// except for the comb, whose 16-bit ring needs a loud tone to stay above
+// its own rounding. Semitone sweeps stop where the partials would rise past
+// 8 kHz by themselves.
+struct pitch_sweep
+{
+    int kind;
+    int byte;
+    float top;
+    float level;
+    const char* what;
+};
+
+// Renders the tone through the kind while the byte reads a value slot that
+// moves from `from` to `to` over two seconds, one value a block as a
+// mapping delivers it. Returns the energy above 8 kHz over the whole
+// output's, in dB.
+double high_band_db(const pitch_sweep& c, float from, float to)
+{
+    FxRig r(c.kind, 60.0f);
+    r.params[R::dry_wet] = 127;
+    r.params[c.byte] = 128; // value slot 0
+    const float level = c.level;
+    auto tone = [level](size_t n) { return level * float(std::sin(2.0 * M_PI * 220.0 * double(n) / 48000.0)); };
+    r.slots.value[0] = from;
+    r.run(48 * 200, tone);
+    const size_t blocks = 2000;
+    std::vector<float> y;
+    for (size_t b = 0; b < blocks; ++b)
+    {
+        r.slots.value[0] = from + (to - from) * float(b) / float(blocks);
+        r.block(tone);
+        y.insert(y.end(), r.main, r.main + synth_block_size);
+    }
+    return 10.0 * std::log10(high_band_energy(y, 480) / energy(y, 480));
+}
+
+} // namespace
+
+// A pitch that a mapping moves block by block sweeps the resonance smoothly:
+// a slow sweep adds nothing above 8 kHz over what the settings it passes
+// through give when held, or stays 120 dB under the output. Stepping the
+// tuning once a block added 30 dB (the modal bank) and 40 dB (the comb).
+TEST(Resonators, SlowPitchSweepsAddNoSteps)
+{
+    const pitch_sweep cases[] = {
+        {modal_kind, R::semitone, 80.0f, 0.02f, "modal semitone"},
+        {modal_kind, R::fine, 127.0f, 0.02f, "modal fine"},
+        {string_kind, R::semitone, 80.0f, 0.02f, "string semitone"},
+        {string_kind, R::fine, 127.0f, 0.02f, "string fine"},
+        {synth_fx_kind_comb_filter, synth_dsp_fx_comb_filter::semitone, 127.0f, 0.5f, "comb semitone"},
+        {synth_fx_kind_comb_filter, synth_dsp_fx_comb_filter::fine, 127.0f, 0.5f, "comb fine"},
+    };
+    for (const pitch_sweep& c : cases)
+    {
+        const double swept = high_band_db(c, 0.0f, c.top);
+        double held = -300.0;
+        for (int k = 0; k <= 4; ++k)
+        {
+            const float v = c.top * float(k) / 4.0f;
+            held = std::max(held, high_band_db(c, v, v));
+        }
+        EXPECT_LT(swept, std::max(held + 3.0, -120.0)) << c.what;
+    }
+}
+
+// "Highest" quality runs all 24 modes: a struck body sounds partials that
+// the next setting down (16 modes) and a byte past the list (8) leave out.
+// The lower modes are the same whatever the count, so what the settings
+// differ by is the extra modes.
+TEST(Resonators, HighestQualityRunsEveryMode)
+{
+    auto struck = [](int quality) {
+        FxRig r = resonator(modal_kind, 60.0f);
+        r.params[R::brightness] = 127; // the upper modes ring nearly as long as the lower ones
+        r.params[R::quality] = uint8_t(quality);
+        return r.run(48000, burst_now(r));
+    };
+    const std::vector<float> highest = struck(4);
+    for (int quality : {3, 5})
+    {
+        const std::vector<float> other = struck(quality);
+        std::vector<float> difference(highest.size());
+        for (size_t i = 0; i < highest.size(); ++i)
+            difference[i] = highest[i] - other[i];
+        EXPECT_GT(signal_measure::rms(difference), 0.1 * signal_measure::rms(highest)) << quality;
     }
 }

@@ -10,17 +10,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace patch_render {
 
-struct note
-{
-    uint32_t time, key, velocity, length; // milliseconds
-};
+using note = EngineHarness::Note;
 
-// The processor's default master volume (160 of 255).
-constexpr float default_master_volume = 160.0f / 255.0f;
+// The processor's default master volume.
+constexpr float default_master_volume = synth_default_master_volume / 255.0f;
 
 // A short played line of single notes over two octaves at varied velocities.
 inline std::vector<note> phrase()

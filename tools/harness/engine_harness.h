@@ -45,6 +45,27 @@ public:
         };
     }
 
+    // Readies the engine as the processor's prepareToPlay does: the voices
+    // built from `patch` at `volume`, their silent start blocks spent, so a
+    // note sounds whole from the block after its note-on.
+    void prepare()
+    {
+        engine->tuning = &tuning;
+        engine->volume = volume;
+        synth_engine_prepare(engine.get(), patch.body);
+    }
+
+    // The processor's silence and fade-in after it is prepared, before
+    // which nothing a player plays is heard.
+    static constexpr uint32_t start_silence_ms = 500;
+
+    // Where a player starts: prepared, then past the start silence.
+    void prepare_for_playing()
+    {
+        prepare();
+        render(start_silence_ms);
+    }
+
     void send(std::initializer_list<uint8_t> bytes) { send(std::vector<uint8_t>(bytes)); }
     void send(const std::vector<uint8_t>& bytes) { synth_midi_input(engine.get(), bytes.data(), bytes.size(), now); }
 
@@ -73,9 +94,31 @@ public:
     // Renders ms blocks and returns the left and right signals.
     std::pair<std::vector<float>, std::vector<float>> render(uint32_t ms)
     {
+        return play({}, ms);
+    }
+
+    struct Note
+    {
+        uint32_t time, key, velocity, length; // milliseconds from now
+    };
+
+    // Renders ms blocks while playing `notes`: each note-on and note-off
+    // arrives just before the block of its millisecond, as the processor
+    // hands a host block's events to the engine.
+    std::pair<std::vector<float>, std::vector<float>> play(const std::vector<Note>& notes, uint32_t ms)
+    {
         std::vector<float> l(size_t(ms) * synth_block_size), r(l.size());
         for (uint32_t i = 0; i < ms; ++i)
+        {
+            for (const Note& n : notes)
+            {
+                if (n.time == i)
+                    send({0x90, uint8_t(n.key), uint8_t(n.velocity)});
+                if (n.time + n.length == i)
+                    send({0x80, uint8_t(n.key), 0});
+            }
             render_block(l.data() + size_t(i) * synth_block_size, r.data() + size_t(i) * synth_block_size);
+        }
         return {l, r};
     }
 
