@@ -103,7 +103,6 @@ const std::vector<pitch_row_t>& pitch_table()
         {synth_osc_kind_vemla_prtc, "random particles"},
         {synth_osc_kind_vemla_qpsk, "a carrier keyed by random data"},
         {synth_osc_kind_windaro, "speaks only the notes its preset voices; its own tests hold its pitch"},
-        {synth_osc_kind_brass, "its pitch follows the breath by design (+4.4 to -4.1 cents); its own tests hold it"},
         {synth_osc_kind_vemla_bell, "inharmonic: no partial lies on the key"},
         {synth_osc_kind_vemla_kick, "a drum whose pitch sweeps down"},
         {synth_osc_kind_vemla_cymb, "metallic noise"},
@@ -127,6 +126,8 @@ const std::vector<pitch_row_t>& pitch_table()
         // The flute's pitch moves with its breath noise and, at the ends of
         // the geometry, with its jet: up to 30 cents flat in the low notes.
         {synth_osc_kind_vemla_flut, nullptr, 72, 96, {{}, {{5, 32}}, {{5, 96}}}},
+        // The lips are breathed only over keys 47..86.
+        {synth_osc_kind_brass, nullptr, 48, 84, {{}, {{4, 127}}, {{5, 127}}, {{6, 127}}, {{7, 127}}}},
         // Two voices, the second detuned: in unison at detune 0.
         {synth_osc_kind_vemla_buzz, nullptr, 36, 96, {{{5, 0}}}},
         // A swarm of detuned saws: in unison at detune 0.
