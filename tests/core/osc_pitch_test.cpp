@@ -148,7 +148,6 @@ const std::vector<pitch_row_t>& pitch_table()
         {synth_osc_kind_vemla_clou, "a cloud of grains scattered about the note"},
         {synth_osc_kind_vemla_prtc, "random particles"},
         {synth_osc_kind_vemla_qpsk, "a carrier keyed by random data"},
-        {synth_osc_kind_windaro, "speaks only the notes its preset voices; its own tests hold its pitch"},
         {synth_osc_kind_vemla_bell, "inharmonic: no partial lies on the key"},
         {synth_osc_kind_vemla_kick, "a drum whose pitch sweeps down"},
         {synth_osc_kind_vemla_cymb, "metallic noise"},
@@ -174,6 +173,12 @@ const std::vector<pitch_row_t>& pitch_table()
         {synth_osc_kind_vemla_flut, nullptr, 72, 96, {{}, {{5, 32}}, {{5, 96}}}},
         // The lips are breathed only over keys 47..86.
         {synth_osc_kind_brass, nullptr, 48, 84, {{}, {{4, 127}}, {{5, 127}}, {{6, 127}}, {{7, 127}}}},
+        // Each voicing speaks its own range (Reed One 33..102, Flute 39..104,
+        // Duduk 32..93, Caldrimex 32..92); all four share 48..84. The growl
+        // is a sub-harmonic roughness, not a pitch, and a bright loss filter
+        // still pulls the reeds sharp (up to 25 cents in the high notes).
+        {synth_osc_kind_windaro, nullptr, 48, 84,
+         {{}, {{8, 1}}, {{8, 2}}, {{8, 3}}, {{4, 0}}, {{5, 127}}, {{8, 1}, {5, 127}}, {{8, 3}, {5, 127}}, {{7, 0}}, {{7, 127}}}},
         // Two voices, the second detuned: in unison at detune 0.
         {synth_osc_kind_vemla_buzz, nullptr, 36, 96, {{{5, 0}}}},
         // A swarm of detuned saws: in unison at detune 0.
@@ -220,7 +225,14 @@ TEST(OscPitch, EveryPitchedKindPlaysItsKey)
                 for (const auto& b : setting)
                     r.params[b.first] = uint8_t(b.second);
                 const size_t skip = row.rings_down ? 960 : 4800, n = row.rings_down ? 8192 : 32768;
-                const std::vector<float> y = r.render(int(skip + n) / synth_block_size + 1);
+                // The note-on's first block carries the "Mono" trigger, as a
+                // voice's does: a kind that tunes itself on a trigger hears it.
+                std::vector<float> y;
+                r.trigger_flags[1] = 1;
+                r.block(y);
+                r.trigger_flags[1] = 0;
+                for (int b = 1; b <= int(skip + n) / synth_block_size; ++b)
+                    r.block(y);
                 std::string bytes;
                 for (const auto& b : setting)
                     bytes += " byte " + std::to_string(b.first) + "=" + std::to_string(b.second);
