@@ -229,11 +229,14 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         period >>= 1; // too long for the lines: an octave (or more) up
     // The loop is the two lines and the bridge's reflection filter, whose
     // delay comes off the lines. It is taken at the second harmonic, which
-    // the bowed wave carries strongest; the stick and slip at the bow add
+    // the bowed wave carries strongest, and above key 84 moves to the first,
+    // as the filter leaves little else; the stick and slip at the bow add
     // about 0.12 samples back (measured).
     if (period != tuned_period)
     {
-        const float reflection_lag = one_pole_delay(18022.0f / 32768.0f, 2.0f * two_pi * 65536.0f / float(period));
+        const float samples_per_period = float(period) / 65536.0f;
+        const float harmonic = 1.0f + std::clamp((samples_per_period - 23.0f) / 23.0f, 0.0f, 1.0f);
+        const float reflection_lag = one_pole_delay(18022.0f / 32768.0f, harmonic * two_pi / samples_per_period);
         tuned_loop = fixed_samples(float(period) / 65536.0f + 0.12f - reflection_lag);
         tuned_period = period;
     }
@@ -244,16 +247,16 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     for (int i = 0; i < synth_block_size; ++i)
     {
         const int64_t br = line_read(bridge, write, gw, gf) >> 16;
-        const int64_t nk = (line_read(neck, write, nw, nf) >> 16) << 8;
-        reflection = int32_t((reflection * int64_t(18022) + br * 3586048) >> 15);
+        const int64_t nk = line_read(neck, write, nw, nf) >> 16;
+        reflection = int32_t((reflection * int64_t(18022) + br * 14008) >> 15);
         const int64_t delta = speed + nk + reflection;
         int64_t slip = (delta * slope) >> 5;
         slip = slip < 0 ? -slip : slip;
         const int64_t q = (delta * vemla_bow_table[(slip < 0x1FFFF ? slip : 0x1FFFF) >> 9]) >> 15;
-        neck[write & 4095] = to8((q - reflection) >> 8);
-        bridge[write & 1023] = to8((q - nk) >> 8);
+        neck[write & 4095] = int16_t(clamp16(q - reflection));
+        bridge[write & 1023] = int16_t(clamp16(q - nk));
         write = (write + 1) & 4095;
-        const int64_t y = ((int64_t(y1) * 6948) >> 12) + ((int64_t(y2) * -2959) >> 12) + ((br * 1677568) >> 15);
+        const int64_t y = ((int64_t(y1) * 6948) >> 12) + ((int64_t(y2) * -2959) >> 12) + ((br * 6553) >> 15);
         ctx->output[i] = float(clamp16(y - y2)) * vemla_output_scale * level;
         y2 = y1;
         y1 = clamp16(y);

@@ -58,8 +58,10 @@ public:
     void process(synth_dsp_osc_ctx_t* ctx) override;
 
 private:
-    int8_t bridge[1024] = {};
-    int8_t neck[4096] = {};
+    // 16-bit lines: at 8 bits the bow's grip snaps each period to whole
+    // samples, and the high notes go flat by up to a semitone.
+    int16_t bridge[1024] = {};
+    int16_t neck[4096] = {};
     uint32_t write = 0;
     int32_t reflection = 0; // the bridge filter
     int32_t y1 = 0, y2 = 0; // the body filter

@@ -141,8 +141,6 @@ void synth_dsp_osc_melodica::process(synth_dsp_osc_ctx_t* ctx)
 
 namespace {
 
-constexpr float pitch_offset = 0.0436821f;
-constexpr float level_pitch_offset = -0.0845747f;
 constexpr float loss_cutoff = 0.11165725f;
 constexpr float loss_blend = 0.38674799f;
 constexpr float reflection_base = 0.1455f;
@@ -217,7 +215,9 @@ void synth_dsp_osc_brass::process(synth_dsp_osc_ctx_t* ctx)
     s.previous_gate = gate;
     const float p = K >= synth_osc_brass_low_note && K <= synth_osc_brass_high_note ? L : 0.0f;
 
-    float inc = synth_osc_increment(note + pitch_offset + level_pitch_offset * L);
+    // The lips are driven at the note itself, and the bore follows them: any
+    // offset here (even one that moves with the breath) is heard as a mistuning.
+    float inc = synth_osc_increment(note);
     if (inc < min_increment)
         inc = min_increment;
     const float Lb = 1.0f / inc - 1.0f;

@@ -52,27 +52,73 @@ struct DefaultRig : MacroRig
     }
 };
 
-// The fundamental of y[skip, skip + n) in cents from `hz`: the strongest
-// component within 60 cents of it (a resonator's next mode may lie a
-// semitone or so above), located on a spectrum, then refined by
-// the phase it gains between two windows.
+// The bin of the strongest component within 60 cents of f (a resonator's
+// next mode may lie a semitone or so above).
+size_t peak_near(const std::vector<double>& m, double f, double bin)
+{
+    const double reach = std::exp2(60.0 / 1200.0);
+    size_t at = std::max<size_t>(2, size_t(f / reach / bin));
+    for (size_t b = at; b <= size_t(f * reach / bin) + 1 && b + 1 < m.size(); ++b)
+        if (m[b] > m[at])
+            at = b;
+    return at;
+}
+
+// The mean frequency of the component near f over y[skip, skip + n): its
+// phase in short windows, unwrapped and fitted with a line. A component that
+// wavers is taken at its average, where two windows far apart could slip a
+// whole turn.
+double tracked_frequency(const std::vector<float>& y, size_t skip, size_t n, double f)
+{
+    constexpr double two_pi = 6.283185307179586;
+    constexpr size_t len = 4096, hop = 512;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        double previous = 0, unwrapped = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, k = 0;
+        for (size_t from = skip; from + len <= skip + n; from += hop)
+        {
+            double re = 0, im = 0;
+            for (size_t i = 0; i < len; ++i)
+            {
+                const double x = two_pi * double(i) / double(len);
+                const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+                const double a = two_pi * f * double(from + i) / 48000.0;
+                re += w * double(y[from + i]) * std::cos(a);
+                im -= w * double(y[from + i]) * std::sin(a);
+            }
+            const double phase = std::atan2(im, re);
+            if (k > 0)
+                unwrapped += std::remainder(phase - previous, two_pi);
+            previous = phase;
+            const double t = double(from - skip);
+            sx += t;
+            sy += unwrapped;
+            sxx += t * t;
+            sxy += t * unwrapped;
+            k += 1;
+        }
+        f += (k * sxy - sx * sy) / (k * sxx - sx * sx) * 48000.0 / two_pi;
+    }
+    return f;
+}
+
+// The pitch of y[skip, skip + n) in cents from `hz`: its fundamental, or,
+// where that is ten times weaker than the second or third harmonic (a bowed
+// or blown tone can all but lose it), that harmonic over its number.
 double fundamental_cents(const std::vector<float>& y, size_t skip, size_t n, double hz)
 {
     const std::vector<float> part(y.begin() + long(skip), y.begin() + long(skip + n));
     const std::vector<double> m = spectrum::magnitudes(part, n);
     const double bin = 48000.0 / double(n);
-    const double reach = std::exp2(60.0 / 1200.0);
-    const size_t first = std::max<size_t>(2, size_t(hz / reach / bin));
-    size_t at = first;
-    for (size_t b = first; b <= size_t(hz * reach / bin) + 1 && b + 1 < m.size(); ++b)
-        if (m[b] > m[at])
-            at = b;
-    const double a = std::log(m[at - 1] + 1e-30), c = std::log(m[at] + 1e-30), d = std::log(m[at + 1] + 1e-30);
-    const double den = a - 2 * c + d;
-    const double coarse = (double(at) + (den != 0 ? 0.5 * (a - d) / den : 0.0)) * bin;
-    const size_t len = n / 2;
-    double f = signal_measure::component_frequency(y, coarse, skip, len, len / 8);
-    f = signal_measure::component_frequency(y, f, skip, len, len);
+    int h = 1;
+    double strongest = 10.0 * m[peak_near(m, hz, bin)];
+    for (int k = 2; k <= 3 && k * hz < 20000.0; ++k)
+        if (m[peak_near(m, k * hz, bin)] > strongest)
+        {
+            strongest = m[peak_near(m, k * hz, bin)];
+            h = k;
+        }
+    const double f = tracked_frequency(y, skip, n, double(peak_near(m, h * hz, bin)) * bin) / h;
     return signal_measure::cents(f, hz);
 }
 
@@ -102,8 +148,6 @@ const std::vector<pitch_row_t>& pitch_table()
         {synth_osc_kind_vemla_clou, "a cloud of grains scattered about the note"},
         {synth_osc_kind_vemla_prtc, "random particles"},
         {synth_osc_kind_vemla_qpsk, "a carrier keyed by random data"},
-        {synth_osc_kind_windaro, "speaks only the notes its preset voices; its own tests hold its pitch"},
-        {synth_osc_kind_brass, "its pitch follows the breath by design (+4.4 to -4.1 cents); its own tests hold it"},
         {synth_osc_kind_vemla_bell, "inharmonic: no partial lies on the key"},
         {synth_osc_kind_vemla_kick, "a drum whose pitch sweeps down"},
         {synth_osc_kind_vemla_cymb, "metallic noise"},
@@ -117,16 +161,24 @@ const std::vector<pitch_row_t>& pitch_table()
         // Below half damping the string averages only by chance, which makes
         // its phase wander.
         {synth_osc_kind_vemla_pluk, nullptr, 36, 96, {{}, {{4, 80}}, {{5, 0}}, {{5, 127}}}, true},
-        // The bowed string's 8-bit lines lock its period to whole samples
-        // above key 84 and it finds no steady motion below 60; the bow barely
-        // speaks at low friction.
-        {synth_osc_kind_vemla_bowd, nullptr, 60, 84, {{}, {{4, 127}}, {{5, 127}}}},
+        // Above key 84 the bow's grip pulls the pitch by up to 6 cents either
+        // way with its friction and position; below 48, and at low friction,
+        // it finds no steady motion.
+        {synth_osc_kind_vemla_bowd, nullptr, 48, 84, {{}, {{4, 127}}, {{5, 127}}, {{5, 30}}, {{4, 100}, {5, 80}}}},
         // At low pressure the breath noise swings the pitch from moment to
         // moment; the tone is tested where the reed speaks clearly.
         {synth_osc_kind_vemla_blow, nullptr, 60, 96, {{{4, 64}}, {{4, 64}, {5, 0}}, {{4, 127}, {5, 127}}}},
         // The flute's pitch moves with its breath noise and, at the ends of
         // the geometry, with its jet: up to 30 cents flat in the low notes.
         {synth_osc_kind_vemla_flut, nullptr, 72, 96, {{}, {{5, 32}}, {{5, 96}}}},
+        // The lips are breathed only over keys 47..86.
+        {synth_osc_kind_brass, nullptr, 48, 84, {{}, {{4, 127}}, {{5, 127}}, {{6, 127}}, {{7, 127}}}},
+        // Each voicing speaks its own range (Reed One 33..102, Flute 39..104,
+        // Duduk 32..93, Caldrimex 32..92); all four share 48..84. The growl
+        // is a sub-harmonic roughness, not a pitch, and a bright loss filter
+        // still pulls the reeds sharp (up to 25 cents in the high notes).
+        {synth_osc_kind_windaro, nullptr, 48, 84,
+         {{}, {{8, 1}}, {{8, 2}}, {{8, 3}}, {{4, 0}}, {{5, 127}}, {{8, 1}, {5, 127}}, {{8, 3}, {5, 127}}, {{7, 0}}, {{7, 127}}}},
         // Two voices, the second detuned: in unison at detune 0.
         {synth_osc_kind_vemla_buzz, nullptr, 36, 96, {{{5, 0}}}},
         // A swarm of detuned saws: in unison at detune 0.
@@ -173,7 +225,14 @@ TEST(OscPitch, EveryPitchedKindPlaysItsKey)
                 for (const auto& b : setting)
                     r.params[b.first] = uint8_t(b.second);
                 const size_t skip = row.rings_down ? 960 : 4800, n = row.rings_down ? 8192 : 32768;
-                const std::vector<float> y = r.render(int(skip + n) / synth_block_size + 1);
+                // The note-on's first block carries the "Mono" trigger, as a
+                // voice's does: a kind that tunes itself on a trigger hears it.
+                std::vector<float> y;
+                r.trigger_flags[1] = 1;
+                r.block(y);
+                r.trigger_flags[1] = 0;
+                for (int b = 1; b <= int(skip + n) / synth_block_size; ++b)
+                    r.block(y);
                 std::string bytes;
                 for (const auto& b : setting)
                     bytes += " byte " + std::to_string(b.first) + "=" + std::to_string(b.second);

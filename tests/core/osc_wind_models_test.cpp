@@ -118,20 +118,17 @@ TEST(OscBrass, SpeaksOnlyInItsRangeAfterSixteenSilentBlocks)
     EXPECT_TRUE(brass(60)->osc->shapes_own_amplitude());
 }
 
-TEST(OscBrass, PitchFollowsTheNoteAndTheLevelLowersIt)
+TEST(OscBrass, PitchFollowsTheNoteAtEveryBreath)
 {
-    // At full level the model sits 0.044 - 0.085 semitone off the note:
-    // about 4 cents flat.
-    double worst = 0.0;
-    for (int note = 47; note <= 86; note += 3)
-    {
-        auto r = brass(float(note));
-        const std::vector<float> y = r->render(400);
-        const double e = cents(fundamental_near(y, 9600, tuned(note)), tuned(note));
-        EXPECT_NEAR(e, -4.1, 1.5) << note;
-        worst = std::fmax(worst, std::fabs(e));
-    }
-    std::printf("brass pitch spread at full level: %.2f cents\n", worst);
+    // The breath must not pull the note: soft or full, the model plays its key.
+    for (const float level : {0.25f, 0.5f, 1.0f})
+        for (int note = 47; note <= 86; note += 13)
+        {
+            auto r = brass(float(note));
+            r->ctx.level = level;
+            const std::vector<float> y = r->render(400);
+            EXPECT_NEAR(cents(fundamental_near(y, 9600, tuned(note)), tuned(note)), 0.0, 1.0) << note << " " << level;
+        }
 }
 
 TEST(OscBrass, ReleaseFadesAndLegatoCrossfadesWithoutAGap)
@@ -150,7 +147,7 @@ TEST(OscBrass, ReleaseFadesAndLegatoCrossfadesWithoutAGap)
     for (size_t b = 0; b + 5 <= 60; ++b)
         lowest = std::fmin(lowest, rms(slice(y, b * 48, 240)));
     EXPECT_GT(lowest, 0.05);
-    EXPECT_NEAR(cents(fundamental_near(y, 4800, tuned(62)), tuned(62)), -4.1, 1.5);
+    EXPECT_NEAR(cents(fundamental_near(y, 4800, tuned(62)), tuned(62)), 0.0, 1.0);
 }
 
 TEST(OscBrass, GrowlAddsTheSubOctaveAndTimbreDarkens)

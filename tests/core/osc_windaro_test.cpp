@@ -52,9 +52,8 @@ double pitch_of(const std::vector<float>& y)
 
 TEST(OscWindaro, EveryVoicedNoteSoundsAtItsPitchAndLevel)
 {
-    // Reed One keeps its given tuning rows, which leave notes 32 and 104
-    // (muted) and 80 (about a third of a semitone flat) off the measured
-    // tuning; every other sounding note sits on its pitch.
+    // Every sounding note sits on its pitch (the low flute notes waver about
+    // it, which this coarse estimate sees as an error of several cents).
     for (uint8_t preset = 0; preset < synth_osc_windaro_presets; ++preset)
     {
         double worst = 0.0, quietest = 1e9, loudest = 0.0;
@@ -72,10 +71,7 @@ TEST(OscWindaro, EveryVoicedNoteSoundsAtItsPitchAndLevel)
             }
             const double e = cents(pitch_of(y), tuned(note));
             const double level = rms(y, 9600);
-            if (!(preset == 0 && note == 80))
-            {
-                EXPECT_LT(std::fabs(e), 20.0) << int(preset) << " note " << note << ": " << e << " cents";
-            }
+            EXPECT_LT(std::fabs(e), 20.0) << int(preset) << " note " << note << ": " << e << " cents";
             EXPECT_NEAR(signal_measure::db(level / 0.3), 0.0, 2.0) << int(preset) << " note " << note;
             worst = std::fmax(worst, std::fabs(e));
             quietest = std::fmin(quietest, level);
