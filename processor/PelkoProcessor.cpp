@@ -75,6 +75,19 @@ private:
     juce::SpinLock& lock_;
 };
 
+// True when two patches differ in the kind of any oscillator, effect or
+// modulator slot. Replacing those modules in place would rebuild them all in
+// one block; such a change fades over and rebuilds over several blocks, as a
+// program change does.
+bool moduleKindsDiffer(const metapatch_t& a, const metapatch_t& b)
+{
+    for (const uint8_t section : {metapatch_section_osc, metapatch_section_fx, metapatch_section_mod})
+        for (uint8_t slot = 0; slot < metapatch_section_slot_counts[section]; ++slot)
+            if (metapatch_slot_bytes(a.body, section, slot)[0] != metapatch_slot_bytes(b.body, section, slot)[0])
+                return true;
+    return false;
+}
+
 // A two-channel ring of converted input, consumed 48 samples at a time.
 struct InputRing
 {
@@ -1162,8 +1175,11 @@ void PelkoProcessor::undo()
 {
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
+        const metapatch_t was = state.currentPatch;
         if (!undoRing.undo(state))
             return;
+        if (moduleKindsDiffer(was, state.currentPatch))
+            pendingProgramFade = true;
     }
     refreshHostParameters();
     postChanges(stateChangesWholeState);
@@ -1173,8 +1189,11 @@ void PelkoProcessor::redo()
 {
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
+        const metapatch_t was = state.currentPatch;
         if (!undoRing.redo(state))
             return;
+        if (moduleKindsDiffer(was, state.currentPatch))
+            pendingProgramFade = true;
     }
     refreshHostParameters();
     postChanges(stateChangesWholeState);

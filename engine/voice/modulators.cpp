@@ -4,6 +4,48 @@
 
 namespace synth_voice_stage {
 
+namespace {
+
+constexpr int morph_offset = 11; // the morph byte, between macros 11 and 12
+
+// Works the fourteen macros out from the Matrix bytes and the morph.
+void make_macros(block_t& b, float morph)
+{
+    synth_voice_render_state_t& st = *b.st;
+    float* sources = b.voice->head.sources;
+    auto r = [](uint8_t x) { return x >= 127 ? 1.0f : x / 128.0f; };
+    for (int i = 1; i <= 14; ++i)
+    {
+        const uint8_t a = b.body[i <= 11 ? macros_base + i - 1 : macros_base + i];
+        const uint8_t alt = b.body[macros2_base + i - 1];
+        sources[source_macro1 + i - 1] = r(a) + (r(alt) - r(a)) * morph;
+    }
+    std::memcpy(st.macro_bytes, b.body + macros_base, sizeof st.macro_bytes);
+    st.macro_morph = morph;
+    st.macros_made = 1;
+}
+
+} // namespace
+
+// The macros depend on the patch alone, so a voice need not wait a block for
+// them: a fresh voice, or one that sat idle while a macro was turned, has
+// them before its mappings read them. Otherwise a model that takes its
+// parameters once at the strike or the pluck would start from the wrong ones.
+// A morph that a mapping moved keeps its last modulated value until this
+// block's mappings move it again.
+void macro_stage(block_t& b)
+{
+    const synth_voice_render_state_t& st = *b.st;
+    static_assert(macros2_base + 16 - macros_base == sizeof st.macro_bytes);
+    uint8_t bytes[sizeof st.macro_bytes];
+    std::memcpy(bytes, b.body + macros_base, sizeof bytes);
+    const bool morph_mapped = st.macros_made && st.macro_bytes[morph_offset] >= 0x80;
+    if (morph_mapped)
+        bytes[morph_offset] = st.macro_bytes[morph_offset]; // its raw byte is not what moves it
+    if (!st.macros_made || std::memcmp(bytes, st.macro_bytes, sizeof bytes) != 0)
+        make_macros(b, morph_mapped ? st.macro_morph : b.U(macros_base + morph_offset));
+}
+
 void source_stage(block_t& b, synth_dsp_mod_ctx_t& ctx)
 {
     synth_voice_t& v = *b.voice;
@@ -43,24 +85,12 @@ void source_stage(block_t& b, synth_dsp_mod_ctx_t& ctx)
     for (int i = 0; i < synth_chord_size; ++i)
         sources[source_poly1 + i] = i < n.chord_count ? n.chord_velocities[i] / 127.0f : 0.0f;
 
-    // Macros, morphing toward the alternate matrix; worked out again only
-    // when their bytes or the morph moved.
-    const float morph = b.U(macros_base + 11);
-    static_assert(macros2_base + 16 - macros_base == sizeof st.macro_bytes);
-    const uint8_t* macro_bytes = b.body + macros_base;
-    if (!st.macros_made || morph != st.macro_morph || std::memcmp(st.macro_bytes, macro_bytes, sizeof st.macro_bytes) != 0)
-    {
-        auto r = [](uint8_t x) { return x >= 127 ? 1.0f : x / 128.0f; };
-        for (int i = 1; i <= 14; ++i)
-        {
-            const uint8_t a = b.body[i <= 11 ? macros_base + i - 1 : macros_base + i];
-            const uint8_t alt = b.body[macros2_base + i - 1];
-            sources[source_macro1 + i - 1] = r(a) + (r(alt) - r(a)) * morph;
-        }
-        std::memcpy(st.macro_bytes, macro_bytes, sizeof st.macro_bytes);
-        st.macro_morph = morph;
-        st.macros_made = 1;
-    }
+    // Macros, morphing toward the alternate matrix (the morph as modulated
+    // in this block).
+    const float morph = b.U(macros_base + morph_offset);
+    if (!st.macros_made || morph != st.macro_morph ||
+        std::memcmp(st.macro_bytes, b.body + macros_base, sizeof st.macro_bytes) != 0)
+        make_macros(b, morph);
 
     // Modulators in slot order; each sees the ones before it.
     ctx.tick = st.tick;

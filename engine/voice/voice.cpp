@@ -146,6 +146,7 @@ bool synth_voice_render(synth_voice_t* voice, const synth_voice_note_t* note, co
     float* sources = voice->head.sources;
     synth_voice_render_state_t& st = voice->render;
 
+    macro_stage(b);
     mapping_stage(b);
     sources[source_constant] = 1.0f;
     sources[source_random] = synth_random_unipolar(synth_random());

@@ -242,6 +242,8 @@ inline void scale_block(float* x, float& gain, float t, const ramp_powers_t& c)
 
 // ---- the stages, in the order a block runs them ----------------------------
 
+// The macros, before the mappings read them, when the patch moved them.
+void macro_stage(block_t& b);
 // Claims the value slots of the block's mappings and computes their values.
 void mapping_stage(block_t& b);
 // Renders the oscillators and the audio input into the Main and Aux buses.

@@ -1,5 +1,6 @@
 #include "alloc_counter.h"
 #include "engine/fx/fx_kinds.h"
+#include "engine/random.h"
 #include "engine/tables.h"
 #include "engine_harness.h"
 #include "patch/catalogue.h"
@@ -580,4 +581,91 @@ TEST(VoiceRender, ALightPatchChangeRebuildsInOneBlock)
     h.render(1);
     EXPECT_FALSE(h.engine->patch_reset);
     EXPECT_FALSE(h.engine->rebuilding);
+}
+
+namespace {
+
+// A one-oscillator patch of osc kind `kind_id` whose parameter `param_id` is
+// `direct`, with macro 1 mapped onto it at full amount through a threshold at
+// 32: a macro at 64 lifts the parameter to 127, a macro at 0 leaves it.
+metapatch_t macro_patch(const char* kind_id, const char* param_id, uint8_t direct, uint8_t macro)
+{
+    metapatch_t p {};
+    metapatch_init_defaults(&p);
+    set(&p, metapatch_section_general, metapatch_block_reverb, 0, 1);
+    uint8_t kind = 0;
+    for (uint8_t k = 1; k < metapatch_sections[metapatch_section_osc].kind_count && kind == 0; ++k)
+        if (const metapatch_module_t* m = metapatch_module_of_kind(metapatch_section_osc, k); m != nullptr && std::strcmp(m->id, kind_id) == 0)
+            kind = k;
+    EXPECT_NE(kind, 0) << kind_id;
+    const metapatch_module_t* m = metapatch_module_of_kind(metapatch_section_osc, kind);
+    uint8_t* osc = metapatch_slot_bytes(p.body, metapatch_section_osc, 0);
+    osc[0] = kind;
+    for (uint64_t i = 0; i < m->param_count; ++i)
+        if (m->params[i].index > 0)
+            osc[m->params[i].index] = uint8_t(m->params[i].default_value);
+    uint8_t entry = 255, byte = 0;
+    for (uint8_t e = 0; e < m->modulatable_count; ++e)
+        for (uint64_t i = 0; i < m->param_count; ++i)
+            if (m->params[i].index == m->modulatable[e] && std::strcmp(m->params[i].id, param_id) == 0)
+                entry = e, byte = m->params[i].index;
+    EXPECT_NE(entry, 255) << param_id;
+    osc[byte] = direct;
+    uint8_t osc1 = 0;
+    while (!(metapatch_module_coords_of_id[osc1].section == metapatch_section_osc && metapatch_module_coords_of_id[osc1].slot == 0))
+        ++osc1;
+    uint8_t* map = metapatch_slot_bytes(p.body, metapatch_section_mappings, 0);
+    const uint8_t mapping[] = {28, osc1, entry, 127, 32, 32, 64, 0, 127, 0, 64};
+    std::memcpy(map, mapping, sizeof mapping);
+    set(&p, metapatch_section_general, metapatch_block_macros, 0, macro);
+    return p;
+}
+
+} // namespace
+
+// The macros come from the patch alone: a voice's first block after a patch
+// change, and a voice that sat idle while a macro was turned, play what the
+// macros say, like the same patch with the parameter byte set directly. A
+// plucked or struck model takes its parameters once, at the note-on, so a
+// block late is the whole note wrong.
+TEST(VoiceRender, MacrosReachAVoiceBeforeItsFirstMappings)
+{
+    const std::pair<const char*, const char*> models[] = {{"vemla_pluk", "position"}, {"strike", "mallet"}};
+    for (const auto& [kind, param] : models)
+    {
+        const metapatch_t start = macro_patch(kind, param, 20, 0);
+        const metapatch_t mapped = macro_patch(kind, param, 20, 64), direct = macro_patch(kind, param, 127, 0);
+        // turned: the macro is turned with no note sounding, then a chord;
+        // changed: a chord is held through a change to the patch.
+        for (const bool changed : {false, true})
+        {
+            auto play = [&](const metapatch_t& target) {
+                synth_random_seed(1); // the same noise in both renders
+                EngineHarness h;
+                h.patch = changed ? input_patch(0) : start;
+                h.render(40);
+                if (changed)
+                    for (uint8_t k : {48, 55, 60})
+                        h.send({0x90, k, 110});
+                h.render(20);
+                h.patch = target;
+                if (changed)
+                    h.engine->patch_reset = 1;
+                h.render(5);
+                if (!changed)
+                    for (uint8_t k : {48, 55, 60})
+                        h.send({0x90, k, 110});
+                return h.render(300).first;
+            };
+            const std::vector<float> a = play(mapped), b = play(direct);
+            double difference = 0.0, energy = 0.0;
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                difference += double(a[i] - b[i]) * double(a[i] - b[i]);
+                energy += double(b[i]) * double(b[i]);
+            }
+            EXPECT_GT(energy, 1e-3) << kind << (changed ? " after a patch change" : " after the macro turned");
+            EXPECT_LT(difference, 1e-8 * energy) << kind << (changed ? " after a patch change" : " after the macro turned");
+        }
+    }
 }

@@ -390,6 +390,54 @@ TEST_F(Processor, UndoRedoAndBankEditsThroughTheProcessor)
     EXPECT_EQ(processor->getProgramName(1), "(empty)");
 }
 
+// An undo or redo that swaps module kinds is a patch change: the voices fade
+// over and rebuild over several blocks, as after a program change, instead of
+// rebuilding every module in one block. A parameter's undo plays on.
+TEST_F(Processor, UndoThatSwapsModuleKindsFadesOverLikeAProgramChange)
+{
+    prepare(48000.0, 48);
+    uint64_t other = 0;
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        processor->state.polyMode = synth_poly_mode_poly;
+        const uint8_t* now = processor->state.currentPatch.body;
+        for (other = 0; other < uint64_t(metapatch_bank_size); ++other)
+            if (metapatch_slot_bytes(processor->state.bank[other].body, metapatch_section_osc, 0)[0] !=
+                metapatch_slot_bytes(now, metapatch_section_osc, 0)[0])
+                break;
+    }
+    ASSERT_LT(other, uint64_t(metapatch_bank_size));
+    const synth_engine_t& e = processor->engineState();
+    auto settled = [&] {
+        for (int b = 0; b < 2000 && (b < 4 || e.patch_reset || e.rebuilding); ++b)
+            play(48, 48);
+        return !e.patch_reset && !e.rebuilding;
+    };
+    play(480, 48, {{0, juce::MidiMessage::noteOn(1, 60, 1.0f)}});
+    processor->loadProgram(other);
+    ASSERT_TRUE(settled());
+
+    processor->undo();
+    play(48, 48);
+    EXPECT_TRUE(e.patch_reset || e.rebuilding);
+    ASSERT_TRUE(settled());
+    processor->redo();
+    play(48, 48);
+    EXPECT_TRUE(e.patch_reset || e.rebuilding);
+    ASSERT_TRUE(settled());
+
+    processor->pushUndoSnapshot();
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        metapatch_slot_bytes(processor->state.currentPatch.body, metapatch_section_general,
+                             metapatch_block_general)[metapatch_general_volume] ^= 1;
+    }
+    play(48, 48);
+    processor->undo();
+    play(48, 48);
+    EXPECT_FALSE(e.patch_reset || e.rebuilding);
+}
+
 TEST_F(Processor, AnUnusableSampleRateGivesSilenceWithoutHanging)
 {
     prepare(10.0, 64); // far outside the converter's ratio limits
