@@ -70,8 +70,7 @@ constexpr bool thorough = true;
 // note-off does not damp, a flute whose breath noise outlasts the note, and
 // the string resonator, which note-off does not damp either and which rings
 // for more than 7 s on its low keys. They leave this list as they are mended.
-const std::set<uint8_t> still_ringing = {synth_osc_kind_vemla_pluk, synth_osc_kind_vemla_flut,
-                                         synth_osc_kind_string_resonator};
+const std::set<uint8_t> still_ringing = {synth_osc_kind_string_resonator};
 
 constexpr double silence = 1e-4; // -80 dBFS
 constexpr uint32_t release_limit_ms = 7000;
