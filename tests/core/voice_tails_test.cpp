@@ -66,10 +66,9 @@ constexpr bool thorough = false;
 constexpr bool thorough = true;
 #endif
 
-// Kinds that still ring on after their note: a plucked string that its
-// note-off does not damp, a flute whose breath noise outlasts the note, and
-// the string resonator, which note-off does not damp either and which rings
-// for more than 7 s on its low keys. They leave this list as they are mended.
+// Kinds that still ring on after their note: the string resonator, which
+// note-off does not damp and which rings for more than 7 s on its low keys.
+// A kind leaves this list once it is mended.
 const std::set<uint8_t> still_ringing = {synth_osc_kind_string_resonator};
 
 constexpr double silence = 1e-4; // -80 dBFS
