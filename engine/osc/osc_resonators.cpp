@@ -96,8 +96,11 @@ void synth_dsp_osc_string_resonator::process(synth_dsp_osc_ctx_t* ctx)
     // Once the level has fallen to 0 (the note is over) the strings are
     // damped as a player's hand damps them: the damping glides to its top
     // within a few milliseconds, all the strings together. A sounding note
-    // lifts the hand at once.
-    let_go = ctx->gate ? 0.0f : (let_go - 1.0f) * synth_osc_block_lag + 1.0f;
+    // lifts the hand at once. Strings never struck are left alone: damping
+    // them would move the loop's smoothed tuning, and the first note would
+    // start from there.
+    struck = struck || b.excitation > 0.0f;
+    let_go = ctx->gate || !struck ? 0.0f : (let_go - 1.0f) * synth_osc_block_lag + 1.0f;
     const float ring_on = (1.0f - frame.damping) * (1.0f - let_go);
     for (int i = 0; i < b.voices; ++i)
     {

@@ -54,6 +54,7 @@ private:
     synth_osc_resonator_frame_t frame;
     float* rings = nullptr; // the work memory, one string's rings after another
     float let_go = 0.0f;    // 0 while the note sounds, gliding to 1 (fully damped) once its level is gone
+    bool struck = false;    // a string has been excited since construction
 };
 SYNTH_DSP_FITS(synth_dsp_osc_string_resonator, synth_osc_slot_memory);
 
