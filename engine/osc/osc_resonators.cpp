@@ -93,14 +93,22 @@ void synth_dsp_osc_string_resonator::process(synth_dsp_osc_ctx_t* ctx)
     resonator_block_t b;
     if (begin_block(frame, ctx, synth_osc_resonator_byte::string_trigger, string_position_lag, b))
         clear_voices();
+    // Once the level has fallen to 0 (the note is over) the strings are
+    // damped as a player's hand damps them: the damping glides to its top
+    // within a few milliseconds, all the strings together. A sounding note
+    // lifts the hand at once. Strings never struck are left alone: damping
+    // them would move the loop's smoothed tuning, and the first note would
+    // start from there.
+    struck = struck || b.excitation > 0.0f;
+    let_go = ctx->gate || !struck ? 0.0f : (let_go - 1.0f) * synth_osc_block_lag + 1.0f;
+    const float ring_on = (1.0f - frame.damping) * (1.0f - let_go);
     for (int i = 0; i < b.voices; ++i)
     {
         const float inc = i == b.active ? b.increment : frame.increment[i];
         if (inc == 0.0f)
             continue;
         synth_dsp_string_process(&string[i], ctx->silence, ctx->scratch_a, ctx->scratch_b, inc, frame.structure,
-                                 frame.brightness, 1.0f - frame.damping, frame.position,
-                                 i == b.active ? b.excitation : 0.0f);
+                                 frame.brightness, ring_on, frame.position, i == b.active ? b.excitation : 0.0f);
         add_block(ctx->output, ctx->scratch_b);
     }
     frame.increment[b.active] = b.increment;

@@ -53,6 +53,8 @@ private:
     synth_dsp_string_t string[synth_osc_resonator_voices] = {};
     synth_osc_resonator_frame_t frame;
     float* rings = nullptr; // the work memory, one string's rings after another
+    float let_go = 0.0f;    // 0 while the note sounds, gliding to 1 (fully damped) once its level is gone
+    bool struck = false;    // a string has been excited since construction
 };
 SYNTH_DSP_FITS(synth_dsp_osc_string_resonator, synth_osc_slot_memory);
 

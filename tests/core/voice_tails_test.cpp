@@ -16,7 +16,6 @@
 #include <cmath>
 #include <ostream>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -65,11 +64,6 @@ constexpr bool thorough = false;
 #else
 constexpr bool thorough = true;
 #endif
-
-// Kinds that still ring on after their note: the string resonator, which
-// note-off does not damp and which rings for more than 7 s on its low keys.
-// A kind leaves this list once it is mended.
-const std::set<uint8_t> still_ringing = {synth_osc_kind_string_resonator};
 
 constexpr double silence = 1e-4; // -80 dBFS
 constexpr uint32_t release_limit_ms = 7000;
@@ -162,8 +156,6 @@ class OscillatorTail : public ::testing::TestWithParam<kind_t>
 TEST_P(OscillatorTail, FallsSilentAndItsVoiceGoesIdle)
 {
     const kind_t k = GetParam();
-    if (still_ringing.count(k.number) != 0)
-        GTEST_SKIP() << "still rings on after its note";
     const metapatch_t patch = oscillator_patch(k.number);
     // The integer resonators of the struck kinds can settle off zero at some
     // keys and not at others.
