@@ -322,6 +322,9 @@ click_row() {
 # The bank list's pixels, saved as view_print saves the patch view's.
 list_print() { save_region 0 56 190 500; }
 chooser_shown() { grep -q '"Import patch"' <<<"$(list_windows)"; }
+# Without a compositor a closed window's shadow can stay on the editor until
+# it is next exposed: expose it, as a desktop would.
+exposed() { DISPLAY=":${display}" xrefresh 2>/dev/null || true; }
 
 # Escape to a window found by its name (a regular expression), sent again
 # while the window stays (as escape_settings_dialog).
@@ -329,10 +332,10 @@ escape_window() {
   local name=$1 what=$2 window
   for _ in $(seq 1 10); do
     window=$(DISPLAY=":${display}" xdotool search --onlyvisible --name "${name}" | head -n 1)
-    [ -n "${window}" ] || return 0
+    [ -n "${window}" ] || { exposed; return 0; }
     DISPLAY=":${display}" xdotool windowfocus --sync "${window}" sleep 0.3 key Escape 2>/dev/null || true
     for _ in $(seq 1 10); do
-      [ -n "$(DISPLAY=":${display}" xdotool search --onlyvisible --name "${name}" | head -n 1)" ] || return 0
+      [ -n "$(DISPLAY=":${display}" xdotool search --onlyvisible --name "${name}" | head -n 1)" ] || { exposed; return 0; }
       sleep 0.1
     done
   done
