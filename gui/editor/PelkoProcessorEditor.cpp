@@ -10,7 +10,6 @@
 #include "patch/catalogue.h"
 #include "patch/load.h"
 #include "patch/patch_file.h"
-#include "engine/voice/audio_input.h"
 #include "tunings/tuning_import.h"
 
 #include <cstring>
@@ -351,8 +350,6 @@ PelkoProcessorEditor::~PelkoProcessorEditor()
                     &processor->tuningsChanged, &processor->clockChanged, &processor->globalsChanged})
         b->removeChangeListener(this);
     processor->setEngineMonitorPoint(11);
-    if (standalone && ppeStandaloneInputUse)
-        ppeStandaloneInputUse(PPEInputUse::editorClosed);
     closeOwnDialogs();
     if (openGLContext != nullptr)
     {
@@ -576,13 +573,6 @@ void PelkoProcessorEditor::refreshForChanges(const char* mask)
         }
 
     signalView.refreshFromPatch(patch, reinterpret_cast<const uint8_t*>(mask));
-
-    if (standalone && ppeStandaloneInputUse)
-        if (const int listens = synth_body_reads_audio_input(patch.body) ? 1 : 0; listens != inputListened)
-        {
-            inputListened = listens;
-            ppeStandaloneInputUse(listens != 0 ? PPEInputUse::listened : PPEInputUse::unused);
-        }
 
     if (auto* view = shownView())
         view->refreshFromPatch(mask);
@@ -1235,7 +1225,6 @@ void PelkoProcessorEditor::applyRendererSetting()
 }
 
 void (*ppeStandaloneAudioSettings)(std::function<void(int)>) = nullptr;
-void (*ppeStandaloneInputUse)(PPEInputUse) = nullptr;
 
 void PelkoProcessorEditor::openSettings()
 {

@@ -377,7 +377,6 @@ private:
     std::unique_ptr<juce::OpenGLContext> openGLContext;
     std::array<PPEValueMeterComponent*, 6> meters{};
     bool standalone = false;
-    int inputListened = -1; // whether the current patch listens to the audio input; -1 not known yet
     juce::Component::SafePointer<juce::Component> keyWindow; // also hears the command keys
     // Shows the whole value of a drop-down that shows a shorter form of it.
     juce::TooltipWindow tooltipWindow{this, 600};

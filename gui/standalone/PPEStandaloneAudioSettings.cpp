@@ -32,60 +32,6 @@ void showStandaloneAudioSettings(std::function<void(int)> onDismissed)
             dialog, juce::ModalCallbackFunction::create(std::move(onDismissed)));
 }
 
-namespace
-{
-
-// The wrapper's input mute, which shows its banner ("Audio input is muted to
-// avoid feedback loop") while it is on. It stands only while the current
-// patch listens to the input: a patch that does not cannot feed back, and the
-// processor hands the engine silence then anyway. The user's own choice (the
-// settings dialog's "Mute audio input", saved by the wrapper) is kept for the
-// patches that listen and restored before the wrapper saves it.
-class InputMuteFollower final : private juce::Value::Listener
-{
-public:
-    void follow(PPEInputUse use)
-    {
-        auto* holder = juce::StandalonePluginHolder::getInstance();
-        if (holder == nullptr || !holder->getProcessorHasPotentialFeedbackLoop())
-            return;
-        if (!attached)
-        {
-            mute.referTo(holder->getMuteInputValue());
-            userMute = bool(mute.getValue());
-            mute.addListener(this);
-            attached = true;
-        }
-        set(use == PPEInputUse::unused ? false : userMute);
-    }
-
-private:
-    void set(bool on)
-    {
-        lastSet = on;
-        mute = on;
-    }
-    // Listeners hear changes later: a value other than the last one set here
-    // is the user's choice.
-    void valueChanged(juce::Value& value) override
-    {
-        if (bool(value.getValue()) != lastSet)
-            userMute = lastSet = bool(value.getValue());
-    }
-
-    juce::Value mute;
-    bool attached = false, userMute = true, lastSet = true;
-};
-
-void followInputUse(PPEInputUse use)
-{
-    static InputMuteFollower follower;
-    follower.follow(use);
-}
-
-} // namespace
-
-// Plain function pointers are set during static initialisation whatever the
+// A plain function pointer is set during static initialisation whatever the
 // order of the translation units.
-[[maybe_unused]] static const bool installed = (ppeStandaloneAudioSettings = showStandaloneAudioSettings,
-                                                ppeStandaloneInputUse = followInputUse, true);
+[[maybe_unused]] static const bool installed = (ppeStandaloneAudioSettings = showStandaloneAudioSettings, true);
