@@ -7,6 +7,7 @@
 
 #include "fx_rig.h"
 #include "macro_rig.h"
+#include "registered_kinds.h"
 #include "signal_measure.h"
 #include "spectrum.h"
 
@@ -21,20 +22,7 @@
 
 namespace {
 
-struct kind_t
-{
-    uint8_t number;
-    const char* name;
-};
-
-std::vector<kind_t> registered()
-{
-    std::vector<kind_t> k;
-#define SYNTH_OSC_KIND(number, cls) k.push_back({number, #cls});
-#include "engine/osc/osc_registry.def"
-#undef SYNTH_OSC_KIND
-    return k;
-}
+using test_kinds::kind_t;
 
 // A rig at the catalogue's defaults with the bytes given as {index, value}.
 struct DefaultRig : MacroRig
@@ -202,7 +190,7 @@ pitch_row_t row_of(uint8_t kind)
 
 TEST(OscPitch, TheTableNamesOnlyRegisteredKinds)
 {
-    const std::vector<kind_t> kinds = registered();
+    const std::vector<kind_t> kinds = test_kinds::oscillator_kinds();
     for (const pitch_row_t& r : pitch_table())
         EXPECT_TRUE(std::any_of(kinds.begin(), kinds.end(), [&](const kind_t& k) { return k.number == r.kind; }))
             << int(r.kind);
@@ -212,7 +200,7 @@ TEST(OscPitch, TheTableNamesOnlyRegisteredKinds)
 // speaks, at its defaults and with its tone bytes moved.
 TEST(OscPitch, EveryPitchedKindPlaysItsKey)
 {
-    for (const kind_t& k : registered())
+    for (const kind_t& k : test_kinds::oscillator_kinds())
     {
         const pitch_row_t row = row_of(k.number);
         if (row.unpitched)

@@ -8,6 +8,7 @@
 #include "engine_harness.h"
 #include "patch/catalogue.h"
 #include "patch_fixtures.h"
+#include "registered_kinds.h"
 #include "signal_measure.h"
 
 #include <gtest/gtest.h>
@@ -23,38 +24,13 @@ namespace {
 
 using test_patches::set;
 
-struct kind_t
-{
-    uint8_t number;
-    const char* name;
-};
-
-std::vector<kind_t> oscillator_kinds()
-{
-    std::vector<kind_t> kinds;
-#define SYNTH_OSC_KIND(number, cls) kinds.push_back({number, #cls});
-#include "engine/osc/osc_registry.def"
-#undef SYNTH_OSC_KIND
-    return kinds;
-}
-
-std::vector<kind_t> effect_kinds()
-{
-    std::vector<kind_t> kinds;
-#define SYNTH_FX_KIND(number, cls) kinds.push_back({number, #cls});
-#include "engine/fx/fx_registry.def"
-#undef SYNTH_FX_KIND
-    return kinds;
-}
+using test_kinds::effect_kinds;
+using test_kinds::kind_t;
+using test_kinds::oscillator_kinds;
 
 std::string kind_name(const ::testing::TestParamInfo<kind_t>& info)
 {
     return info.param.name;
-}
-
-void PrintTo(const kind_t& k, std::ostream* os)
-{
-    *os << k.name;
 }
 
 // Under the sanitizers the renders run many times slower: they take fewer
