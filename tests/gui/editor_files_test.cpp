@@ -9,7 +9,9 @@
 #include "patch/bank.h"
 #include "patch/serial.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -62,12 +64,24 @@ struct RecordingDialogs : PPEFileDialogs
     }
 };
 
-// A folder of its own for each test, removed afterwards.
+// A folder of its own for each test, removed afterwards. mkdtemp makes it
+// atomically: a name merely free when looked at was also taken by another
+// test process running at the same time (the sanitizer build's twin), and
+// whichever finished first deleted the other's files in mid-test.
+juce::File makeScratchFolder()
+{
+    std::string path = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                           .getChildFile("pelko-files-test.XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
+    if (mkdtemp(path.data()) == nullptr)
+        ADD_FAILURE() << "no scratch folder: " << std::strerror(errno);
+    return juce::File(path);
+}
+
 struct ScratchFolder
 {
-    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("pelko-files-test", "");
-    ScratchFolder() { folder.createDirectory(); }
+    juce::File folder = makeScratchFolder();
     ~ScratchFolder() { folder.deleteRecursively(); }
     juce::File file(const juce::String& name) const { return folder.getChildFile(name); }
     juce::File withBytes(const juce::String& name, const void* data, size_t size) const
