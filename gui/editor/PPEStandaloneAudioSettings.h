@@ -8,3 +8,15 @@
 // Opens the device settings dialog; onDismissed receives the dialog's result
 // when it closes, and also when no dialog could be opened.
 extern void (*ppeStandaloneAudioSettings)(std::function<void(int)> onDismissed);
+
+// What the editor tells the standalone program about the audio input: the
+// wrapper mutes the input against feedback and says so in a banner, which
+// matters only while an input device is open and the current patch listens
+// to it. Installed like the settings; null elsewhere.
+enum class PPEInputUse
+{
+    unused,       // the current patch ignores the input
+    listened,     // the current patch listens to it
+    editorClosed, // the user's own choice goes back for the wrapper to save
+};
+extern void (*ppeStandaloneInputUse)(PPEInputUse use);

@@ -10,6 +10,7 @@
 #include "patch/catalogue.h"
 #include "patch/load.h"
 #include "patch/patch_file.h"
+#include "engine/voice/audio_input.h"
 #include "tunings/tuning_import.h"
 
 #include <cstring>
@@ -189,6 +190,9 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
     processor->setEngineMonitorPoint(effectiveMonitorPoint());
     signalView.setMonitorPoint(uint32_t(effectiveMonitorPoint()));
     refreshMonitorButton();
+    // At once, not at the first refresh: the standalone window sizes itself
+    // for its input banner as soon as the editor is built.
+    tellStandaloneInputUse();
 
     if (standalone)
         if (auto* settings = getSettings(); settings != nullptr && !settings->getBoolValue("DidFirstRun", false))
@@ -350,6 +354,8 @@ PelkoProcessorEditor::~PelkoProcessorEditor()
                     &processor->tuningsChanged, &processor->clockChanged, &processor->globalsChanged})
         b->removeChangeListener(this);
     processor->setEngineMonitorPoint(11);
+    if (standalone && ppeStandaloneInputUse)
+        ppeStandaloneInputUse(PPEInputUse::editorClosed);
     closeOwnDialogs();
     if (openGLContext != nullptr)
     {
@@ -573,6 +579,8 @@ void PelkoProcessorEditor::refreshForChanges(const char* mask)
         }
 
     signalView.refreshFromPatch(patch, reinterpret_cast<const uint8_t*>(mask));
+
+    tellStandaloneInputUse();
 
     if (auto* view = shownView())
         view->refreshFromPatch(mask);
@@ -1225,6 +1233,18 @@ void PelkoProcessorEditor::applyRendererSetting()
 }
 
 void (*ppeStandaloneAudioSettings)(std::function<void(int)>) = nullptr;
+void (*ppeStandaloneInputUse)(PPEInputUse) = nullptr;
+
+void PelkoProcessorEditor::tellStandaloneInputUse()
+{
+    if (!standalone || !ppeStandaloneInputUse)
+        return;
+    const int listens = synth_body_reads_audio_input(processor->state.currentPatch.body) ? 1 : 0;
+    if (listens == inputListened)
+        return;
+    inputListened = listens;
+    ppeStandaloneInputUse(listens != 0 ? PPEInputUse::listened : PPEInputUse::unused);
+}
 
 void PelkoProcessorEditor::openSettings()
 {

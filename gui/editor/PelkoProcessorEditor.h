@@ -208,6 +208,9 @@ public:
     void applyRendererSetting();
     bool drawsWithOpenGL() const { return openGLContext != nullptr; }
     void openSettings();
+    // Tells the standalone program whether the current patch listens to the
+    // audio input, when that changes.
+    void tellStandaloneInputUse();
 
     // Patch and bank files (PelkoProcessorEditorFiles.cpp). Each command
     // shows its own chooser or dialog and reports its own failures; a file
@@ -377,6 +380,7 @@ private:
     std::unique_ptr<juce::OpenGLContext> openGLContext;
     std::array<PPEValueMeterComponent*, 6> meters{};
     bool standalone = false;
+    int inputListened = -1; // whether the current patch listens to the audio input; -1 not known yet
     juce::Component::SafePointer<juce::Component> keyWindow; // also hears the command keys
     // Shows the whole value of a drop-down that shows a shorter form of it.
     juce::TooltipWindow tooltipWindow{this, 600};

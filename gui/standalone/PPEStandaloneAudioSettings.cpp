@@ -6,6 +6,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "gui/editor/PPEStandaloneAudioSettings.h"
+#include "gui/standalone/PPEStandaloneInputMute.h"
 
 void showStandaloneAudioSettings(std::function<void(int)> onDismissed)
 {
@@ -32,6 +33,7 @@ void showStandaloneAudioSettings(std::function<void(int)> onDismissed)
             dialog, juce::ModalCallbackFunction::create(std::move(onDismissed)));
 }
 
-// A plain function pointer is set during static initialisation whatever the
+// Plain function pointers are set during static initialisation whatever the
 // order of the translation units.
-[[maybe_unused]] static const bool installed = (ppeStandaloneAudioSettings = showStandaloneAudioSettings, true);
+[[maybe_unused]] static const bool installed = (ppeStandaloneAudioSettings = showStandaloneAudioSettings,
+                                                ppeStandaloneInputUse = ppeFollowStandaloneInputUse, true);

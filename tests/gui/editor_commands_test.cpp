@@ -25,19 +25,6 @@ using Editor = PelkoProcessorEditor;
 
 void dispatchMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); }
 
-// JUCE takes a program for a standalone one when it has an application
-// factory; the editor asks exactly that.
-struct ProgramKind
-{
-    juce::JUCEApplicationBase::CreateInstanceFunction saved = juce::JUCEApplicationBase::createInstance;
-    explicit ProgramKind(bool standalone)
-    {
-        juce::JUCEApplicationBase::createInstance =
-            standalone ? +[]() -> juce::JUCEApplicationBase* { return nullptr; } : nullptr;
-    }
-    ~ProgramKind() { juce::JUCEApplicationBase::createInstance = saved; }
-};
-
 // The stand-ins: file choosers and dialogs, the standalone device settings
 // and the desktop that opens the manual. Each records what it was asked.
 struct Seams : PPEFileDialogs

@@ -4,6 +4,9 @@
 // patch plays as soon as it is chosen.
 #include "editor_test_support.h"
 
+#include "engine/voice/audio_input.h"
+#include "engine/voice/voice_block.h"
+#include "gui/editor/PPEStandaloneAudioSettings.h"
 #include "gui/editor/PPETunings.h"
 
 #include <functional>
@@ -151,4 +154,41 @@ TEST_F(CurrentPatch, TheTuningButtonNamesTheChosenTuningAtOnce)
     editor->getCommandManager().invokeDirectly(PelkoProcessorEditor::undoCommand, false);
     refreshAfterPatchChange();
     EXPECT_EQ(button->text, "TUN3");
+}
+
+// The standalone program's input mute (and its banner) follows whether the
+// current patch listens to the audio input; the editor's close hands the
+// user's choice back before the program saves it.
+TEST(InputMute, FollowsWhetherThePatchListensToTheInput)
+{
+    static std::vector<PPEInputUse> told;
+    told.clear();
+    auto* saved = ppeStandaloneInputUse;
+    ppeStandaloneInputUse = [](PPEInputUse use) { told.push_back(use); };
+    {
+        const ProgramKind kind(true);
+        auto* defaultLook = &juce::LookAndFeel::getDefaultLookAndFeel();
+        PelkoProcessor processor;
+        prepareEditorTestSettings(*processor.settingsStore.getUserSettings());
+        {
+            PelkoProcessorEditor editor(processor);
+            editor.patchRefreshTimer.callback();
+            ASSERT_FALSE(synth_body_reads_audio_input(processor.state.currentPatch.body));
+            EXPECT_EQ(told, std::vector<PPEInputUse>{PPEInputUse::unused});
+
+            using namespace synth_voice_stage;
+            editor.submitEdit(setEdit(0, 2, mix_input_source, mix_input_left)); // Main takes the left input
+            editor.changesTimer.callback();
+            editor.submitEdit(setEdit(0, 2, 0, 90)); // an edit that changes nothing about the input
+            editor.changesTimer.callback();
+            EXPECT_EQ(told, (std::vector<PPEInputUse>{PPEInputUse::unused, PPEInputUse::listened}));
+            editor.getCommandManager().invokeDirectly(PelkoProcessorEditor::undoCommand, false);
+            editor.getCommandManager().invokeDirectly(PelkoProcessorEditor::undoCommand, false);
+            editor.patchRefreshTimer.callback();
+        }
+        EXPECT_EQ(told, (std::vector<PPEInputUse>{PPEInputUse::unused, PPEInputUse::listened, PPEInputUse::unused,
+                                                  PPEInputUse::editorClosed}));
+        juce::LookAndFeel::setDefaultLookAndFeel(defaultLook);
+    }
+    ppeStandaloneInputUse = saved;
 }

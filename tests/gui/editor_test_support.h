@@ -18,6 +18,19 @@ inline void prepareEditorTestSettings(juce::PropertiesFile& settings)
     settings.setValue("FeedbackSpeed", 2);
 }
 
+// JUCE takes a program for a standalone one when it has an application
+// factory; the editor asks exactly that.
+struct ProgramKind
+{
+    juce::JUCEApplicationBase::CreateInstanceFunction saved = juce::JUCEApplicationBase::createInstance;
+    explicit ProgramKind(bool standalone)
+    {
+        juce::JUCEApplicationBase::createInstance =
+            standalone ? +[]() -> juce::JUCEApplicationBase* { return nullptr; } : nullptr;
+    }
+    ~ProgramKind() { juce::JUCEApplicationBase::createInstance = saved; }
+};
+
 struct EditorFixture : testing::Test
 {
     // The editor makes its look and feel JUCE's default while it lives and
