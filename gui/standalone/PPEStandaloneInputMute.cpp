@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-PPEStandaloneInputMute::PPEStandaloneInputMute(juce::StandalonePluginHolder& holder, juce::Component& w)
-    : devices(holder.deviceManager), window(&w)
+PPEStandaloneInputMute::PPEStandaloneInputMute(juce::StandalonePluginHolder& h, juce::Component& w)
+    : holder(h), devices(h.deviceManager), window(&w)
 {
-    mute.referTo(holder.getMuteInputValue());
+    mute.referTo(h.getMuteInputValue());
     userMute = lastSet = bool(mute.getValue());
     mute.addListener(this);
     devices.addChangeListener(this);
@@ -59,19 +59,43 @@ void PPEStandaloneInputMute::componentMovedOrResized(juce::Component&, bool, boo
         keepOnScreen();
 }
 
-// Not while the user drags the window's edge: that is their own size.
+// The editor's bottom (the on-screen keyboard) stays on the screen: the
+// window moves up as far as its title bar allows, and where the screen is
+// too short even then, the editor gives up the banner's height until the
+// banner goes. Not while the user drags the window's edge: that is their
+// own size.
 void PPEStandaloneInputMute::keepOnScreen()
 {
-    if (window == nullptr || !window->isOnDesktop() || !window->isShowing()
+    auto* editor = holder.processor != nullptr ? holder.processor->getActiveEditor() : nullptr;
+    if (keeping || window == nullptr || editor == nullptr || !window->isShowing()
         || juce::Desktop::getInstance().getMainMouseSource().isDragging())
         return;
-    const auto bounds = window->getScreenBounds();
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(bounds);
-    if (display == nullptr || bounds.getBottom() <= display->userArea.getBottom())
+    const juce::ScopedValueSetter<bool> once(keeping, true);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(window->getScreenBounds());
+    if (display == nullptr)
         return;
-    const int top = std::max(display->userArea.getY(), display->userArea.getBottom() - bounds.getHeight());
-    if (top < bounds.getY())
-        window->setTopLeftPosition(bounds.getX(), top);
+    const auto area = display->userArea;
+    int over = editor->getScreenBounds().getBottom() - area.getBottom();
+    if (over > 0)
+    {
+        if (const int up = std::min(over, window->getY() - area.getY()); up > 0)
+        {
+            window->setTopLeftPosition(window->getX(), window->getY() - up);
+            over -= up;
+        }
+        const int minimum = editor->getConstrainer() != nullptr ? editor->getConstrainer()->getMinimumHeight() : 0;
+        if (const int give = std::min(over, editor->getHeight() - minimum); over > 0 && give > 0)
+        {
+            shrunk += give;
+            editor->setSize(editor->getWidth(), editor->getHeight() - give);
+        }
+    }
+    else if (shrunk > 0)
+    {
+        const int back = std::min(shrunk, -over);
+        shrunk -= back;
+        editor->setSize(editor->getWidth(), editor->getHeight() + back);
+    }
 }
 
 namespace

@@ -8,8 +8,10 @@
 // own choice goes back to the wrapper, which saves it, when the editor closes.
 //
 // The wrapper grows its window by the banner's height (and shrinks it back),
-// so the editor keeps its size; a window that grows past the bottom of the
-// screen is moved up, so the on-screen keyboard stays whole.
+// so the editor keeps its size. A window that grows past the bottom of the
+// screen is moved up, and on a screen too short for the editor and the
+// banner the editor gives up the banner's height while it shows: the
+// on-screen keyboard at the editor's bottom stays whole.
 #pragma once
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -38,10 +40,13 @@ private:
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
     void componentMovedOrResized(juce::Component&, bool wasMoved, bool wasResized) override;
 
+    juce::StandalonePluginHolder& holder;
     juce::AudioDeviceManager& devices;
     juce::Component::SafePointer<juce::Component> window;
     juce::Value mute;
     bool userMute = true, lastSet = true, patchListens = false;
+    bool keeping = false; // keepOnScreen's own moves and resizes come back to it
+    int shrunk = 0;       // how much height the editor gave up to a short screen
 };
 
 // What the editor's ppeStandaloneInputUse calls in the standalone program:

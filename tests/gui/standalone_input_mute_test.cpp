@@ -168,6 +168,7 @@ TEST_F(StandaloneInputMute, TheBannerShowsOnlyWhileAnOpenInputFeedsAListeningPat
     const auto editorSize = editor->getBounds().withZeroOrigin();
     ASSERT_EQ(editorSize, juce::Rectangle<int>(1250, 768));
     const int plainHeight = window->getHeight(), plainTop = editorTop();
+    const int bannerHeight = 30; // the wrapper's
 
     // The start-up patch ignores the input: no mute and no banner, with an
     // input or without; a listening patch without an input neither.
@@ -181,26 +182,30 @@ TEST_F(StandaloneInputMute, TheBannerShowsOnlyWhileAnOpenInputFeedsAListeningPat
     EXPECT_EQ(window->getHeight(), plainHeight);
 
     // An open input and a listening patch: muted, and the window grows by the
-    // banner above the editor, which keeps its size and stays on the screen
-    // (as far as the screen is tall enough: the title bar never leaves it),
-    // also from the bottom of the screen.
+    // banner above the editor, also from the bottom of the screen. The editor
+    // keeps its size where the screen has room for both, and gives up just
+    // the height the screen lacks where it has not; the title bar stays on
+    // the screen and the on-screen keyboard whole.
     window->setTopLeftPosition(window->getX(), std::max(area.getY(), area.getBottom() - plainHeight));
     dispatchMessages();
     useCard(true);
     EXPECT_TRUE(muted());
-    const int bannerHeight = window->getHeight() - plainHeight;
-    EXPECT_EQ(bannerHeight, 30);
+    const int given = editorSize.getHeight() - editor->getHeight();
+    EXPECT_EQ(editor->getWidth(), editorSize.getWidth());
+    EXPECT_EQ(window->getHeight(), plainHeight + bannerHeight - given);
     EXPECT_EQ(editorTop(), plainTop + bannerHeight);
-    EXPECT_EQ(editor->getBounds().withZeroOrigin(), editorSize);
     EXPECT_GE(window->getY(), area.getY());
-    if (window->getHeight() <= area.getHeight())
-    {
-        auto* keyboard = findChild<juce::MidiKeyboardComponent>(*editor);
-        ASSERT_NE(keyboard, nullptr);
-        EXPECT_TRUE(area.contains(keyboard->getScreenBounds())) << keyboard->getScreenBounds().toString();
-    }
+    auto* keyboard = findChild<juce::MidiKeyboardComponent>(*editor);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(area.contains(keyboard->getScreenBounds())) << keyboard->getScreenBounds().toString();
+    if (plainTop + bannerHeight + editorSize.getHeight() <= area.getHeight())
+        EXPECT_EQ(given, 0);
     else
+    {
+        EXPECT_GT(given, 0);
         EXPECT_EQ(window->getY(), area.getY());
+        EXPECT_EQ(editor->getScreenBounds().getBottom(), area.getBottom());
+    }
 
     // The patch stops listening, or the input closes: the banner goes and the
     // window is as before.
@@ -208,6 +213,7 @@ TEST_F(StandaloneInputMute, TheBannerShowsOnlyWhileAnOpenInputFeedsAListeningPat
     EXPECT_FALSE(muted());
     EXPECT_EQ(window->getHeight(), plainHeight);
     EXPECT_EQ(editorTop(), plainTop);
+    EXPECT_EQ(editor->getBounds().withZeroOrigin(), editorSize);
     listen(true);
     EXPECT_TRUE(muted());
     useCard(false);
