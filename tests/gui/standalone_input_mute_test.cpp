@@ -195,6 +195,7 @@ TEST_F(StandaloneInputMute, TheBannerShowsOnlyWhileAnOpenInputFeedsAListeningPat
     EXPECT_EQ(window->getHeight(), plainHeight + bannerHeight - given);
     EXPECT_EQ(editorTop(), plainTop + bannerHeight);
     EXPECT_GE(window->getY(), area.getY());
+    editor->layoutTimer.callback(); // the layout a resize asks for, not left to a timer
     auto* keyboard = findChild<juce::MidiKeyboardComponent>(*editor);
     ASSERT_NE(keyboard, nullptr);
     EXPECT_TRUE(area.contains(keyboard->getScreenBounds())) << keyboard->getScreenBounds().toString();
