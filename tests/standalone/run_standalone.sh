@@ -471,6 +471,11 @@ drive_commands() {
   border=$(( (w - 1250) / 2 ))
   editor_x=$(( $(sed -n 's/^ *Absolute upper-left X: *//p' <<<"${geometry}") + border ))
   editor_y=$(( $(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"${geometry}") + h - border - 768 ))
+  # The recorder is an output only: with no input open, no input banner
+  # ("Audio input is muted to avoid feedback loop", 30 pixels) sits between
+  # the title bar (26 pixels) and the editor.
+  [ $((h - 768 - 2 * border)) -le 26 ] \
+    || fail "the window is $((h - 768 - 2 * border)) pixels taller than its editor, title bar and border: an input banner with no input open?"
 
   # The keyboard is the editor's bottom 48 pixels; the screen may end inside it.
   key_y=$(DISPLAY=":${display}" xwininfo -root | sed -n 's/^ *Height: //p')
