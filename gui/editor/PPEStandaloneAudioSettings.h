@@ -1,6 +1,6 @@
 // The standalone program's audio and MIDI device settings, as the editor
-// reaches them. Only the standalone build installs the function (before
-// main runs); in the plug-in and the tests it stays null.
+// reaches them. Only the standalone build installs the functions (before
+// main runs); in the plug-in they stay null, and tests install their own.
 #pragma once
 
 #include <functional>
