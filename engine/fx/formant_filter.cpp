@@ -34,6 +34,39 @@ inline int16_t toward_zero(int16_t v)
     return int16_t(v - (v > 0) + (v < 0));
 }
 
+// One block of the resonators from the 16-bit inputs xs into wet; a quiet
+// block has no input and leads the states inside the band toward zero.
+template <bool quiet>
+void resonate(synth_dsp_fx_formant_filter& s, const int16_t* xs, float* wet)
+{
+    constexpr int formants = synth_dsp_fx_formant_filter::formants;
+    int32_t band[formants] = {};
+    if constexpr (quiet)
+        for (int k = 0; k < formants; ++k)
+            band[k] = quiet_band(s.coefficient[k]);
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        const int64_t x = quiet ? 0 : xs[i];
+        int32_t sum = 0;
+        for (int k = 0; k < formants; ++k)
+        {
+            const int64_t f = s.coefficient[k];
+            synth_dsp_fx_formant_filter::resonator_t& r = s.resonator[k];
+            r.low_pass = saturate(r.low_pass + ((f * r.band_pass) >> 15));
+            r.band_pass = saturate(r.band_pass + ((f * (x - r.low_pass - (r.band_pass >> 6))) >> 15));
+            if constexpr (quiet)
+                if (r.band_pass < band[k] && r.band_pass > -band[k] && r.low_pass < band[k] && r.low_pass > -band[k])
+                {
+                    r.low_pass = toward_zero(r.low_pass);
+                    r.band_pass = toward_zero(r.band_pass);
+                }
+            sum += (int32_t(s.amplitude[k]) * r.band_pass) >> 15;
+        }
+        // The sum wraps around in 16 bits before the soft clip.
+        wet[i] = synth_dsp_soft_clip(float(int16_t(uint16_t(uint32_t(sum)))) * (1.0f / 32767.0f));
+    }
+}
+
 } // namespace
 
 void synth_dsp_fx_formant_filter::process(synth_dsp_fx_ctx_t* ctx)
@@ -41,42 +74,31 @@ void synth_dsp_fx_formant_filter::process(synth_dsp_fx_ctx_t* ctx)
     vowel_glide = synth_dsp_glide(vowel_glide, synth_dsp_fx_unipolar(ctx, vowel), synth_dsp_fx_glide_block);
     age_glide = synth_dsp_glide(age_glide, synth_dsp_fx_unipolar(ctx, age), synth_dsp_fx_glide_block);
     int16_t lookup[2 * formants];
-    int32_t band[formants];
     synth_dsp_formant_lookup(lookup, vowel_glide, age_glide);
     for (int k = 0; k < formants; ++k)
     {
         amplitude[k] = lookup[k];
         coefficient[k] = lookup[formants + k];
-        band[k] = quiet_band(coefficient[k]);
     }
 
     float* bus = synth_dsp_fx_bus(ctx);
     float* wet = ctx->scratch_a;
     synth_dsp_fx_send(bus, wet, &send_glide, synth_dsp_fx_unipolar(ctx, send));
 
+    int16_t xs[synth_block_size];
+    int last_heard = -1;
     for (int i = 0; i < synth_block_size; ++i)
     {
-        const int64_t x = synth_dsp_fx_q15_wrapped(wet[i]);
-        silent_samples = x != 0 ? 0 : std::min(silent_samples + 1, quiet_after_samples);
-        const bool quiet = silent_samples == quiet_after_samples;
-        int32_t sum = 0;
-        for (int k = 0; k < formants; ++k)
-        {
-            const int64_t f = coefficient[k];
-            resonator_t& r = resonator[k];
-            r.low_pass = saturate(r.low_pass + ((f * r.band_pass) >> 15));
-            r.band_pass = saturate(r.band_pass + ((f * (x - r.low_pass - (r.band_pass >> 6))) >> 15));
-            if (quiet && r.band_pass < band[k] && r.band_pass > -band[k] && r.low_pass < band[k] &&
-                r.low_pass > -band[k])
-            {
-                r.low_pass = toward_zero(r.low_pass);
-                r.band_pass = toward_zero(r.band_pass);
-            }
-            sum += (int32_t(amplitude[k]) * r.band_pass) >> 15;
-        }
-        // The sum wraps around in 16 bits before the soft clip.
-        wet[i] = synth_dsp_soft_clip(float(int16_t(uint16_t(uint32_t(sum)))) * (1.0f / 32767.0f));
+        xs[i] = synth_dsp_fx_q15_wrapped(wet[i]);
+        last_heard = xs[i] != 0 ? i : last_heard;
     }
+    const bool quiet = last_heard < 0 && silent_samples >= quiet_after_samples;
+    silent_samples = last_heard < 0 ? std::min(silent_samples + synth_block_size, quiet_after_samples)
+                                    : uint32_t(synth_block_size - 1 - last_heard);
+    if (quiet)
+        resonate<true>(*this, xs, wet);
+    else
+        resonate<false>(*this, xs, wet);
 
     synth_dsp_fx_dry_wet(bus, wet, &mix_glide, synth_dsp_fx_unipolar(ctx, dry_wet));
 }

@@ -30,7 +30,7 @@ public:
         int16_t low_pass;
         int16_t band_pass;
     } resonator[formants] = {};
-    uint32_t silent_samples = 0; // of input in a row, up to the 50 ms that count as silence
+    uint32_t silent_samples = 0; // of input in a row, counted up to the 50 ms that make silence
     float send_glide = 0.0f;
     float mix_glide = 0.0f;
     float vowel_glide = 0.0f;
