@@ -1,6 +1,8 @@
 // Five parallel two-pole resonators tuned to the formants of a vowel, in
 // 16-bit fixed point with wrap-around in their sum, soft-clipped. Vowel and
-// age are continuous; the formants come from the shared formant lookup.
+// age are continuous; the formants come from the shared formant lookup. Once
+// the input has been silent for 50 ms, what is left of their ring is led to
+// zero, where the integer arithmetic alone would hold it in a limit cycle.
 #pragma once
 
 #include "engine/fx/fx_common.h"
@@ -30,6 +32,7 @@ public:
         int16_t low_pass;
         int16_t band_pass;
     } resonator[formants] = {};
+    uint32_t silent_samples = 0; // of input in a row, counted up to the 50 ms that make silence
     float send_glide = 0.0f;
     float mix_glide = 0.0f;
     float vowel_glide = 0.0f;

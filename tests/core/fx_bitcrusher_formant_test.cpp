@@ -177,3 +177,36 @@ TEST(FormantFilter, WithoutSendTheResonatorsDecayFreely)
     EXPECT_GT(signal_measure::rms(std::vector<float>(y.begin(), y.begin() + 480)), 1e-3);
     EXPECT_LT(signal_measure::rms(y, 47000), 1e-4);
 }
+
+// Whatever ring a tone leaves in the 16-bit resonators, once the input has
+// stopped they come to rest at exactly zero: a resonator whose damping moves
+// it by less than a unit a sample must not settle in a limit cycle that a
+// released voice would carry for ever.
+TEST(FormantFilter, RingComesToRestAtExactlyZeroOnceTheInputStops)
+{
+    int rested_late = 0;
+    for (uint8_t vowel : {0, 40, 64, 100, 127})
+        for (uint8_t age : {0, 60, 127})
+            for (float hz : {110.0f, 440.0f, 1500.0f})
+            {
+                FxRig r(formant_kind);
+                r.params[formant::vowel] = vowel;
+                r.params[formant::age] = age;
+                r.params[formant::dry_wet] = 127;
+                const float w = 2.0f * float(M_PI) * hz / 48000.0f;
+                r.settled(12000, [w](size_t n) { return 0.3f * std::sin(w * float(n)); });
+                // A second for the ring to die away, then half a second of nothing at all.
+                r.run(48000, nullptr);
+                const std::vector<float> after = r.run(24000, nullptr);
+                const auto* fx = reinterpret_cast<const formant*>(r.fx);
+                bool zero = true;
+                for (float v : after)
+                    zero = zero && v == 0.0f;
+                for (const auto& res : fx->resonator)
+                    zero = zero && res.low_pass == 0 && res.band_pass == 0;
+                EXPECT_TRUE(zero) << "vowel " << int(vowel) << " age " << int(age) << " after " << hz
+                                  << " Hz: " << signal_measure::db(signal_measure::rms(after)) << " dBFS left";
+                rested_late += zero ? 0 : 1;
+            }
+    EXPECT_EQ(rested_late, 0);
+}

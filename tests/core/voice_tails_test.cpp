@@ -5,7 +5,9 @@
 // added later is covered from its first line there.
 #include "engine/fx/fx_registry.h"
 #include "engine/osc/osc_registry.h"
+#include "engine/dsp_common.h"
 #include "engine_harness.h"
+#include "fx_rig.h"
 #include "patch/catalogue.h"
 #include "patch_fixtures.h"
 #include "registered_kinds.h"
@@ -158,6 +160,73 @@ TEST_P(EffectTail, FallsSilentAndItsVoiceGoesIdle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, EffectTail, ::testing::ValuesIn(effect_kinds()), kind_name);
+
+// A sawtooth through the formant filter alone, at settings and keys where
+// its 16-bit resonators, once nothing reached them any more, settled in a
+// limit cycle that sang on at -70 dBFS and kept the voice from going idle.
+TEST(FormantFilterTail, FallsSilentAndItsVoiceGoesIdle)
+{
+    struct Case
+    {
+        uint8_t vowel, age, dry_wet, key;
+    };
+    for (const Case& c : {Case {40, 60, 127, 48}, Case {0, 0, 127, 36}, Case {0, 0, 23, 60}, Case {100, 0, 127, 72},
+                          Case {127, 127, 127, 60}})
+    {
+        metapatch_t patch = oscillator_patch(synth_osc_kind_sawtooth);
+        set(&patch, metapatch_section_fx, 0, 0, synth_fx_kind_formant_filter);
+        set(&patch, metapatch_section_fx, 0, synth_dsp_fx_formant_filter::dry_wet, c.dry_wet);
+        set(&patch, metapatch_section_fx, 0, synth_dsp_fx_formant_filter::vowel, c.vowel);
+        set(&patch, metapatch_section_fx, 0, synth_dsp_fx_formant_filter::age, c.age);
+        expect_falls_silent(tail_after_note(patch, c.key),
+                            "vowel " + std::to_string(c.vowel) + " age " + std::to_string(c.age) + " dry/wet " +
+                                std::to_string(c.dry_wet) + " key " + std::to_string(c.key));
+    }
+}
+
+// ---- What an effect leaves once its input stops -------------------------------
+
+class EffectResidue : public ::testing::TestWithParam<kind_t>
+{
+};
+
+// Every effect at its default bytes, fed for a second with noise and with
+// tones (both buses) at a loud, a quiet and a faint level, then silence: what
+// it leaves that a voice passes (its output through the voice's DC blocker)
+// falls below -110 dBFS within 10 s. A state that sustains itself with no
+// input, such as a limit cycle of integer arithmetic or a rounding that never
+// reaches zero, would hold a released voice for ever.
+TEST_P(EffectResidue, FallsBelowMinus110DbfsOnceTheInputStops)
+{
+    const kind_t k = GetParam();
+    const std::vector<float> levels = thorough ? std::vector<float> {1.0f, 1e-2f, 1e-3f} : std::vector<float> {1e-2f};
+    for (float level : levels)
+        for (float hz : {0.0f, 110.0f, 440.0f, 1500.0f}) // 0: noise
+        {
+            FxRig rig(k.number);
+            std::mt19937 rng(k.number);
+            std::uniform_real_distribution<float> noise(-level, level);
+            const float w = 2.0f * float(M_PI) * hz / 48000.0f;
+            const auto input = [&](size_t n) { return hz == 0.0f ? noise(rng) : level * std::sin(w * float(n)); };
+            rig.run(48000, input, input);
+            synth_dc_blocker_t dc_main {}, dc_aux {};
+            double left = 0.0;
+            constexpr int seconds = 10;
+            for (int b = 0; b < seconds * 1000; ++b)
+            {
+                rig.block(nullptr, nullptr);
+                synth_dc_block_pair(dc_main, dc_aux, rig.main, rig.aux);
+                if (b >= (seconds - 1) * 1000)
+                    for (int i = 0; i < synth_block_size; ++i)
+                        left = std::max({left, double(std::fabs(rig.main[i])), double(std::fabs(rig.aux[i]))});
+            }
+            EXPECT_LT(signal_measure::db(left), -110.0)
+                << k.name << " after " << (hz == 0.0f ? std::string("noise") : std::to_string(int(hz)) + " Hz")
+                << " at " << signal_measure::db(level) << " dBFS";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, EffectResidue, ::testing::ValuesIn(effect_kinds()), kind_name);
 
 // ---- DC ---------------------------------------------------------------------
 
