@@ -102,24 +102,49 @@ TEST_F(CurrentPatch, ItsRowComesIntoViewWheneverThePatchChanges)
     }
 }
 
-// With the bank list focused after a click, Ctrl+Down plays the next patch
-// instead of moving the list's highlight.
-TEST_F(CurrentPatch, CtrlDownInTheFocusedBankListStepsThePatch)
+// A click on a bank row leaves the keyboard focus in the list, and Ctrl+Down
+// there plays the next patch instead of moving the list's highlight: two of
+// them straight after the click, before any refresh has run, end two patches
+// on from the clicked one, with that row alone selected (and so do two with
+// the click's refresh run between them).
+TEST_F(CurrentPatch, CtrlDownAfterAClickInTheBankListStepsThePatch)
 {
     editor->addToDesktop(0);
     editor->setVisible(true);
-    ASSERT_NE(editor->getPeer(), nullptr);
-    processor->loadProgram(4);
-    refreshAfterPatchChange();
-    list().grabKeyboardFocus();
-    ASSERT_TRUE(list().hasKeyboardFocus(true));
-
-    for (const int expected : {5, 6})
+    auto* peer = editor->getPeer();
+    ASSERT_NE(peer, nullptr);
+    auto mouse = [&](int row, juce::ModifierKeys mods)
     {
+        const auto at = editor->getLocalPoint(&list(), list().getRowPosition(row, true).getCentre()).toFloat();
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    };
+    const struct
+    {
+        int from, clicked;
+        bool refreshBetweenKeys;
+    } cases[] = {{6, 4, false}, {4, 6, true}, {0, 9, false}, {9, 8, true}};
+    for (const auto& [from, clicked, refreshBetweenKeys] : cases)
+    {
+        SCOPED_TRACE("from row " + std::to_string(from) + ", a click on row " + std::to_string(clicked));
+        processor->loadProgram(uint64_t(from));
+        refreshAfterPatchChange();
+        mouse(clicked, juce::ModifierKeys::leftButtonModifier);
+        mouse(clicked, {});
+        ASSERT_EQ(processor->state.bankIndex, uint64_t(clicked));
+        ASSERT_TRUE(list().hasKeyboardFocus(true));
+        EXPECT_TRUE(pressInList(ctrlDown));
+        if (refreshBetweenKeys)
+        {
+            refreshAfterPatchChange();
+            EXPECT_EQ(list().getSelectedRow(), clicked + 1);
+        }
         EXPECT_TRUE(pressInList(ctrlDown));
         refreshAfterPatchChange();
-        EXPECT_EQ(processor->state.bankIndex, uint64_t(expected));
-        EXPECT_EQ(list().getSelectedRow(), expected);
+        EXPECT_EQ(processor->state.bankIndex, uint64_t(clicked + 2));
+        EXPECT_TRUE(samePatch(processor->state.currentPatch, processor->state.bank[clicked + 2]));
+        EXPECT_EQ(list().getSelectedRow(), clicked + 2);
         EXPECT_EQ(list().getNumSelectedRows(), 1);
     }
     editor->removeFromDesktop();

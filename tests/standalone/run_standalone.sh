@@ -212,21 +212,23 @@ save_region() {
   editor_region "$@" >"${file}"
   echo "${file}"
 }
-# Whether two saved views show the same: drawn in software, the same view can
-# differ by a few units in a handful of antialiased pixels after other
-# repaints, so at most 64 bytes that differ by at most 24 count as the same.
-# A real change (a patch, a view, an edit) changes thousands.
+# Whether two saved views show the same to the eye. The same view drawn
+# after different repaints (another patch before it, another set of dirty
+# regions) is not always the same to the bit: antialiased edges come out a
+# unit or two apart, and a faint edge left by one repaint can run down a
+# whole column of pixels. So a byte that differs by at most 4 units does not
+# count, and of the others at most 64 may differ, by at most 24. A real
+# change (a patch, a view, an edit) changes thousands by far more.
 same_pictures() {
   cmp -s "$1" "$2" && return 0
   [ "$(stat -c %s "$1")" = "$(stat -c %s "$2")" ] || return 1
-  local diffs
-  diffs=$(cmp -l "$1" "$2" 2>/dev/null | head -n 65 || true)
+  # (From a process substitution: awk stops at the first real difference,
+  # and cmp's status does not count.)
   awk '
-    { n++; d = 0; a = $2; b = $3
-      for (i = 1; i <= length(a); i++) d = d * 8 + substr(a, i, 1)
-      e = 0; for (i = 1; i <= length(b); i++) e = e * 8 + substr(b, i, 1)
-      if (d - e > 24 || e - d > 24) big = 1 }
-    END { exit !(n <= 64 && !big) }' <<<"${diffs}"
+    function octal(s,   i, v) { v = 0; for (i = 1; i <= length(s); i++) v = v * 8 + substr(s, i, 1); return v }
+    { d = octal($2) - octal($3); if (d < 0) d = -d
+      if (d > 4 && (d > 24 || ++n > 64)) { big = 1; exit } }
+    END { exit big }' < <(cmp -l "$1" "$2" 2>/dev/null)
 }
 # Whether the view now shows what a saved one showed.
 same_view() { same_pictures "$(view_print)" "$1"; }
