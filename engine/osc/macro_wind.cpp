@@ -103,6 +103,107 @@ inline uint32_t fixed_samples(float d)
     return d > 0.0f ? uint32_t(std::min(d, 32767.0f) * 65536.0f) : 0u;
 }
 
+// How sharp the flute sounds, in 1/10 cent, with its loop at two periods
+// less its filters' lag: by the jet's share of the loop (48 .. 79 of 256),
+// the pressure byte (0, 32, 64, 96, 127: less breath noise as it rises) and
+// the key (72, 78, .. 96). The jet's delay sets where round the loop the note
+// settles, by about 3 cents a step of its share, and the noise softens the
+// jet's curve and with it how far the jet pulls: the two move the note
+// together, most in the low notes. Measured (the mean of three noise seeds)
+// where the flute speaks its key; where the share sends it to another
+// register, the nearest share's.
+constexpr int flute_pull_keys = 5, flute_pull_noises = 5, flute_pull_shares = 32;
+constexpr int16_t flute_pull[flute_pull_shares][flute_pull_noises][flute_pull_keys] = {
+    {{-386, -384, -392, -398, -390}, {-369, -371, -371, -311, -316}, {-358, -352, -311, -304, -310}, // share 48
+     {-388, -344, -305, -251, -303}, {-340, -336, -299, -250, -301}},
+    {{-416, -384, -392, -398, -390}, {-369, -371, -371, -311, -316}, {-358, -352, -311, -304, -310}, // share 49
+     {-388, -344, -305, -251, -303}, {-364, -336, -299, -250, -301}},
+    {{-468, -384, -392, -398, -390}, {-369, -371, -371, -311, -316}, {-358, -352, -311, -304, -310}, // share 50
+     {-388, -344, -305, -251, -303}, {-383, -336, -299, -250, -301}},
+    {{-432, -396, -444, -398, -419}, {-414, -384, -371, -311, -417}, {-397, -352, -336, -304, -396}, // share 51
+     {-375, -344, -305, -251, -384}, {-373, -336, -299, -250, -301}},
+    {{-392, -410, -400, -398, -416}, {-380, -397, -371, -311, -386}, {-366, -352, -361, -304, -368}, // share 52
+     {-354, -344, -350, -251, -303}, {-344, -336, -299, -250, -301}},
+    {{-370, -353, -362, -377, -362}, {-357, -350, -350, -350, -350}, {-344, -334, -337, -339, -340}, // share 53
+     {-333, -329, -327, -330, -306}, {-324, -330, -324, -327, -304}},
+    {{-344, -354, -353, -324, -324}, {-336, -334, -331, -315, -318}, {-326, -319, -317, -310, -309}, // share 54
+     {-307, -298, -304, -305, -311}, {-310, -305, -299, -304, -309}},
+    {{-315, -308, -305, -298, -302}, {-312, -296, -295, -289, -290}, {-303, -291, -287, -282, -283}, // share 55
+     {-293, -284, -280, -280, -278}, {-282, -281, -279, -275, -279}},
+    {{-285, -278, -282, -275, -277}, {-286, -280, -274, -271, -264}, {-280, -272, -265, -258, -254}, // share 56
+     {-274, -264, -257, -250, -246}, {-269, -258, -255, -250, -246}},
+    {{-259, -254, -251, -240, -262}, {-269, -249, -246, -236, -236}, {-261, -248, -241, -230, -220}, // share 57
+     {-257, -244, -235, -227, -216}, {-254, -240, -234, -227, -209}},
+    {{-241, -222, -228, -208, -211}, {-248, -230, -221, -205, -203}, {-242, -228, -216, -203, -195}, // share 58
+     {-239, -225, -214, -203, -192}, {-239, -222, -213, -204, -192}},
+    {{-194, -196, -198, -181, -177}, {-219, -208, -194, -180, -173}, {-223, -207, -191, -176, -170}, // share 59
+     {-221, -206, -188, -174, -169}, {-219, -206, -188, -175, -169}},
+    {{-184, -172, -165, -147, -143}, {-200, -185, -170, -146, -144}, {-209, -187, -168, -142, -142}, // share 60
+     {-208, -187, -167, -140, -142}, {-209, -187, -167, -142, -142}},
+    {{-168, -145, -133, -119, -116}, {-181, -163, -142, -118, -109}, {-189, -167, -142, -119, -110}, // share 61
+     {-196, -168, -142, -120, -109}, {-193, -168, -142, -121, -109}},
+    {{-140, -129, -100, -91, -79}, {-154, -141, -112, -91, -76}, {-169, -147, -113, -94, -69}, // share 62
+     {-174, -149, -112, -96, -66}, {-176, -150, -112, -97, -66}},
+    {{-77, -63, -89, -52, -43}, {-121, -107, -88, -60, -40}, {-148, -122, -90, -61, -36}, // share 63
+     {-155, -125, -90, -64, -36}, {-157, -126, -91, -66, -36}},
+    {{-18, -71, -36, -19, -10}, {-89, -89, -54, -24, -9}, {-124, -94, -60, -25, -7}, // share 64
+     {-130, -95, -62, -26, -6}, {-132, -95, -63, -28, -6}},
+    {{-16, -12, -12, 10, 22}, {-88, -32, -21, 8, 23}, {-99, -67, -23, 7, 20}, // share 65
+     {-104, -72, -25, 5, 20}, {-106, -97, -24, 3, 18}},
+    {{-10, -5, 24, 46, 51}, {-52, -23, 10, 35, 47}, {-62, -28, 6, 34, 46}, // share 66
+     {-70, -32, 4, 32, 44}, {-72, -98, 3, 29, 40}},
+    {{33, 61, 64, 88, 94}, {1, 26, 45, 72, 84}, {-23, 12, 36, 64, 77}, // share 67
+     {-36, 0, 29, 54, 70}, {-41, -32, 26, 46, 66}},
+    {{80, 107, 90, 111, 120}, {47, 58, 78, 104, 115}, {20, 42, 73, 97, 113}, // share 68
+     {4, 36, 69, 93, 108}, {0, 35, 67, 90, 108}},
+    {{139, 119, 159, 143, 152}, {106, 96, 128, 136, 148}, {66, 82, 107, 128, 144}, // share 69
+     {44, 74, 99, 124, 143}, {37, 70, 95, 122, 140}},
+    {{195, 195, 172, 196, 185}, {134, 160, 152, 175, 178}, {99, 126, 141, 161, 174}, // share 70
+     {85, 111, 134, 153, 173}, {78, 105, 129, 149, 170}},
+    {{210, 200, 211, 224, 224}, {160, 173, 190, 206, 214}, {136, 156, 172, 193, 204}, // share 71
+     {123, 147, 165, 183, 199}, {116, 143, 160, 176, 194}},
+    {{225, 257, 246, 246, 274}, {195, 228, 228, 231, 249}, {175, 202, 211, 222, 239}, // share 72
+     {163, 184, 197, 215, 226}, {156, 174, 191, 208, 215}},
+    {{267, 293, 269, 288, 295}, {242, 255, 249, 268, 275}, {220, 232, 240, 250, 264}, // share 73
+     {200, 220, 231, 241, 254}, {195, 216, 228, 236, 248}},
+    {{315, 314, 330, 343, 317}, {286, 290, 306, 307, 301}, {266, 268, 284, 286, 290}, // share 74
+     {241, 250, 265, 273, 283}, {231, 248, 255, 266, 278}},
+    {{307, 342, 325, 346, 343}, {282, 344, 319, 328, 328}, {259, 308, 304, 314, 318}, // share 75
+     {238, 288, 295, 302, 310}, {231, 282, 289, 298, 306}},
+    {{300, 294, 306, 371, 389}, {274, 354, 350, 357, 364}, {252, 261, 335, 342, 346}, // share 76
+     {235, 320, 323, 331, 337}, {231, 307, 318, 326, 329}},
+    {{300, 294, 306, 380, 442}, {274, 320, 378, 404, 407}, {252, 373, 369, 376, 377}, // share 77
+     {235, 354, 356, 358, 367}, {231, 341, 350, 351, 360}},
+    {{300, 294, 306, 383, 445}, {274, 286, 403, 427, 424}, {252, 368, 394, 403, 404}, // share 78
+     {235, 381, 382, 382, 391}, {231, 244, 380, 378, 384}},
+    {{300, 294, 306, 383, 470}, {274, 286, 404, 430, 443}, {252, 384, 390, 422, 429}, // share 79
+     {235, 375, 400, 412, 417}, {231, 244, 411, 407, 410}},
+};
+
+// The same, in cents, between the measured points.
+inline float flute_jet_pull(int32_t p, int32_t share, int32_t noise_step)
+{
+    const float at[3] = {std::clamp((float(p) / 128.0f - 72.0f) / 6.0f, 0.0f, float(flute_pull_keys - 1)),
+                         std::clamp(float(noise_step) * float(flute_pull_noises - 1) / 255.0f, 0.0f, float(flute_pull_noises - 1)),
+                         std::clamp(float(share - 48), 0.0f, float(flute_pull_shares - 1))};
+    int i[3];
+    float t[3];
+    const int top[3] = {flute_pull_keys - 2, flute_pull_noises - 2, flute_pull_shares - 2};
+    for (int d = 0; d < 3; ++d)
+    {
+        i[d] = std::min(int(at[d]), top[d]);
+        t[d] = at[d] - float(i[d]);
+    }
+    float sum = 0.0f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const int a = corner & 1, b = (corner >> 1) & 1, c = corner >> 2;
+        const float weight = (a ? t[0] : 1.0f - t[0]) * (b ? t[1] : 1.0f - t[1]) * (c ? t[2] : 1.0f - t[2]);
+        sum += weight * float(flute_pull[i[2] + c][i[1] + b][i[0] + a]);
+    }
+    return sum * 0.1f;
+}
+
 } // namespace
 
 constexpr synth_table_t<int16_t, 257> vemla_jet_table = make_jet();
@@ -118,19 +219,24 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
     const int64_t k = vemla_loss_table[p >> 7];
     // The bore and, a share of it set by the geometry, the jet: together two
     // periods, less what the bore's loss filter and DC blocker delay the
-    // note by (the blocker leads, most in the low notes).
-    // A longer jet flattens the note, by about 3.3 cents a step of its share
-    // (measured; in tune at step 17): the bore is shortened to match.
+    // note by (the blocker leads, most in the low notes), and stretched by
+    // as far as the jet pulls the note sharp (or shrunk where it pulls flat).
     const int32_t share = 48 + (geometry >> 10);
-    if (p != tuned_pitch || share != tuned_share)
+    const int32_t noise_step = pressure >> 7; // 0..255
+    if (p != tuned_pitch)
     {
         const uint32_t period = vemla_pitch_to_delay(p);
         const float w = two_pi * 65536.0f / float(period);
         const float lag = one_pole_delay(float(4096 - k) / 4096.0f, w) + dc_blocker_delay(4055.0f / 4096.0f, w);
-        const float jet_pull = std::exp2(float(share - 48 - 17) * 3.3f / 1200.0f);
-        tuned_loop = fixed_samples((2.0f * float(period) / 65536.0f - lag) * jet_pull);
+        tuned_base = 2.0f * float(period) / 65536.0f - lag;
         tuned_pitch = p;
+        tuned_share = -1;
+    }
+    if (share != tuned_share || noise_step != tuned_noise)
+    {
+        tuned_loop = fixed_samples(tuned_base * std::exp2(flute_jet_pull(p, share, noise_step) / 1200.0f));
         tuned_share = share;
+        tuned_noise = noise_step;
     }
     uint32_t e = tuned_loop;
     uint32_t f = (e >> 8) * uint32_t(share);
