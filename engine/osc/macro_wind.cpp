@@ -183,8 +183,9 @@ constexpr int16_t flute_pull[flute_pull_shares][flute_pull_noises][flute_pull_ke
 // The same, in cents, between the measured points.
 inline float flute_jet_pull(int32_t p, int32_t share, int32_t noise_step)
 {
-    const float at[3] = {std::clamp((float(p) / 128.0f - 72.0f) / 6.0f, 0.0f, float(flute_pull_keys - 1)),
-                         std::clamp(float(noise_step) * float(flute_pull_noises - 1) / 255.0f, 0.0f, float(flute_pull_noises - 1)),
+    constexpr float last_key = flute_pull_keys - 1, last_noise = flute_pull_noises - 1;
+    const float at[3] = {std::clamp((float(p) / 128.0f - 72.0f) / 6.0f, 0.0f, last_key),
+                         std::clamp(float(noise_step) * last_noise / 255.0f, 0.0f, last_noise),
                          std::clamp(float(share - 48), 0.0f, float(flute_pull_shares - 1))};
     int i[3];
     float t[3];
