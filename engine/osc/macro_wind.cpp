@@ -103,6 +103,108 @@ inline uint32_t fixed_samples(float d)
     return d > 0.0f ? uint32_t(std::min(d, 32767.0f) * 65536.0f) : 0u;
 }
 
+// How sharp the flute sounds, in 1/10 cent, with its loop at two periods
+// less its filters' lag: by the jet's share of the loop (48 .. 79 of 256),
+// the pressure byte (0, 32, 64, 96, 127: less breath noise as it rises) and
+// the key (72, 78, .. 96). The jet's delay sets where round the loop the note
+// settles, by about 3 cents a step of its share, and the noise softens the
+// jet's curve and with it how far the jet pulls: the two move the note
+// together, most in the low notes. Measured (the mean over several noise
+// seeds) where the flute speaks its key; where the share sends it to another
+// register, drawn between the nearest shares where it speaks.
+constexpr int flute_pull_keys = 5, flute_pull_noises = 5, flute_pull_shares = 32;
+constexpr int16_t flute_pull[flute_pull_shares][flute_pull_noises][flute_pull_keys] = {
+    {{-473, -417, -446, -398, -434}, {-434, -392, -375, -391, -449}, {-412, -370, -390, -370, -370}, // share 48
+     {-392, -348, -376, -354, -356}, {-390, -340, -324, -347, -353}},
+    {{-473, -417, -446, -398, -434}, {-434, -392, -375, -391, -449}, {-412, -370, -390, -370, -370}, // share 49
+     {-392, -348, -376, -354, -356}, {-390, -340, -324, -347, -353}},
+    {{-468, -417, -446, -398, -434}, {-434, -392, -375, -391, -431}, {-412, -370, -390, -370, -370}, // share 50
+     {-392, -348, -376, -354, -356}, {-390, -340, -324, -347, -353}},
+    {{-433, -417, -446, -398, -434}, {-413, -392, -375, -391, -414}, {-398, -370, -390, -370, -370}, // share 51
+     {-374, -348, -376, -354, -356}, {-374, -340, -324, -347, -353}},
+    {{-391, -410, -401, -398, -409}, {-380, -392, -375, -391, -385}, {-366, -370, -366, -370, -370}, // share 52
+     {-353, -348, -351, -354, -356}, {-344, -340, -324, -347, -353}},
+    {{-369, -357, -359, -377, -363}, {-357, -350, -349, -354, -351}, {-344, -335, -337, -339, -341}, // share 53
+     {-333, -328, -328, -330, -333}, {-324, -327, -324, -325, -332}},
+    {{-344, -354, -356, -324, -321}, {-335, -333, -329, -316, -318}, {-327, -319, -315, -310, -311}, // share 54
+     {-309, -311, -305, -305, -308}, {-306, -306, -299, -304, -305}},
+    {{-315, -304, -304, -296, -302}, {-312, -296, -294, -293, -290}, {-303, -291, -286, -282, -284}, // share 55
+     {-293, -284, -280, -282, -278}, {-282, -279, -279, -275, -279}},
+    {{-285, -275, -284, -286, -276}, {-286, -281, -274, -268, -265}, {-280, -272, -265, -258, -254}, // share 56
+     {-273, -264, -258, -250, -247}, {-269, -258, -255, -250, -246}},
+    {{-258, -255, -253, -246, -258}, {-268, -252, -246, -235, -238}, {-260, -248, -241, -230, -219}, // share 57
+     {-257, -244, -235, -227, -212}, {-255, -240, -234, -227, -208}},
+    {{-241, -222, -228, -208, -209}, {-247, -230, -221, -205, -204}, {-242, -228, -216, -204, -196}, // share 58
+     {-239, -225, -214, -203, -192}, {-239, -222, -213, -204, -192}},
+    {{-194, -198, -197, -179, -177}, {-217, -208, -194, -180, -173}, {-223, -207, -191, -175, -170}, // share 59
+     {-221, -206, -188, -174, -169}, {-219, -206, -188, -175, -169}},
+    {{-183, -167, -162, -143, -143}, {-200, -185, -169, -146, -144}, {-206, -187, -167, -142, -142}, // share 60
+     {-208, -187, -167, -142, -141}, {-209, -187, -167, -142, -142}},
+    {{-165, -143, -134, -119, -114}, {-181, -162, -141, -118, -108}, {-189, -167, -141, -118, -112}, // share 61
+     {-191, -168, -142, -119, -109}, {-193, -168, -142, -121, -110}},
+    {{-139, -126, -102, -95, -79}, {-154, -139, -112, -93, -75}, {-168, -147, -112, -95, -69}, // share 62
+     {-175, -149, -112, -96, -65}, {-176, -150, -112, -97, -66}},
+    {{-79, -48, -88, -52, -43}, {-122, -107, -88, -60, -42}, {-148, -122, -90, -62, -38}, // share 63
+     {-159, -125, -91, -64, -36}, {-156, -126, -91, -66, -36}},
+    {{-18, -73, -36, -22, -11}, {-89, -89, -52, -24, -8}, {-124, -94, -60, -25, -6}, // share 64
+     {-131, -95, -62, -26, -6}, {-132, -95, -63, -28, -6}},
+    {{-16, -5, -11, 8, 24}, {-81, -34, -21, 5, 20}, {-99, -67, -23, 6, 20}, // share 65
+     {-106, -72, -25, 5, 20}, {-106, -71, -24, 3, 18}},
+    {{-11, -2, 20, 43, 49}, {-48, -23, 11, 35, 48}, {-62, -29, 7, 34, 46}, // share 66
+     {-70, -32, 4, 32, 43}, {-72, -33, 3, 29, 40}},
+    {{33, 57, 65, 95, 94}, {1, 26, 47, 72, 80}, {-23, 10, 35, 64, 77}, // share 67
+     {-36, 1, 29, 54, 71}, {-41, -4, 26, 46, 66}},
+    {{81, 103, 89, 108, 120}, {47, 58, 78, 101, 114}, {20, 43, 73, 97, 112}, // share 68
+     {4, 36, 69, 93, 110}, {1, 35, 67, 90, 108}},
+    {{140, 122, 158, 145, 154}, {105, 96, 127, 132, 146}, {66, 82, 108, 129, 143}, // share 69
+     {44, 74, 99, 124, 143}, {37, 70, 95, 122, 140}},
+    {{200, 191, 172, 196, 187}, {134, 160, 152, 178, 177}, {99, 125, 141, 160, 174}, // share 70
+     {85, 111, 133, 153, 172}, {78, 105, 129, 149, 170}},
+    {{210, 200, 212, 221, 226}, {160, 173, 189, 208, 211}, {137, 155, 172, 194, 204}, // share 71
+     {124, 146, 165, 183, 199}, {116, 143, 160, 176, 194}},
+    {{222, 258, 246, 239, 269}, {195, 229, 227, 233, 248}, {175, 202, 209, 222, 238}, // share 72
+     {162, 185, 197, 214, 225}, {156, 174, 191, 208, 215}},
+    {{267, 286, 270, 282, 295}, {243, 257, 250, 268, 278}, {220, 232, 240, 250, 263}, // share 73
+     {200, 220, 231, 241, 253}, {195, 215, 228, 236, 248}},
+    {{314, 311, 318, 340, 315}, {307, 288, 307, 314, 300}, {270, 266, 283, 288, 289}, // share 74
+     {242, 252, 264, 274, 282}, {234, 250, 255, 266, 278}},
+    {{392, 369, 326, 341, 346}, {307, 339, 316, 330, 330}, {270, 304, 304, 314, 316}, // share 75
+     {242, 287, 294, 302, 310}, {234, 282, 290, 297, 306}},
+    {{392, 369, 357, 377, 391}, {307, 354, 350, 357, 363}, {270, 330, 336, 342, 346}, // share 76
+     {242, 320, 324, 331, 336}, {234, 317, 318, 326, 331}},
+    {{392, 369, 388, 377, 440}, {307, 379, 378, 410, 407}, {270, 378, 368, 376, 378}, // share 77
+     {242, 350, 357, 358, 366}, {234, 347, 350, 351, 360}},
+    {{392, 369, 419, 377, 445}, {307, 404, 397, 425, 423}, {270, 383, 395, 403, 404}, // share 78
+     {242, 379, 382, 384, 390}, {234, 368, 380, 378, 384}},
+    {{392, 369, 419, 377, 464}, {307, 404, 397, 435, 443}, {270, 414, 395, 422, 429}, // share 79
+     {242, 396, 389, 412, 416}, {234, 368, 410, 406, 410}},
+};
+
+// The same, in cents, between the measured points.
+inline float flute_jet_pull(int32_t p, int32_t share, int32_t noise_step)
+{
+    constexpr float last_key = flute_pull_keys - 1, last_noise = flute_pull_noises - 1;
+    const float at[3] = {std::clamp((float(p) / 128.0f - 72.0f) / 6.0f, 0.0f, last_key),
+                         std::clamp(float(noise_step) * last_noise / 255.0f, 0.0f, last_noise),
+                         std::clamp(float(share - 48), 0.0f, float(flute_pull_shares - 1))};
+    int i[3];
+    float t[3];
+    const int top[3] = {flute_pull_keys - 2, flute_pull_noises - 2, flute_pull_shares - 2};
+    for (int d = 0; d < 3; ++d)
+    {
+        i[d] = std::min(int(at[d]), top[d]);
+        t[d] = at[d] - float(i[d]);
+    }
+    float sum = 0.0f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const int a = corner & 1, b = (corner >> 1) & 1, c = corner >> 2;
+        const float weight = (a ? t[0] : 1.0f - t[0]) * (b ? t[1] : 1.0f - t[1]) * (c ? t[2] : 1.0f - t[2]);
+        sum += weight * float(flute_pull[i[2] + c][i[1] + b][i[0] + a]);
+    }
+    return sum * 0.1f;
+}
+
 } // namespace
 
 constexpr synth_table_t<int16_t, 257> vemla_jet_table = make_jet();
@@ -118,19 +220,24 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
     const int64_t k = vemla_loss_table[p >> 7];
     // The bore and, a share of it set by the geometry, the jet: together two
     // periods, less what the bore's loss filter and DC blocker delay the
-    // note by (the blocker leads, most in the low notes).
-    // A longer jet flattens the note, by about 3.3 cents a step of its share
-    // (measured; in tune at step 17): the bore is shortened to match.
+    // note by (the blocker leads, most in the low notes), and stretched by
+    // as far as the jet pulls the note sharp (or shrunk where it pulls flat).
     const int32_t share = 48 + (geometry >> 10);
-    if (p != tuned_pitch || share != tuned_share)
+    const int32_t noise_step = pressure >> 7; // 0..255
+    if (p != tuned_pitch)
     {
         const uint32_t period = vemla_pitch_to_delay(p);
         const float w = two_pi * 65536.0f / float(period);
         const float lag = one_pole_delay(float(4096 - k) / 4096.0f, w) + dc_blocker_delay(4055.0f / 4096.0f, w);
-        const float jet_pull = std::exp2(float(share - 48 - 17) * 3.3f / 1200.0f);
-        tuned_loop = fixed_samples((2.0f * float(period) / 65536.0f - lag) * jet_pull);
+        tuned_base = 2.0f * float(period) / 65536.0f - lag;
         tuned_pitch = p;
+        tuned_share = -1;
+    }
+    if (share != tuned_share || noise_step != tuned_noise)
+    {
+        tuned_loop = fixed_samples(tuned_base * std::exp2(flute_jet_pull(p, share, noise_step) / 1200.0f));
         tuned_share = share;
+        tuned_noise = noise_step;
     }
     uint32_t e = tuned_loop;
     uint32_t f = (e >> 8) * uint32_t(share);

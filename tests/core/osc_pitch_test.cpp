@@ -156,9 +156,13 @@ const std::vector<pitch_row_t>& pitch_table()
         // At low pressure the breath noise swings the pitch from moment to
         // moment; the tone is tested where the reed speaks clearly.
         {synth_osc_kind_vemla_blow, nullptr, 60, 96, {{{4, 64}}, {{4, 64}, {5, 0}}, {{4, 127}, {5, 127}}}},
-        // The flute's pitch moves with its breath noise and, at the ends of
-        // the geometry, with its jet: up to 30 cents flat in the low notes.
-        {synth_osc_kind_vemla_flut, nullptr, 72, 96, {{}, {{5, 32}}, {{5, 96}}}},
+        // The flute at its breath noise (pressure: less noise as it rises)
+        // and geometry, alone and together. Below key 72, at the geometry's
+        // ends (under about 24 and over 108) and, at some settings, about key
+        // 75, it leaves its first register for another mode of its loop.
+        {synth_osc_kind_vemla_flut, nullptr, 72, 96,
+         {{}, {{4, 32}}, {{4, 64}}, {{4, 127}}, {{5, 32}}, {{5, 104}}, {{4, 127}, {5, 32}}, {{4, 127}, {5, 104}},
+          {{4, 64}, {5, 48}}, {{4, 96}, {5, 80}}}},
         // The lips are breathed only over keys 47..86.
         {synth_osc_kind_brass, nullptr, 48, 84, {{}, {{4, 127}}, {{5, 127}}, {{6, 127}}, {{7, 127}}}},
         // Each voicing speaks its own range (Reed One 33..102, Flute 39..104,
