@@ -63,6 +63,56 @@ float cubic_clip(float u)
     return 1.5f * u - 0.5f * u * u * u;
 }
 
+// The two loss-filter cutoffs (a, b) of a bore note at a loss position, as
+// fractions of the sample rate.
+struct loss_cutoffs_t
+{
+    float a, b;
+};
+
+loss_cutoffs_t loss_cutoffs(float bore_note, float loss_position, float s, float breath, float h10)
+{
+    const auto held = [](float v) { return synth_clamp(clamp01(v), 0.00041666668f, 0.33333334f); };
+    const float x = bore_note / 127.0f + loss_position;
+    return {held(x * (s + 0.10208333f) + s + 0.020833334f * breath - 0.0033333339f),
+            held(x * (s + 0.10208333f) + 0.022916667f * h10 + s + 0.047916666f * breath - 0.012395834f)};
+}
+
+// Phase lag, in radians, of the one-pole of tan(pi cutoff) at w radians per
+// sample: g (1 + 1/z) / ((1 + g) + (g - 1) / z).
+float one_pole_lag(float g, float w)
+{
+    return 0.5f * w + std::atan2((1.0f - g) * std::sin(w), (1.0f + g) + (g - 1.0f) * std::cos(w));
+}
+
+// The same of the all-pass stage, its output averaged with its input.
+float allpass_half_lag(float k, float w)
+{
+    return 0.5f * (w - 2.0f * std::atan2(k * std::sin(w), 1.0f + k * std::cos(w)));
+}
+
+// The same of a stage of that lag that lets 1 % of its input past it.
+float leak_lag(float lag)
+{
+    return -std::atan2(-0.99f * std::sin(lag), 0.01f + 0.99f * std::cos(lag));
+}
+
+// How far, in samples, the bore's loss filters of the given topology delay
+// a tone of w radians per sample.
+float loss_delay(int topology, loss_cutoffs_t c, float w)
+{
+    const float gb = tan_poly(pi * c.b);
+    float lag;
+    switch (topology)
+    {
+    case 2: lag = leak_lag(one_pole_lag(gb, w)); break;
+    case 3: lag = leak_lag(one_pole_lag(gb, w)) + one_pole_lag(tan_poly(pi * c.a), w); break;
+    case 4: lag = leak_lag(allpass_half_lag((gb - 1.0f) / (gb + 1.0f), w)) + one_pole_lag(tan_poly(pi * c.a), w); break;
+    default: lag = leak_lag(allpass_half_lag((gb - 1.0f) / (gb + 1.0f), w)); break;
+    }
+    return lag / w;
+}
+
 } // namespace
 
 // What every sample of a block shares.
@@ -204,7 +254,7 @@ float synth_dsp_osc_windaro::run_set(bore_set_t& b, float x, float E, const wind
         stretch = 0.001f;
     const float len = b.length * stretch;
     const float len_b = len * k.h1 > 4.0f ? len * k.h1 : 4.0f;
-    const float len_a = len - len * k.h1 > 4.0f ? len - len * k.h1 : 4.0f;
+    const float len_a = std::fmax(std::fmax(len - len * k.h1, 4.0f) + b.loss_retune, 4.0f);
 
     b.read_b = synth_osc_hermite_read(b.ring_b, b.size_b, b.write_b, len_b);
     b.ring_b[b.write_b] = d;
@@ -263,6 +313,7 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     k.stiffness = 0.5f * h[40] * B + h[25];
     k.opening = 0.75f * h[19] + 0.16f;
     const float Lpos = clamp01((loss - 0.5f) * h[40] + 0.25f * T(4, H));
+    const float Lpos_tuned = clamp01(0.25f * T(4, H)); // the loss byte centred, as T0 was voiced
     k.depth = clamp01(h[5] - 0.25f * ctx->level * ctx->level * (2.0f * clamp01(T(3, H) + h[39]) - 1.0f));
     k.am = clamp01(2.0f * am - 1.0f + h[11]);
     const float gd = clamp01(growl + h[2] + T(2, H));
@@ -278,6 +329,7 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     const float c2 = two_pi * synth_clamp(h[18] * h[18] * 0.072916664f + 0.00041666668f, 2.0833333e-5f, 0.14791666f);
     k.level = lambda;
     k.topology = nearest(4.0f * h[8] + 1.0f);
+    const float s_breath = (h[9] + lambda) * 0.025f;
     k.mod_source = nearest(3.0f * h[6]);
     k.jet = h[15] >= 0.5f;
     k.am_inverted = h[12] < 0.5f;
@@ -319,18 +371,22 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     for (int i = 0; i < 2; ++i)
     {
         bore_set_t& b = set[i];
-        const float s = (h[9] + lambda) * 0.025f;
-        const float x = b.note / 127.0f + Lpos;
-        const auto cutoff = [](float v) {
-            return synth_clamp(clamp01(v), 0.00041666668f, 0.33333334f);
-        };
-        const float ca = cutoff(x * (s + 0.10208333f) + s + 0.020833334f * B - 0.0033333339f);
-        const float cb =
-            cutoff(x * (s + 0.10208333f) + 0.022916667f * h[10] + s + 0.047916666f * B - 0.012395834f);
-        const float gb = tan_poly(pi * cb);
+        const loss_cutoffs_t c = loss_cutoffs(b.note, Lpos, s_breath, B, h[10]);
+        const float gb = tan_poly(pi * c.b);
         tune(b.loss_b, gb);
         b.allpass_k = (gb - 1.0f) / (gb + 1.0f);
-        tune(b.loss_a, tan_poly(pi * ca));
+        tune(b.loss_a, tan_poly(pi * c.a));
+        // The tuning table holds the notes in tune with the loss byte
+        // centred; moved, the loss filters delay the note by more or less,
+        // and the line before them gives or takes back the difference at the
+        // note's own frequency (every path round the bore passes both).
+        b.loss_retune = 0.0f;
+        if (Lpos != Lpos_tuned && b.growl_increment > 0.0f) // a set never tuned has no note
+        {
+            const float w = two_pi * b.growl_increment;
+            b.loss_retune = loss_delay(k.topology, loss_cutoffs(b.note, Lpos_tuned, s_breath, B, h[10]), w) -
+                            loss_delay(k.topology, c, w);
+        }
         growl_inc[i] = b.growl_increment * ratio;
     }
 

@@ -79,6 +79,7 @@ public:
         float growl_increment; // of the played note, before ratio and octave
         float note;
         float target;        // bore-length target, samples
+        float loss_retune;   // samples added to line A for the loss byte's filter delay
     };
 
 private:

@@ -163,10 +163,12 @@ const std::vector<pitch_row_t>& pitch_table()
         {synth_osc_kind_brass, nullptr, 48, 84, {{}, {{4, 127}}, {{5, 127}}, {{6, 127}}, {{7, 127}}}},
         // Each voicing speaks its own range (Reed One 33..102, Flute 39..104,
         // Duduk 32..93, Caldrimex 32..92); all four share 48..84. The growl
-        // is a sub-harmonic roughness, not a pitch, and a bright loss filter
-        // still pulls the reeds sharp (up to 25 cents in the high notes).
+        // is a sub-harmonic roughness, not a pitch. An open loss filter
+        // still pulls Caldrimex's key 84 sharp (3 cents at byte 80, 10 at
+        // 127), though its lower keys hold: its loss is not in the table.
         {synth_osc_kind_windaro, nullptr, 48, 84,
-         {{}, {{8, 1}}, {{8, 2}}, {{8, 3}}, {{4, 0}}, {{5, 127}}, {{8, 1}, {5, 127}}, {{8, 3}, {5, 127}}, {{7, 0}}, {{7, 127}}}},
+         {{}, {{8, 1}}, {{8, 2}}, {{8, 3}}, {{4, 0}}, {{4, 127}}, {{8, 1}, {4, 127}}, {{8, 2}, {4, 127}},
+          {{8, 2}, {4, 96}}, {{5, 127}}, {{8, 1}, {5, 127}}, {{8, 3}, {5, 127}}, {{7, 0}}, {{7, 127}}}},
         // Two voices, the second detuned: in unison at detune 0.
         {synth_osc_kind_vemla_buzz, nullptr, 36, 96, {{{5, 0}}}},
         // A swarm of detuned saws: in unison at detune 0.
