@@ -241,7 +241,9 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         tuned_period = period;
     }
     const uint32_t e = tuned_loop;
-    const uint32_t g = position * (e >> 8);
+    // At least a sample to the bridge: a shorter read would reach the line's
+    // oldest entry, a whole line behind (the bow near the bridge, high keys).
+    const uint32_t g = std::max(position * (e >> 8), samples(1));
     const uint32_t n = e - g;
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
     for (int i = 0; i < synth_block_size; ++i)
