@@ -6,6 +6,7 @@
 #include "engine/osc/osc_wind_models.h"
 #include "engine/random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -152,6 +153,7 @@ synth_dsp_osc_windaro::synth_dsp_osc_windaro()
     noise1 = noise2 = breath = breath_previous = 0.0f;
     std::memset(envelope, 0, sizeof envelope);
     gate = gain = loss = noise = growl = am = 0.0f;
+    std::fill(trimmed, trimmed + trimmed_count, -1.0f);
 }
 
 void synth_dsp_osc_windaro::attach_memory(void* work_memory)
@@ -254,7 +256,7 @@ float synth_dsp_osc_windaro::run_set(bore_set_t& b, float x, float E, const wind
         stretch = 0.001f;
     const float len = b.length * stretch;
     const float len_b = len * k.h1 > 4.0f ? len * k.h1 : 4.0f;
-    const float len_a = std::fmax(std::fmax(len - len * k.h1, 4.0f) + b.loss_retune, 4.0f);
+    const float len_a = std::fmax(len - len * k.h1 + b.loss_retune, b.line_a_floor);
 
     b.read_b = synth_osc_hermite_read(b.ring_b, b.size_b, b.write_b, len_b);
     b.ring_b[b.write_b] = d;
@@ -335,6 +337,22 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     k.am_inverted = h[12] < 0.5f;
     k.h1 = h[1];
     k.h7 = h[7];
+    // The tuning table holds the notes in tune at full breath with the tone
+    // bytes centred; elsewhere the reed and the bore's filters pull the
+    // pitch by a few cents (up to 13 at loss 127), and a pitch trim hears the
+    // note and stretches the bore to match. It listens again whenever the
+    // note, the breath or a tone byte moves, but not while the note bends.
+    const bool retuned = n != trimmed[0];
+    if (retuned)
+        trim.aim(1.0f / synth_osc_increment(n));
+    const float heard_at[trimmed_count] = {n, loss, noise, growl, am, lambda, float(preset)};
+    if (!std::equal(heard_at, heard_at + trimmed_count, trimmed))
+    {
+        trim.wake();
+        std::copy(heard_at, heard_at + trimmed_count, trimmed);
+    }
+    const float trimmed_P = P * (1.0f + trim.share()); // the bore glides to the trimmed length
+    const bool listening = trim.listening() && !retuned && lambda > 0.0f;
     for (bore_set_t& b : set)
     {
         b.tone_c = c;
@@ -357,14 +375,14 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
             b.note = I;
             b.increment = inc_I;
             b.growl_increment = synth_osc_increment(n);
-            b.target = P;
+            b.target = trimmed_P;
             fade_in = 0.0f;
             fade_out = 1.0f;
             crossfading = 1;
         }
     }
     if (!crossfading)
-        set[active].target = P; // bends glide through the bore
+        set[active].target = trimmed_P; // bends glide through the bore
 
     const float ratio = growl_ratio[nearest(6.0f * clamp01(h[3]))] * growl_octave[nearest(4.0f * clamp01(h[4]))];
     float growl_inc[2];
@@ -387,6 +405,9 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
             b.loss_retune = loss_delay(k.topology, loss_cutoffs(b.note, Lpos_tuned, s_breath, B, h[10]), w) -
                             loss_delay(k.topology, c, w);
         }
+        // Line A is at least 4 samples, and what the retune adds comes on
+        // top even there.
+        b.line_a_floor = 4.0f + std::fmax(b.loss_retune, 0.0f);
         growl_inc[i] = b.growl_increment * ratio;
     }
 
@@ -427,4 +448,7 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
         gain = (gain - target_gain) * output_lag + target_gain;
         ctx->output[j] = (1.0f + gain) * gate * (fade_in * now + fade_out * other);
     }
+    if (listening)
+        for (int j = 0; j < synth_block_size; ++j)
+            trim.hear(ctx->output[j], 0.003f); // 1 % of a note's usual level
 }
