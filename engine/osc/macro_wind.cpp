@@ -338,23 +338,47 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     // delay comes off the lines. It is taken at the second harmonic, which
     // the bowed wave carries strongest, and above key 84 moves to the first,
     // as the filter leaves little else; the stick and slip at the bow add
-    // about 0.12 samples back (measured).
-    if (period != tuned_period)
+    // about 0.12 samples back (measured). That holds in the low and middle
+    // notes; in the high ones the stick and slip pull the pitch by up to 10
+    // cents either way with friction, position and key, and the trim learns
+    // the rest by ear.
+    const bool retuned = period != tuned_period;
+    if (retuned)
     {
         const float samples_per_period = float(period) / 65536.0f;
         const float harmonic = 1.0f + std::clamp((samples_per_period - 23.0f) / 23.0f, 0.0f, 1.0f);
         const float reflection_lag = one_pole_delay(18022.0f / 32768.0f, harmonic * two_pi / samples_per_period);
-        tuned_loop = fixed_samples(float(period) / 65536.0f + 0.12f - reflection_lag);
+        tuned_loop = fixed_samples(samples_per_period + 0.12f - reflection_lag);
         tuned_period = period;
+        trim.aim(samples_per_period);
     }
-    const uint32_t e = tuned_loop;
-    const uint32_t g = position * (e >> 8);
-    const uint32_t n = e - g;
+    const uint32_t e = uint32_t(double(tuned_loop) * (1.0 + double(trim.share())));
+    // At least a sample to the bridge: a shorter read would reach the line's
+    // oldest entry, a whole line behind (the bow near the bridge, high keys);
+    // and the trim kept inside the lines.
+    const uint32_t g = std::clamp(position * (e >> 8), samples(1), samples(1022));
+    const uint32_t n = std::min(e - g, samples(4094));
+    // The bow's speed sets how strongly the string sounds: a partial under
+    // 1 % of it is not yet a note.
+    const float floor = speed > 0 ? 0.01f * float(speed) : 1e30f;
+    if (slope != trimmed_slope || position != trimmed_position || speed != trimmed_speed)
+    {
+        trim.wake();
+        trimmed_slope = slope;
+        trimmed_position = position;
+        trimmed_speed = speed;
+    }
+    // Not while the pitch moves (a bend or vibrato): no window would end.
+    // Nor below key 78 or so, where the length found above holds the note
+    // within 3 cents wherever the bow draws a steady tone.
+    const bool listening = trim.listening() && !retuned && period < samples(64);
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
     for (int i = 0; i < synth_block_size; ++i)
     {
         const int64_t br = line_read(bridge, write, gw, gf) >> 16;
         const int64_t nk = line_read(neck, write, nw, nf) >> 16;
+        if (listening)
+            trim.hear(float(br), floor);
         reflection = int32_t((reflection * int64_t(18022) + br * 14008) >> 15);
         const int64_t delta = speed + nk + reflection;
         int64_t slip = (delta * slope) >> 5;

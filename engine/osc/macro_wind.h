@@ -6,6 +6,7 @@
 
 #include "engine/module.h"
 #include "engine/osc/macro_frame.h"
+#include "engine/osc/pitch_trim.h"
 
 #include <cstdint>
 
@@ -67,6 +68,9 @@ private:
     int32_t reflection = 0; // the bridge filter
     int32_t y1 = 0, y2 = 0; // the body filter
     uint32_t tuned_period = 0, tuned_loop = 0; // the loop length found for that period, 16.16 samples
+    synth_osc_pitch_trim_t trim;
+    int64_t trimmed_slope = -1, trimmed_speed = -1; // the bow the trim last heard
+    uint32_t trimmed_position = 0;
     float friction_s = 0.0f, position_s = 0.0f;
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_bowd, synth_osc_slot_memory);

@@ -6,6 +6,7 @@
 #include "engine/osc/osc_wind_models.h"
 #include "engine/random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +64,56 @@ float cubic_clip(float u)
     return 1.5f * u - 0.5f * u * u * u;
 }
 
+// The two loss-filter cutoffs (a, b) of a bore note at a loss position, as
+// fractions of the sample rate.
+struct loss_cutoffs_t
+{
+    float a, b;
+};
+
+loss_cutoffs_t loss_cutoffs(float bore_note, float loss_position, float s, float breath, float h10)
+{
+    const auto held = [](float v) { return synth_clamp(clamp01(v), 0.00041666668f, 0.33333334f); };
+    const float x = bore_note / 127.0f + loss_position;
+    return {held(x * (s + 0.10208333f) + s + 0.020833334f * breath - 0.0033333339f),
+            held(x * (s + 0.10208333f) + 0.022916667f * h10 + s + 0.047916666f * breath - 0.012395834f)};
+}
+
+// Phase lag, in radians, of the one-pole of tan(pi cutoff) at w radians per
+// sample: g (1 + 1/z) / ((1 + g) + (g - 1) / z).
+float one_pole_lag(float g, float w)
+{
+    return 0.5f * w + std::atan2((1.0f - g) * std::sin(w), (1.0f + g) + (g - 1.0f) * std::cos(w));
+}
+
+// The same of the all-pass stage, its output averaged with its input.
+float allpass_half_lag(float k, float w)
+{
+    return 0.5f * (w - 2.0f * std::atan2(k * std::sin(w), 1.0f + k * std::cos(w)));
+}
+
+// The same of a stage of that lag that lets 1 % of its input past it.
+float leak_lag(float lag)
+{
+    return -std::atan2(-0.99f * std::sin(lag), 0.01f + 0.99f * std::cos(lag));
+}
+
+// How far, in samples, the bore's loss filters of the given topology delay
+// a tone of w radians per sample.
+float loss_delay(int topology, loss_cutoffs_t c, float w)
+{
+    const float gb = tan_poly(pi * c.b);
+    float lag;
+    switch (topology)
+    {
+    case 2: lag = leak_lag(one_pole_lag(gb, w)); break;
+    case 3: lag = leak_lag(one_pole_lag(gb, w)) + one_pole_lag(tan_poly(pi * c.a), w); break;
+    case 4: lag = leak_lag(allpass_half_lag((gb - 1.0f) / (gb + 1.0f), w)) + one_pole_lag(tan_poly(pi * c.a), w); break;
+    default: lag = leak_lag(allpass_half_lag((gb - 1.0f) / (gb + 1.0f), w)); break;
+    }
+    return lag / w;
+}
+
 } // namespace
 
 // What every sample of a block shares.
@@ -102,6 +153,7 @@ synth_dsp_osc_windaro::synth_dsp_osc_windaro()
     noise1 = noise2 = breath = breath_previous = 0.0f;
     std::memset(envelope, 0, sizeof envelope);
     gate = gain = loss = noise = growl = am = 0.0f;
+    std::fill(trimmed, trimmed + trimmed_count, -1.0f);
 }
 
 void synth_dsp_osc_windaro::attach_memory(void* work_memory)
@@ -204,7 +256,7 @@ float synth_dsp_osc_windaro::run_set(bore_set_t& b, float x, float E, const wind
         stretch = 0.001f;
     const float len = b.length * stretch;
     const float len_b = len * k.h1 > 4.0f ? len * k.h1 : 4.0f;
-    const float len_a = len - len * k.h1 > 4.0f ? len - len * k.h1 : 4.0f;
+    const float len_a = std::fmax(len - len * k.h1 + b.loss_retune, b.line_a_floor);
 
     b.read_b = synth_osc_hermite_read(b.ring_b, b.size_b, b.write_b, len_b);
     b.ring_b[b.write_b] = d;
@@ -263,6 +315,7 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     k.stiffness = 0.5f * h[40] * B + h[25];
     k.opening = 0.75f * h[19] + 0.16f;
     const float Lpos = clamp01((loss - 0.5f) * h[40] + 0.25f * T(4, H));
+    const float Lpos_tuned = clamp01(0.25f * T(4, H)); // the loss byte centred, as T0 was voiced
     k.depth = clamp01(h[5] - 0.25f * ctx->level * ctx->level * (2.0f * clamp01(T(3, H) + h[39]) - 1.0f));
     k.am = clamp01(2.0f * am - 1.0f + h[11]);
     const float gd = clamp01(growl + h[2] + T(2, H));
@@ -278,11 +331,28 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     const float c2 = two_pi * synth_clamp(h[18] * h[18] * 0.072916664f + 0.00041666668f, 2.0833333e-5f, 0.14791666f);
     k.level = lambda;
     k.topology = nearest(4.0f * h[8] + 1.0f);
+    const float s_breath = (h[9] + lambda) * 0.025f;
     k.mod_source = nearest(3.0f * h[6]);
     k.jet = h[15] >= 0.5f;
     k.am_inverted = h[12] < 0.5f;
     k.h1 = h[1];
     k.h7 = h[7];
+    // The tuning table holds the notes in tune at full breath with the tone
+    // bytes centred; elsewhere the reed and the bore's filters pull the
+    // pitch by a few cents (up to 13 at loss 127), and a pitch trim hears the
+    // note and stretches the bore to match. It listens again whenever the
+    // note, the breath or a tone byte moves, but not while the note bends.
+    const bool retuned = n != trimmed[0];
+    if (retuned)
+        trim.aim(1.0f / synth_osc_increment(n));
+    const float heard_at[trimmed_count] = {n, loss, noise, growl, am, lambda, float(preset)};
+    if (!std::equal(heard_at, heard_at + trimmed_count, trimmed))
+    {
+        trim.wake();
+        std::copy(heard_at, heard_at + trimmed_count, trimmed);
+    }
+    const float trimmed_P = P * (1.0f + trim.share()); // the bore glides to the trimmed length
+    const bool listening = trim.listening() && !retuned && lambda > 0.0f;
     for (bore_set_t& b : set)
     {
         b.tone_c = c;
@@ -305,32 +375,39 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
             b.note = I;
             b.increment = inc_I;
             b.growl_increment = synth_osc_increment(n);
-            b.target = P;
+            b.target = trimmed_P;
             fade_in = 0.0f;
             fade_out = 1.0f;
             crossfading = 1;
         }
     }
     if (!crossfading)
-        set[active].target = P; // bends glide through the bore
+        set[active].target = trimmed_P; // bends glide through the bore
 
     const float ratio = growl_ratio[nearest(6.0f * clamp01(h[3]))] * growl_octave[nearest(4.0f * clamp01(h[4]))];
     float growl_inc[2];
     for (int i = 0; i < 2; ++i)
     {
         bore_set_t& b = set[i];
-        const float s = (h[9] + lambda) * 0.025f;
-        const float x = b.note / 127.0f + Lpos;
-        const auto cutoff = [](float v) {
-            return synth_clamp(clamp01(v), 0.00041666668f, 0.33333334f);
-        };
-        const float ca = cutoff(x * (s + 0.10208333f) + s + 0.020833334f * B - 0.0033333339f);
-        const float cb =
-            cutoff(x * (s + 0.10208333f) + 0.022916667f * h[10] + s + 0.047916666f * B - 0.012395834f);
-        const float gb = tan_poly(pi * cb);
+        const loss_cutoffs_t c = loss_cutoffs(b.note, Lpos, s_breath, B, h[10]);
+        const float gb = tan_poly(pi * c.b);
         tune(b.loss_b, gb);
         b.allpass_k = (gb - 1.0f) / (gb + 1.0f);
-        tune(b.loss_a, tan_poly(pi * ca));
+        tune(b.loss_a, tan_poly(pi * c.a));
+        // The tuning table holds the notes in tune with the loss byte
+        // centred; moved, the loss filters delay the note by more or less,
+        // and the line before them gives or takes back the difference at the
+        // note's own frequency (every path round the bore passes both).
+        b.loss_retune = 0.0f;
+        if (Lpos != Lpos_tuned && b.growl_increment > 0.0f) // a set never tuned has no note
+        {
+            const float w = two_pi * b.growl_increment;
+            b.loss_retune = loss_delay(k.topology, loss_cutoffs(b.note, Lpos_tuned, s_breath, B, h[10]), w) -
+                            loss_delay(k.topology, c, w);
+        }
+        // Line A is at least 4 samples, and what the retune adds comes on
+        // top even there.
+        b.line_a_floor = 4.0f + std::fmax(b.loss_retune, 0.0f);
         growl_inc[i] = b.growl_increment * ratio;
     }
 
@@ -371,4 +448,7 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
         gain = (gain - target_gain) * output_lag + target_gain;
         ctx->output[j] = (1.0f + gain) * gate * (fade_in * now + fade_out * other);
     }
+    if (listening)
+        for (int j = 0; j < synth_block_size; ++j)
+            trim.hear(ctx->output[j], 0.003f); // 1 % of a note's usual level
 }

@@ -9,6 +9,7 @@
 
 #include "engine/module.h"
 #include "engine/osc/osc_frame.h"
+#include "engine/osc/pitch_trim.h"
 
 #include <cstdint>
 
@@ -79,6 +80,8 @@ public:
         float growl_increment; // of the played note, before ratio and octave
         float note;
         float target;        // bore-length target, samples
+        float loss_retune;   // samples added to line A for the loss byte's filter delay
+        float line_a_floor;  // the shortest line A, samples
     };
 
 private:
@@ -104,5 +107,8 @@ private:
     float noise;
     float growl;
     float am;
+    synth_osc_pitch_trim_t trim;
+    static constexpr int trimmed_count = 7;
+    float trimmed[trimmed_count]; // what the trim last heard: note, loss, noise, growl, AM, breath, preset
 };
 SYNTH_DSP_FITS(synth_dsp_osc_windaro, synth_osc_slot_memory);

@@ -149,10 +149,13 @@ const std::vector<pitch_row_t>& pitch_table()
         // Below half damping the string averages only by chance, which makes
         // its phase wander.
         {synth_osc_kind_vemla_pluk, nullptr, 36, 96, {{}, {{4, 80}}, {{5, 0}}, {{5, 127}}}, true},
-        // Above key 84 the bow's grip pulls the pitch by up to 6 cents either
-        // way with its friction and position; below 48, and at low friction,
-        // it finds no steady motion.
-        {synth_osc_kind_vemla_bowd, nullptr, 48, 84, {{}, {{4, 127}}, {{5, 127}}, {{5, 30}}, {{4, 100}, {5, 80}}}},
+        // Below 48, and at low friction, it finds no steady motion; with the
+        // bow near the bridge (position under 64) or at friction 0 the high
+        // keys hardly sound, and some settings there split the string's
+        // motion into partials a few cents apart.
+        {synth_osc_kind_vemla_bowd, nullptr, 48, 96,
+         {{}, {{4, 127}}, {{4, 96}}, {{5, 127}}, {{5, 80}}, {{5, 96}}, {{4, 0}, {5, 127}}, {{4, 127}, {5, 127}},
+          {{4, 100}, {5, 80}}}},
         // At low pressure the breath noise swings the pitch from moment to
         // moment; the tone is tested where the reed speaks clearly.
         {synth_osc_kind_vemla_blow, nullptr, 60, 96, {{{4, 64}}, {{4, 64}, {5, 0}}, {{4, 127}, {5, 127}}}},
@@ -167,10 +170,11 @@ const std::vector<pitch_row_t>& pitch_table()
         {synth_osc_kind_brass, nullptr, 48, 84, {{}, {{4, 127}}, {{5, 127}}, {{6, 127}}, {{7, 127}}}},
         // Each voicing speaks its own range (Reed One 33..102, Flute 39..104,
         // Duduk 32..93, Caldrimex 32..92); all four share 48..84. The growl
-        // is a sub-harmonic roughness, not a pitch, and a bright loss filter
-        // still pulls the reeds sharp (up to 25 cents in the high notes).
+        // is a sub-harmonic roughness, not a pitch.
         {synth_osc_kind_windaro, nullptr, 48, 84,
-         {{}, {{8, 1}}, {{8, 2}}, {{8, 3}}, {{4, 0}}, {{5, 127}}, {{8, 1}, {5, 127}}, {{8, 3}, {5, 127}}, {{7, 0}}, {{7, 127}}}},
+         {{}, {{8, 1}}, {{8, 2}}, {{8, 3}}, {{4, 0}}, {{4, 127}}, {{8, 1}, {4, 127}}, {{8, 2}, {4, 127}},
+          {{8, 3}, {4, 127}}, {{8, 2}, {4, 96}}, {{5, 127}}, {{8, 1}, {5, 127}}, {{8, 3}, {5, 127}},
+          {{8, 3}, {4, 127}, {5, 127}}, {{7, 0}}, {{7, 127}}}},
         // Two voices, the second detuned: in unison at detune 0.
         {synth_osc_kind_vemla_buzz, nullptr, 36, 96, {{{5, 0}}}},
         // A swarm of detuned saws: in unison at detune 0.

@@ -1,0 +1,88 @@
+#include "engine/osc/pitch_trim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+constexpr float two_pi = 6.2831853f;
+
+} // namespace
+
+void synth_osc_pitch_trim_t::aim(float period)
+{
+    // A leap of more than a semitone is another note, whose trim may differ
+    // by as much as it holds: it starts afresh. A bend carries it along.
+    const float aimed = two_pi / period;
+    if (!(std::fabs(aimed - w) < 0.06f * w))
+        trim = 0.0f;
+    w = aimed;
+    for (int h = 0; h < harmonics; ++h)
+        twice_cos[h] = 2.0f * std::cos(float(h + 1) * w);
+    length = uint32_t(std::lround(4.0f * period));
+    awake = false;
+    wake();
+}
+
+void synth_osc_pitch_trim_t::wake()
+{
+    if (awake)
+        return;
+    std::fill(std::begin(s1), std::end(s1), 0.0f);
+    std::fill(std::begin(s2), std::end(s2), 0.0f);
+    count = 0;
+    heard = false;
+    settled = 0;
+    listened = 0;
+    awake = true;
+}
+
+void synth_osc_pitch_trim_t::learn(float floor)
+{
+    // Each filter's phasor over the window; from one window to the next a
+    // harmonic h exactly on its frequency turns by h w N.
+    float re[harmonics], im[harmonics], level[harmonics];
+    int heard_h = 0;
+    for (int h = 0; h < harmonics; ++h)
+    {
+        re[h] = s1[h] - 0.5f * twice_cos[h] * s2[h];
+        im[h] = std::sin(float(h + 1) * w) * s2[h];
+        level[h] = std::hypot(re[h], im[h]);
+        if (level[h] > (heard_h == 0 ? 10.0f : 1.0f) * level[heard_h])
+            heard_h = h;
+    }
+    const float turn = float(heard_h + 1) * w * float(length);
+    float sharp = 1.0f; // not heard
+    if (heard && level[heard_h] > 0.5f * floor * float(length))
+    {
+        const float r = re[heard_h], i = im[heard_h], was_r = last_re[heard_h], was_i = last_im[heard_h];
+        const float moved = std::atan2(i * was_r - r * was_i, r * was_r + i * was_i);
+        sharp = std::remainder(moved - std::remainder(turn, two_pi), two_pi) / turn;
+    }
+    // Only a steady note teaches: two windows in a row that agree (within 2
+    // cents and the last step, and in level within 10 %). Where the motion
+    // wanders, the trim holds. A note within a cent of its key is left as it
+    // is. It settles in about 100 ms at every key: a share of the error per
+    // window in proportion to the window's length.
+    const bool steady = sharp < 1.0f && std::fabs(sharp - last_sharp) < 0.0012f + std::fabs(step) &&
+                        std::fabs(level[heard_h] - last_level) < 0.1f * level[heard_h];
+    const bool in_tune = std::fabs(sharp) < 0.0006f;
+    step = steady && !in_tune ? sharp * float(length) / 4800.0f : 0.0f;
+    trim = std::clamp(trim + step, -reach, reach);
+    // Settled after eight steady windows in a row within a cent; a note that
+    // never steadies is heard for half a second.
+    settled = steady && in_tune ? settled + 1 : 0;
+    listened += length;
+    awake = settled < 8 && listened < 24000;
+    last_sharp = sharp;
+    last_level = level[heard_h];
+    for (int h = 0; h < harmonics; ++h)
+    {
+        last_re[h] = re[h];
+        last_im[h] = im[h];
+        s1[h] = s2[h] = 0.0f;
+    }
+    heard = true;
+    count = 0;
+}

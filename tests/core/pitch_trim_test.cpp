@@ -1,0 +1,81 @@
+#include "engine/osc/pitch_trim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
+namespace {
+
+// A model's note heard by the pitch trim: partials of the given amplitudes,
+// `cents` off the period aimed at, its loop lengthened by the trim as it
+// learns. The note's final error, in cents.
+constexpr float period = 60.0f; // 800 Hz
+
+double trimmed_cents(synth_osc_pitch_trim_t& trim, double cents, std::initializer_list<float> partials,
+                     double seconds = 1.0, float noise = 0.0f)
+{
+    double phase = 0.0;
+    uint32_t seed = 1;
+    for (int i = 0; i < int(seconds * 48000.0); ++i)
+    {
+        const double f = std::exp2(cents / 1200.0) / period / (1.0 + double(trim.share()));
+        phase += f - std::floor(phase + f) + std::floor(phase);
+        float x = 0.0f;
+        int h = 1;
+        for (float a : partials)
+            x += a * float(std::sin(6.283185307179586 * double(h++) * phase));
+        seed = seed * 1664525u + 1013904223u;
+        x += noise * (float(seed >> 8) / 8388608.0f - 1.0f);
+        trim.hear(x, 100.0f);
+    }
+    return cents - 1200.0 * std::log2(1.0 + double(trim.share()));
+}
+
+double trimmed_cents(double cents, std::initializer_list<float> partials, double seconds = 1.0, float noise = 0.0f)
+{
+    synth_osc_pitch_trim_t trim;
+    trim.aim(period);
+    return trimmed_cents(trim, cents, partials, seconds, noise);
+}
+
+} // namespace
+
+// The pitch trim lengthens or shortens the loop until the note sits on its
+// key, by its fundamental or, where that is all but gone, by the harmonic
+// that carries the note; what is no steady note teaches it nothing, and it
+// reaches no further than its limit.
+TEST(PitchTrim, LearnsTheLoopThatPutsTheNoteOnItsKey)
+{
+    EXPECT_NEAR(trimmed_cents(10.0, {3000.0f, 1000.0f}), 0.0, 1.1);
+    EXPECT_NEAR(trimmed_cents(-8.0, {100.0f, 3000.0f, 500.0f}), 0.0, 1.1);
+    EXPECT_NEAR(trimmed_cents(6.0, {100.0f, 200.0f, 3000.0f}), 0.0, 1.1);
+    // Within a cent of its key, a note is left as it is.
+    EXPECT_EQ(trimmed_cents(0.8, {3000.0f}), 0.8);
+    // Noise, and a note too quiet to count.
+    EXPECT_NEAR(trimmed_cents(5.0, {}, 1.0, 3000.0f), 5.0, 0.5);
+    EXPECT_NEAR(trimmed_cents(5.0, {20.0f}), 5.0, 0.01);
+    // 60 cents out: the trim stops at its reach.
+    EXPECT_NEAR(trimmed_cents(60.0, {3000.0f}, 2.0), 60.0 - 1200.0 * std::log2(1.0 + synth_osc_pitch_trim_t::reach), 0.01);
+}
+
+// Settled, it stops listening until woken; a bend keeps what it learnt, a
+// leap to another note starts afresh.
+TEST(PitchTrim, SleepsOnceSettledAndForgetsOnALeap)
+{
+    synth_osc_pitch_trim_t trim;
+    trim.aim(period);
+    EXPECT_NEAR(trimmed_cents(trim, 10.0, {3000.0f}), 0.0, 1.1);
+    EXPECT_FALSE(trim.listening());
+    trim.wake();
+    EXPECT_TRUE(trim.listening());
+    const float learnt = trim.share();
+    trimmed_cents(trim, 10.0, {}, 1.0, 3000.0f); // noise
+    EXPECT_NEAR(trim.share(), learnt, 0.0003f);
+    EXPECT_FALSE(trim.listening()) << "a note that never steadies is heard for half a second";
+    trim.aim(period * 1.03f); // half a semitone
+    EXPECT_EQ(trim.share(), learnt);
+    trim.aim(period * 1.2f);
+    EXPECT_EQ(trim.share(), 0.0f);
+}
