@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential g++ make cmake pkg-config ccache
+  ninja-build lld          # faster builds and links
   juce-modules-source      # JUCE 7.0.5 modules + CMake support; pulls in its -dev libraries
   libsamplerate0-dev
   libgtest-dev googletest
