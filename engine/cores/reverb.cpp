@@ -228,11 +228,17 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
             std::memcpy(&t, b_tail + r, sizeof t);
             a = v + kap * t;
             std::memcpy(b_head + r, &a, sizeof a);
-            v = synth_loop_bound4(t - kap * a, loop_knee);
+            v = t - kap * a;
             std::memcpy(head + r, &v, sizeof v);
             const lanes_t out = 2.0f * __builtin_shufflevector(v, v, 3, 2, 1, 0);
             std::memcpy(output + n - 4 - r, &out, sizeof out);
         }
+        // The loop head is read back only a loop's length later, so it is
+        // bounded after the run, and the output made again where the bend
+        // ran.
+        if (synth_loop_bound_run<true>(head, n, loop_knee))
+            for (int r = 0; r < n; ++r)
+                output[n - 1 - r] = 2.0f * head[r];
         return lp.carry[0];
     }
     float x[n];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -52,19 +53,32 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
     static_assert(ring_length % 4 == 0 && synth_block_size % 4 == 0);
     if (d >= 5.0f && w % 4 == 0)
     {
+        // Once the delay is past a block (D always is) only the last group
+        // reads a write of this block, from the first: the writes are then
+        // bounded after the groups, the first group's ahead of the last.
+        // Shorter delays read back what this block wrote, so each group is
+        // bounded as it is written.
+        const bool after = d >= synth_dsp_delay_line_min_delay;
+        const int start = w;
         for (int i = 0; i < synth_block_size; i += 4)
         {
+            if (after && i == synth_block_size - 4)
+                synth_loop_bound_ring<true>(ring, ring_length, start, 4);
             const synth_dsp_lanes_t delays = synth_dsp_glide4(delay_chain, D, synth_dsp_fx_glide_sample);
             const synth_dsp_lanes_t gains =
                 feedback_settled ? synth_dsp_lanes_t{} + g : synth_dsp_glide4(gain_chain, G, synth_dsp_fx_glide_sample);
             const synth_dsp_lanes_t e = synth_dsp_ring_read4(ring, ring_length, w, delays);
             synth_dsp_lanes_t x;
             std::memcpy(&x, wet + i, sizeof x);
-            x = synth_loop_bound4(x + gains * e);
+            x += gains * e;
+            if (!after)
+                x = synth_loop_bound4(x);
             std::memcpy(ring + w, &x, sizeof x);
             std::memcpy(wet + i, &e, sizeof e);
             w = w + 4 == ring_length ? 0 : w + 4;
         }
+        if (after)
+            synth_loop_bound_ring<true>(ring, ring_length, (start + 4) % ring_length, synth_block_size - 4);
         d = delay_chain.value;
         g = gain_chain.value;
     }
@@ -99,13 +113,19 @@ void synth_dsp_fx_phaser::process(synth_dsp_fx_ctx_t* ctx)
     const float k = 0.995f * synth_dsp_fx_unipolar(ctx, param::feedback);
     const float K = k * k;
     synth_dsp_fx_send(bus, wet, &send, synth_dsp_fx_unipolar(ctx, param::send));
+    // The state in locals: the compiler cannot tell the members from the
+    // samples written through `wet`, and would take each member through
+    // memory on the loop's serial chain.
+    float p = position, f = feedback, fed = last;
+    float stages[std::size(allpass)];
+    std::memcpy(stages, allpass, sizeof stages);
     for (int i = 0; i < synth_block_size; ++i)
     {
-        position = synth_dsp_glide(position, P, synth_dsp_delay_time_glide);
-        feedback = synth_dsp_glide(feedback, K, synth_dsp_fx_glide_sample);
-        const float a = (1.0f - position) / (1.0f + position);
-        float x = feedback * last + wet[i];
-        for (float& z : allpass)
+        p = synth_dsp_glide(p, P, synth_dsp_delay_time_glide);
+        f = synth_dsp_glide(f, K, synth_dsp_fx_glide_sample);
+        const float a = (1.0f - p) / (1.0f + p);
+        float x = f * fed + wet[i];
+        for (float& z : stages)
         {
             const float y = z - a * x;
             z = x + a * y;
@@ -114,9 +134,13 @@ void synth_dsp_fx_phaser::process(synth_dsp_fx_ctx_t* ctx)
         // Held near full scale where it feeds back: at full feedback the
         // notches' peaks would ring 40 dB over the input.
         x = synth_loop_bound(x);
-        last = x;
+        fed = x;
         wet[i] = x;
     }
+    position = p;
+    feedback = f;
+    last = fed;
+    std::memcpy(allpass, stages, sizeof stages);
     synth_dsp_fx_dry_wet(bus, wet, &dry_wet, synth_dsp_fx_unipolar(ctx, param::dry_wet));
 }
 

@@ -32,6 +32,11 @@ void synth_dsp_pingpong_process(synth_dsp_pingpong_core_t* core, float* l, float
     }
     float delay = core->delay, gain = core->feedback, dl = core->damping_l, dr = core->damping_r;
     uint64_t w = core->write;
+    // For the last sample, should it be made again (see below and the delay
+    // line's loop in engine/fx/delay_fir.cpp): its input and its slots.
+    const uint64_t first = w, last = (w + synth_block_size - 1) % length;
+    const float last_l = l[synth_block_size - 1], last_r = r[synth_block_size - 1];
+    const float held_l = core->line_l[last], held_r = core->line_r[last];
     for (int k = 0; k < synth_block_size; ++k)
     {
         delay = synth_dsp_glide(delay, target_delay, synth_dsp_delay_time_glide);
@@ -41,11 +46,33 @@ void synth_dsp_pingpong_process(synth_dsp_pingpong_core_t* core, float* l, float
         dl = (dl - sl) * a + sl;
         dr = (dr - sr) * a + sr;
         // Each line is fed by the other's echo: the repeats change sides.
-        core->line_l[w] = synth_loop_bound(dr * gain + l[k]);
-        core->line_r[w] = synth_loop_bound(dl * gain + r[k]);
+        core->line_l[w] = dr * gain + l[k];
+        core->line_r[w] = dl * gain + r[k];
         l[k] = dl;
         r[k] = dr;
         w = w + 1 == uint64_t(length) ? 0 : w + 1;
+    }
+    // Bounded after the block, the last sample made again where the bound
+    // ran, as the delay line's loop is.
+    if (__builtin_expect(synth_loop_ring_over(core->line_l, length, int(first), synth_block_size, 1.0f) ||
+                             synth_loop_ring_over(core->line_r, length, int(first), synth_block_size, 1.0f),
+                         0))
+    {
+        for (uint64_t p = first; p != last; p = p + 1 == length ? 0 : p + 1)
+        {
+            core->line_l[p] = synth_loop_bound(core->line_l[p]);
+            core->line_r[p] = synth_loop_bound(core->line_r[p]);
+        }
+        core->line_l[last] = held_l;
+        core->line_r[last] = held_r;
+        const float sl = synth_dsp_ring_read(core->line_l, length, float(last), delay);
+        const float sr = synth_dsp_ring_read(core->line_r, length, float(last), delay);
+        dl = (l[synth_block_size - 2] - sl) * a + sl;
+        dr = (r[synth_block_size - 2] - sr) * a + sr;
+        core->line_l[last] = synth_loop_bound(dr * gain + last_l);
+        core->line_r[last] = synth_loop_bound(dl * gain + last_r);
+        l[synth_block_size - 1] = dl;
+        r[synth_block_size - 1] = dr;
     }
     core->delay = delay;
     core->feedback = gain;
