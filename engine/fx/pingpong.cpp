@@ -32,11 +32,10 @@ void synth_dsp_pingpong_process(synth_dsp_pingpong_core_t* core, float* l, float
     }
     float delay = core->delay, gain = core->feedback, dl = core->damping_l, dr = core->damping_r;
     uint64_t w = core->write;
-    // For the last sample, should it be made again (see below and the delay
-    // line's loop in engine/fx/delay_fir.cpp): its input and its slots.
+    // Where the block's samples go, and the last one's inputs, which the
+    // loop overwrites, should that sample be made again (below).
     const uint64_t first = w, last = (w + synth_block_size - 1) % length;
     const float last_l = l[synth_block_size - 1], last_r = r[synth_block_size - 1];
-    const float held_l = core->line_l[last], held_r = core->line_r[last];
     for (int k = 0; k < synth_block_size; ++k)
     {
         delay = synth_dsp_glide(delay, target_delay, synth_dsp_delay_time_glide);
@@ -63,16 +62,19 @@ void synth_dsp_pingpong_process(synth_dsp_pingpong_core_t* core, float* l, float
             core->line_l[p] = synth_loop_bound(core->line_l[p]);
             core->line_r[p] = synth_loop_bound(core->line_r[p]);
         }
-        core->line_l[last] = held_l;
-        core->line_r[last] = held_r;
-        const float sl = synth_dsp_ring_read(core->line_l, length, float(last), delay);
-        const float sr = synth_dsp_ring_read(core->line_r, length, float(last), delay);
-        dl = (l[synth_block_size - 2] - sl) * a + sl;
-        dr = (r[synth_block_size - 2] - sr) * a + sr;
-        core->line_l[last] = synth_loop_bound(dr * gain + last_l);
-        core->line_r[last] = synth_loop_bound(dl * gain + last_r);
-        l[synth_block_size - 1] = dl;
-        r[synth_block_size - 1] = dr;
+        if (delay < float(2 * synth_block_size))
+        {
+            const float sl = synth_dsp_ring_read(core->line_l, length, float(last), delay);
+            const float sr = synth_dsp_ring_read(core->line_r, length, float(last), delay);
+            dl = (l[synth_block_size - 2] - sl) * a + sl;
+            dr = (r[synth_block_size - 2] - sr) * a + sr;
+            l[synth_block_size - 1] = dl;
+            r[synth_block_size - 1] = dr;
+            core->line_l[last] = dr * gain + last_l;
+            core->line_r[last] = dl * gain + last_r;
+        }
+        core->line_l[last] = synth_loop_bound(core->line_l[last]);
+        core->line_r[last] = synth_loop_bound(core->line_r[last]);
     }
     core->delay = delay;
     core->feedback = gain;
