@@ -138,9 +138,9 @@ double voice_block_us(uint8_t section, uint8_t kind)
         h.send({0x90, uint8_t(48 + 3 * v), 100});
     float l[synth_block_size], r[synth_block_size];
     h.render(100);
-    // The fastest of a few runs, as for the oscillators: a kind's figure is
-    // a difference of two such times, which one slow run would swamp.
-    constexpr int runs = 5;
+    // The fastest of ten short runs: a kind's figure is a difference of two
+    // such times, which one run slowed by other work would swamp.
+    constexpr int runs = 10;
     double best = 1e9;
     for (int run = 0; run < runs; ++run)
     {
