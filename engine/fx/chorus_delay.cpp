@@ -53,17 +53,20 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
     static_assert(ring_length % 4 == 0 && synth_block_size % 4 == 0);
     if (d >= 5.0f && w % 4 == 0)
     {
-        // Once the delay is past a block (D always is) only the last group
-        // reads a write of this block, from the first: the writes are then
-        // bounded after the groups, the first group's ahead of the last.
-        // Shorter delays read back what this block wrote, so each group is
+        // From a block on (D always is), a group's reads reach no write of
+        // this block but the last group's, which reads the first write with
+        // weight zero: the writes are bounded after the groups, by a check
+        // that leaves them alone below the knee. Where the bend runs at
+        // such a delay, that last sample is made again from the bounded
+        // first group (an infinite first write would have made it NaN); the
+        // delay is too short for its read to reach its own group. Shorter
+        // delays read back what this block wrote, so each group is then
         // bounded as it is written.
         const bool after = d >= synth_dsp_delay_line_min_delay;
         const int start = w;
+        const float last_in = wet[synth_block_size - 1];
         for (int i = 0; i < synth_block_size; i += 4)
         {
-            if (after && i == synth_block_size - 4)
-                synth_loop_bound_ring<true>(ring, ring_length, start, 4);
             const synth_dsp_lanes_t delays = synth_dsp_glide4(delay_chain, D, synth_dsp_fx_glide_sample);
             const synth_dsp_lanes_t gains =
                 feedback_settled ? synth_dsp_lanes_t{} + g : synth_dsp_glide4(gain_chain, G, synth_dsp_fx_glide_sample);
@@ -77,8 +80,18 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
             std::memcpy(wet + i, &e, sizeof e);
             w = w + 4 == ring_length ? 0 : w + 4;
         }
-        if (after)
-            synth_loop_bound_ring<true>(ring, ring_length, (start + 4) % ring_length, synth_block_size - 4);
+        if (after && __builtin_expect(synth_loop_ring_over(ring, ring_length, start, synth_block_size, 1.0f), 0))
+        {
+            const int rest = (start + 4) % ring_length, last = (start + synth_block_size - 1) % ring_length;
+            synth_loop_bound_ring<true>(ring, ring_length, start, 4);
+            if (delay_chain.value < float(2 * synth_block_size))
+            {
+                const float e = synth_dsp_ring_read(ring, ring_length, float(last), delay_chain.value);
+                ring[last] = last_in + (feedback_settled ? g : gain_chain.value) * e;
+                wet[synth_block_size - 1] = e;
+            }
+            synth_loop_bound_ring<true>(ring, ring_length, rest, synth_block_size - 4);
+        }
         d = delay_chain.value;
         g = gain_chain.value;
     }
