@@ -25,12 +25,18 @@ inline synth_dsp_lanes_t synth_loop_limit4(synth_dsp_lanes_t x, float knee = 1.0
     return x < zero ? -y : y;
 }
 
-// synth_loop_limit4 where some lane would change (engine/dsp_common.h).
-inline synth_dsp_lanes_t synth_loop_bound4(synth_dsp_lanes_t x, float knee = 1.0f)
+// True when synth_loop_limit4 would change some lane of x.
+inline bool synth_loop_over4(synth_dsp_lanes_t x, float knee)
 {
     const synth_dsp_lanes_t zero = {};
     const synth_dsp_lanes_t m = x < zero ? -x : x;
-    if (__builtin_expect(_mm_movemask_ps(__m128(m > knee)) != 0, 0))
+    return _mm_movemask_ps(__m128(m > knee)) != 0;
+}
+
+// synth_loop_limit4 where some lane would change (engine/dsp_common.h).
+inline synth_dsp_lanes_t synth_loop_bound4(synth_dsp_lanes_t x, float knee = 1.0f)
+{
+    if (__builtin_expect(synth_loop_over4(x, knee), 0))
         return synth_loop_limit4(x, knee);
     return x;
 }
