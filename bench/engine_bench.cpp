@@ -138,11 +138,18 @@ double voice_block_us(uint8_t section, uint8_t kind)
         h.send({0x90, uint8_t(48 + 3 * v), 100});
     float l[synth_block_size], r[synth_block_size];
     h.render(100);
-    const auto start = std::chrono::steady_clock::now();
-    for (uint32_t ms = 0; ms < blocks; ++ms)
-        h.render_block(l, r);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return elapsed * 1e6 / (double(blocks) * voices);
+    // The fastest of ten short runs: a kind's figure is a difference of two
+    // such times, which one run slowed by other work would swamp.
+    constexpr int runs = 10;
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (uint32_t ms = 0; ms < blocks / runs; ++ms)
+            h.render_block(l, r);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best * 1e6 / (double(blocks / runs) * voices);
 }
 
 void oscillator_costs()

@@ -228,11 +228,26 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
             std::memcpy(&t, b_tail + r, sizeof t);
             a = v + kap * t;
             std::memcpy(b_head + r, &a, sizeof a);
-            v = synth_loop_bound4(t - kap * a, loop_knee);
+            v = t - kap * a;
             std::memcpy(head + r, &v, sizeof v);
             const lanes_t out = 2.0f * __builtin_shufflevector(v, v, 3, 2, 1, 0);
             std::memcpy(output + n - 4 - r, &out, sizeof out);
         }
+        // The loop head is read back only a loop's length later, so it is
+        // bounded after the run, group by group where the check finds the
+        // knee passed, and those groups' output made again.
+        if (__builtin_expect(synth_loop_run_over(head, n, loop_knee), 0))
+            for (int r = 0; r < n; r += 4)
+            {
+                lanes_t v;
+                std::memcpy(&v, head + r, sizeof v);
+                if (!synth_loop_over4(v, loop_knee))
+                    continue;
+                v = synth_loop_limit4(v, loop_knee);
+                std::memcpy(head + r, &v, sizeof v);
+                const lanes_t out = 2.0f * __builtin_shufflevector(v, v, 3, 2, 1, 0);
+                std::memcpy(output + n - 4 - r, &out, sizeof out);
+            }
         return lp.carry[0];
     }
     float x[n];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -52,6 +53,18 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
     static_assert(ring_length % 4 == 0 && synth_block_size % 4 == 0);
     if (d >= 5.0f && w % 4 == 0)
     {
+        // From a block on (D always is), a group's reads reach no write of
+        // this block but the last group's, which reads the first write with
+        // weight zero: the writes are bounded after the groups, by a check
+        // that leaves them alone below the knee. Where the bend runs at
+        // such a delay, that last sample is made again from the bounded
+        // first group (an infinite first write would have made it NaN); the
+        // delay is too short for its read to reach its own group. Shorter
+        // delays read back what this block wrote, so each group is then
+        // bounded as it is written.
+        const bool after = d >= synth_dsp_delay_line_min_delay;
+        const int start = w;
+        const float last_in = wet[synth_block_size - 1];
         for (int i = 0; i < synth_block_size; i += 4)
         {
             const synth_dsp_lanes_t delays = synth_dsp_glide4(delay_chain, D, synth_dsp_fx_glide_sample);
@@ -60,10 +73,24 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
             const synth_dsp_lanes_t e = synth_dsp_ring_read4(ring, ring_length, w, delays);
             synth_dsp_lanes_t x;
             std::memcpy(&x, wet + i, sizeof x);
-            x = synth_loop_bound4(x + gains * e);
+            x += gains * e;
+            if (!after)
+                x = synth_loop_bound4(x);
             std::memcpy(ring + w, &x, sizeof x);
             std::memcpy(wet + i, &e, sizeof e);
             w = w + 4 == ring_length ? 0 : w + 4;
+        }
+        if (after && __builtin_expect(synth_loop_ring_over(ring, ring_length, start, synth_block_size, 1.0f), 0))
+        {
+            const int rest = (start + 4) % ring_length, last = (start + synth_block_size - 1) % ring_length;
+            synth_loop_bound_ring<true>(ring, ring_length, start, 4);
+            if (delay_chain.value < float(2 * synth_block_size))
+            {
+                const float e = synth_dsp_ring_read(ring, ring_length, float(last), delay_chain.value);
+                ring[last] = last_in + (feedback_settled ? g : gain_chain.value) * e;
+                wet[synth_block_size - 1] = e;
+            }
+            synth_loop_bound_ring<true>(ring, ring_length, rest, synth_block_size - 4);
         }
         d = delay_chain.value;
         g = gain_chain.value;
@@ -99,13 +126,19 @@ void synth_dsp_fx_phaser::process(synth_dsp_fx_ctx_t* ctx)
     const float k = 0.995f * synth_dsp_fx_unipolar(ctx, param::feedback);
     const float K = k * k;
     synth_dsp_fx_send(bus, wet, &send, synth_dsp_fx_unipolar(ctx, param::send));
+    // The state in locals: the compiler cannot tell the members from the
+    // samples written through `wet`, and would take each member through
+    // memory on the loop's serial chain.
+    float p = position, f = feedback, fed = last;
+    float stages[std::size(allpass)];
+    std::memcpy(stages, allpass, sizeof stages);
     for (int i = 0; i < synth_block_size; ++i)
     {
-        position = synth_dsp_glide(position, P, synth_dsp_delay_time_glide);
-        feedback = synth_dsp_glide(feedback, K, synth_dsp_fx_glide_sample);
-        const float a = (1.0f - position) / (1.0f + position);
-        float x = feedback * last + wet[i];
-        for (float& z : allpass)
+        p = synth_dsp_glide(p, P, synth_dsp_delay_time_glide);
+        f = synth_dsp_glide(f, K, synth_dsp_fx_glide_sample);
+        const float a = (1.0f - p) / (1.0f + p);
+        float x = f * fed + wet[i];
+        for (float& z : stages)
         {
             const float y = z - a * x;
             z = x + a * y;
@@ -114,9 +147,13 @@ void synth_dsp_fx_phaser::process(synth_dsp_fx_ctx_t* ctx)
         // Held near full scale where it feeds back: at full feedback the
         // notches' peaks would ring 40 dB over the input.
         x = synth_loop_bound(x);
-        last = x;
+        fed = x;
         wet[i] = x;
     }
+    position = p;
+    feedback = f;
+    last = fed;
+    std::memcpy(allpass, stages, sizeof stages);
     synth_dsp_fx_dry_wet(bus, wet, &dry_wet, synth_dsp_fx_unipolar(ctx, param::dry_wet));
 }
 

@@ -32,6 +32,10 @@ void synth_dsp_pingpong_process(synth_dsp_pingpong_core_t* core, float* l, float
     }
     float delay = core->delay, gain = core->feedback, dl = core->damping_l, dr = core->damping_r;
     uint64_t w = core->write;
+    // Where the block's samples go, and the last one's inputs, which the
+    // loop overwrites, should that sample be made again (below).
+    const uint64_t first = w, last = (w + synth_block_size - 1) % length;
+    const float last_l = l[synth_block_size - 1], last_r = r[synth_block_size - 1];
     for (int k = 0; k < synth_block_size; ++k)
     {
         delay = synth_dsp_glide(delay, target_delay, synth_dsp_delay_time_glide);
@@ -41,11 +45,36 @@ void synth_dsp_pingpong_process(synth_dsp_pingpong_core_t* core, float* l, float
         dl = (dl - sl) * a + sl;
         dr = (dr - sr) * a + sr;
         // Each line is fed by the other's echo: the repeats change sides.
-        core->line_l[w] = synth_loop_bound(dr * gain + l[k]);
-        core->line_r[w] = synth_loop_bound(dl * gain + r[k]);
+        core->line_l[w] = dr * gain + l[k];
+        core->line_r[w] = dl * gain + r[k];
         l[k] = dl;
         r[k] = dr;
         w = w + 1 == uint64_t(length) ? 0 : w + 1;
+    }
+    // Bounded after the block, the last sample made again where the bound
+    // ran, as the delay line's loop is.
+    if (__builtin_expect(synth_loop_ring_over(core->line_l, length, int(first), synth_block_size, 1.0f) ||
+                             synth_loop_ring_over(core->line_r, length, int(first), synth_block_size, 1.0f),
+                         0))
+    {
+        for (uint64_t p = first; p != last; p = p + 1 == length ? 0 : p + 1)
+        {
+            core->line_l[p] = synth_loop_bound(core->line_l[p]);
+            core->line_r[p] = synth_loop_bound(core->line_r[p]);
+        }
+        if (delay < float(2 * synth_block_size))
+        {
+            const float sl = synth_dsp_ring_read(core->line_l, length, float(last), delay);
+            const float sr = synth_dsp_ring_read(core->line_r, length, float(last), delay);
+            dl = (l[synth_block_size - 2] - sl) * a + sl;
+            dr = (r[synth_block_size - 2] - sr) * a + sr;
+            l[synth_block_size - 1] = dl;
+            r[synth_block_size - 1] = dr;
+            core->line_l[last] = dr * gain + last_l;
+            core->line_r[last] = dl * gain + last_r;
+        }
+        core->line_l[last] = synth_loop_bound(core->line_l[last]);
+        core->line_r[last] = synth_loop_bound(core->line_r[last]);
     }
     core->delay = delay;
     core->feedback = gain;

@@ -116,6 +116,30 @@ TEST(Chorus, FourAtATimeMatchesSampleOrder)
     EXPECT_TRUE(std::equal(a->ring, a->ring + a->ring_length, r->ring));
 }
 
+TEST(Chorus, AnInfiniteInputAtTheShortestDelayComesBackBounded)
+{
+    // At the shortest delay the last group of a block reads the block's
+    // first write, with weight zero. The writes are bounded once a block: an
+    // infinite first sample must still reach that read bounded, or zero
+    // times infinity leaves the loop NaN for good.
+    FxRig fx(kind_chorus, FxBytes::zero, {{2, 127}, {3, 127}, {4, 0}, {5, 127}, {6, 0}, {7, 0}});
+    const auto* c = fx.as<synth_dsp_fx_chorus>();
+    for (int b = 0; b < 2000; ++b)
+    {
+        std::fill(std::begin(fx.main), std::end(fx.main), 0.5f);
+        const bool infinite = b % 10 == 3;
+        if (infinite)
+            fx.main[0] = b % 20 == 3 ? INFINITY : -INFINITY;
+        fx.process();
+        for (int i = infinite ? 1 : 0; i < synth_block_size; ++i)
+            ASSERT_TRUE(std::isfinite(fx.main[i])) << "block " << b << " sample " << i;
+    }
+    EXPECT_EQ(c->delay, 48.000004f);
+    const float *ring = c->ring, *ring_end = c->ring + c->ring_length;
+    EXPECT_TRUE(std::all_of(ring, ring_end, [](float v) { return std::fabs(v) <= 2.0f; }));
+    EXPECT_GT(*std::max_element(ring, ring_end), 1.0f);
+}
+
 TEST(Phaser, FeedbackFollowsItsSquaredCurveToTheTop)
 {
     // Six all-passes are lossless, so a small impulse through the loop gives

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -139,4 +142,50 @@ TEST(PingPong, DampingAndTimeLimits)
     EXPECT_FLOAT_EQ(core.delay, 48.000004f);
     for (float v : mem)
         ASSERT_EQ(v, 0.0f);
+}
+
+TEST(DelayLoops, AnInfiniteInputAtTheShortestDelayComesBackBounded)
+{
+    // At the shortest delay a block's last sample reads its first write, with
+    // weight zero. The loops bound their writes once a block: an infinite
+    // first sample must still reach that read bounded, or zero times
+    // infinity leaves the loop NaN for good. Both lines of the ping-pong
+    // core and the delay line; infinities of both signs at a block's start.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> ring(synth_dsp_pingpong_bytes / sizeof(float));
+    synth_dsp_delay_line_t line {};
+    synth_dsp_pingpong_core_t core {};
+    synth_dsp_delay_line_attach(&line, ring.data());
+    float l[block], r[block], peak = 0.0f;
+    for (int b = 0; b < 300; ++b)
+    {
+        std::fill(std::begin(l), std::end(l), 0.25f);
+        if (b % 10 == 3)
+            l[0] = b % 20 == 3 ? inf : -inf;
+        synth_dsp_delay_line_process(&line, l, l, 0.0f, 1.0f, 0.0f);
+        for (int i = 0; i < synth_block_size; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(l[i])) << "delay line, block " << b << " sample " << i;
+            peak = std::max(peak, std::fabs(l[i]));
+        }
+    }
+    EXPECT_LE(peak, 2.0f); // the loop's ceiling
+    EXPECT_GT(peak, 1.0f);
+    synth_dsp_pingpong_attach(&core, ring.data());
+    peak = 0.0f;
+    for (int b = 0; b < 300; ++b)
+    {
+        std::fill(std::begin(l), std::end(l), 0.25f);
+        std::fill(std::begin(r), std::end(r), -0.25f);
+        if (b % 10 == 3)
+            (b % 20 == 3 ? l : r)[0] = b % 30 == 3 ? -inf : inf;
+        synth_dsp_pingpong_process(&core, l, r, 0.0f, 1.0f, 0.0f);
+        for (int i = 0; i < synth_block_size; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i])) << "ping-pong, block " << b << " sample " << i;
+            peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
+        }
+    }
+    EXPECT_LE(peak, 2.0f);
+    EXPECT_GT(peak, 1.0f);
 }
