@@ -352,7 +352,9 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
         std::copy(heard_at, heard_at + trimmed_count, trimmed);
     }
     const float trimmed_P = P * (1.0f + trim.share()); // the bore glides to the trimmed length
-    const bool listening = trim.listening() && !retuned && lambda > 0.0f;
+    // Only over the keys where the reeds speak steadily: below them the
+    // harmonics waver apart and the trim would chase the wrong one.
+    const bool listening = trim.listening() && !retuned && lambda > 0.0f && n >= 48.0f && n <= 84.0f;
     for (bore_set_t& b : set)
     {
         b.tone_c = c;
