@@ -377,8 +377,6 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     {
         const int64_t br = line_read(bridge, write, gw, gf) >> 16;
         const int64_t nk = line_read(neck, write, nw, nf) >> 16;
-        if (listening)
-            trim.hear(float(br), floor);
         reflection = int32_t((reflection * int64_t(18022) + br * 14008) >> 15);
         const int64_t delta = speed + nk + reflection;
         int64_t slip = (delta * slope) >> 5;
@@ -388,7 +386,12 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         bridge[write & 1023] = int16_t(clamp16(q - nk));
         write = (write + 1) & 4095;
         const int64_t y = ((int64_t(y1) * 6948) >> 12) + ((int64_t(y2) * -2959) >> 12) + ((br * 6553) >> 15);
-        ctx->output[i] = float(clamp16(y - y2)) * vemla_output_scale * level;
+        const int32_t sounded = clamp16(y - y2);
+        // The trim hears the note as it sounds, through the body, which
+        // sets which harmonic a listener follows.
+        if (listening)
+            trim.hear(float(sounded), floor);
+        ctx->output[i] = float(sounded) * vemla_output_scale * level;
         y2 = y1;
         y1 = clamp16(y);
     }
