@@ -381,11 +381,12 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     // within 3 cents wherever the bow draws a steady tone.
     const bool listening = trim.listening() && !retuned && period < samples(64);
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
+    const int64_t pole = reflect_pole, zero = 32030 - reflect_pole;
     for (int i = 0; i < synth_block_size; ++i)
     {
         const int64_t br = line_read(bridge, write, gw, gf) >> 16;
         const int64_t nk = line_read(neck, write, nw, nf) >> 16;
-        reflection = int32_t((reflection * int64_t(reflect_pole) + br * (32030 - reflect_pole)) >> 15);
+        reflection = int32_t((reflection * pole + br * zero) >> 15);
         const int64_t delta = speed + nk + reflection;
         int64_t slip = (delta * slope) >> 5;
         slip = slip < 0 ? -slip : slip;
