@@ -347,7 +347,15 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     {
         const float samples_per_period = float(period) / 65536.0f;
         const float harmonic = 1.0f + std::clamp((samples_per_period - 23.0f) / 23.0f, 0.0f, 1.0f);
-        const float reflection_lag = one_pole_delay(18022.0f / 32768.0f, harmonic * two_pi / samples_per_period);
+        // The bridge filter delays the second harmonic less than the first;
+        // above key 84 that pulls the string's partials apart (14 cents at key
+        // 95), and the bow no longer holds them together: the motion splits
+        // into a fundamental and an octave no single loop length tunes both
+        // of. Its pole falls with the period there, which keeps them within
+        // about 3 cents, where the bow locks them.
+        const float pole = 0.55f * std::min(1.0f, samples_per_period / 46.0f);
+        reflect_pole = int32_t(std::lround(32768.0f * pole));
+        const float reflection_lag = one_pole_delay(float(reflect_pole) / 32768.0f, harmonic * two_pi / samples_per_period);
         tuned_loop = fixed_samples(samples_per_period + 0.12f - reflection_lag);
         tuned_period = period;
         trim.aim(samples_per_period);
@@ -373,13 +381,12 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     // within 3 cents wherever the bow draws a steady tone.
     const bool listening = trim.listening() && !retuned && period < samples(64);
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
+    const int64_t pole = reflect_pole, zero = 32030 - reflect_pole;
     for (int i = 0; i < synth_block_size; ++i)
     {
         const int64_t br = line_read(bridge, write, gw, gf) >> 16;
         const int64_t nk = line_read(neck, write, nw, nf) >> 16;
-        if (listening)
-            trim.hear(float(br), floor);
-        reflection = int32_t((reflection * int64_t(18022) + br * 14008) >> 15);
+        reflection = int32_t((reflection * pole + br * zero) >> 15);
         const int64_t delta = speed + nk + reflection;
         int64_t slip = (delta * slope) >> 5;
         slip = slip < 0 ? -slip : slip;
@@ -388,7 +395,12 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         bridge[write & 1023] = int16_t(clamp16(q - nk));
         write = (write + 1) & 4095;
         const int64_t y = ((int64_t(y1) * 6948) >> 12) + ((int64_t(y2) * -2959) >> 12) + ((br * 6553) >> 15);
-        ctx->output[i] = float(clamp16(y - y2)) * vemla_output_scale * level;
+        const int32_t sounded = clamp16(y - y2);
+        // The trim hears the note as it sounds, through the body, which
+        // sets which harmonic a listener follows.
+        if (listening)
+            trim.hear(float(sounded), floor);
+        ctx->output[i] = float(sounded) * vemla_output_scale * level;
         y2 = y1;
         y1 = clamp16(y);
     }

@@ -66,6 +66,7 @@ private:
     int16_t neck[4096] = {};
     uint32_t write = 0;
     int32_t reflection = 0; // the bridge filter
+    int32_t reflect_pole = 18022; // its pole, Q15 (its gain at DC held at 32030)
     int32_t y1 = 0, y2 = 0; // the body filter
     uint32_t tuned_period = 0, tuned_loop = 0; // the loop length found for that period, 16.16 samples
     synth_osc_pitch_trim_t trim;

@@ -70,11 +70,13 @@ void synth_osc_pitch_trim_t::learn(float floor)
     const bool in_tune = std::fabs(sharp) < 0.0006f;
     step = steady && !in_tune ? sharp * float(length) / 4800.0f : 0.0f;
     trim = std::clamp(trim + step, -reach, reach);
-    // Settled after eight steady windows in a row within a cent; a note that
-    // never steadies is heard for half a second.
+    // Settled after eight steady windows in a row within a cent, but heard
+    // for 0.3 s at least: a bowed note can still drift by a few cents after
+    // its first steady windows. A note that never steadies is heard for half
+    // a second.
     settled = steady && in_tune ? settled + 1 : 0;
     listened += length;
-    awake = settled < 8 && listened < 24000;
+    awake = (settled < 8 || listened < 14400) && listened < 24000;
     last_sharp = sharp;
     last_level = level[heard_h];
     for (int h = 0; h < harmonics; ++h)

@@ -8,8 +8,9 @@
 // what share the loop must be lengthened for the note to sit on its key: the
 // fundamental, or the second or third harmonic where that one is ten times
 // stronger (the pitch a listener follows). For a model whose pitch moves with
-// its own motion in ways no formula follows. Once settled, or after half a
-// second of a note that never steadies, it stops listening until woken.
+// its own motion in ways no formula follows. Once settled (and heard for
+// 0.3 s), or after half a second of a note that never steadies, it stops
+// listening until woken.
 class synth_osc_pitch_trim_t
 {
 public:

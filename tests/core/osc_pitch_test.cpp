@@ -121,6 +121,7 @@ struct pitch_row_t
     int low = 36, high = 96;       // the keys where it speaks in tune
     std::vector<setting_t> settings = {{}}; // tone bytes moved, {} the defaults
     bool rings_down = false;       // measured early, before it fades
+    std::vector<int> more_keys = {}; // played too, at the first setting
 };
 
 const std::vector<pitch_row_t>& pitch_table()
@@ -152,10 +153,12 @@ const std::vector<pitch_row_t>& pitch_table()
         // Below 48, and at low friction, it finds no steady motion; with the
         // bow near the bridge (position under 64) or at friction 0 the high
         // keys hardly sound, and some settings there split the string's
-        // motion into partials a few cents apart.
+        // motion into partials a few cents apart. At its defaults every high
+        // key, where the motion most readily splits.
         {synth_osc_kind_vemla_bowd, nullptr, 48, 96,
          {{}, {{4, 127}}, {{4, 96}}, {{5, 127}}, {{5, 80}}, {{5, 96}}, {{4, 0}, {5, 127}}, {{4, 127}, {5, 127}},
-          {{4, 100}, {5, 80}}}},
+          {{4, 100}, {5, 80}}},
+         false, {85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95}},
         // At low pressure the breath noise swings the pitch from moment to
         // moment; the tone is tested where the reed speaks clearly.
         {synth_osc_kind_vemla_blow, nullptr, 60, 96, {{{4, 64}}, {{4, 64}, {5, 0}}, {{4, 127}, {5, 127}}}},
@@ -214,7 +217,13 @@ TEST(OscPitch, EveryPitchedKindPlaysItsKey)
         if (row.unpitched)
             continue;
         for (const setting_t& setting : row.settings)
+        {
+            std::vector<int> keys;
             for (int key = row.low; key <= row.high; key += 12)
+                keys.push_back(key);
+            if (&setting == &row.settings.front())
+                keys.insert(keys.end(), row.more_keys.begin(), row.more_keys.end());
+            for (int key : keys)
             {
                 synth_random_seed(uint64_t(key)); // noise and plucks alike on every run
                 DefaultRig r(k.number, float(key), {});
@@ -236,6 +245,7 @@ TEST(OscPitch, EveryPitchedKindPlaysItsKey)
                 EXPECT_NEAR(fundamental_cents(y, skip, n, signal_measure::note_hz(key)), 0.0, 3.0)
                     << k.name << " key " << key << bytes;
             }
+        }
     }
 }
 

@@ -28,7 +28,8 @@ double trimmed_cents(synth_osc_pitch_trim_t& trim, double cents, std::initialize
             x += a * float(std::sin(6.283185307179586 * double(h++) * phase));
         seed = seed * 1664525u + 1013904223u;
         x += noise * (float(seed >> 8) / 8388608.0f - 1.0f);
-        trim.hear(x, 100.0f);
+        if (trim.listening()) // as a model hears it
+            trim.hear(x, 100.0f);
     }
     return cents - 1200.0 * std::log2(1.0 + double(trim.share()));
 }
@@ -78,4 +79,14 @@ TEST(PitchTrim, SleepsOnceSettledAndForgetsOnALeap)
     EXPECT_EQ(trim.share(), learnt);
     trim.aim(period * 1.2f);
     EXPECT_EQ(trim.share(), 0.0f);
+}
+
+// A note in tune at first that drifts a moment later is followed: the trim
+// does not sleep on its first steady windows.
+TEST(PitchTrim, FollowsANoteThatDriftsAfterItsFirstSteadyWindows)
+{
+    synth_osc_pitch_trim_t trim;
+    trim.aim(period);
+    EXPECT_NEAR(trimmed_cents(trim, 0.0, {3000.0f}, 0.1), 0.0, 0.01);
+    EXPECT_NEAR(trimmed_cents(trim, -6.0, {3000.0f}), 0.0, 1.1);
 }
