@@ -1,6 +1,7 @@
 #include "processor/PelkoProcessor.h"
 
 #include "host_parameter_names.h"
+#include "key_tuning_change.h"
 #include "patch/edit.h"
 #include "signal_measure.h"
 
@@ -712,20 +713,9 @@ TEST_F(Processor, FirstChordAfterStartSoundsAtOnce)
 TEST_F(Processor, RealTimeSingleNoteChangeRetunesEveryListedKey)
 {
     prepare(48000.0, 48);
-    const uint8_t message[] = {0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x03, 3,       // slot 3, three keys
-                               60,   61,   0,    0,                          // key 60 -> 61
-                               62,   63,   0x10, 0x20,                       // key 62 -> 63 + fraction
-                               127,  1,    0x7F, 0x7E, 0xF7};                // the last key, 127 -> 1
-    play(480, 48, {{10, juce::MidiMessage(message, int(sizeof message))}});
+    play(480, 48, {{10, juce::MidiMessage(threeKeyChange.data(), int(threeKeyChange.size()))}});
     const juce::SpinLock::ScopedLockType lock(processor->stateLock);
-    const KeyTuningTable& t = processor->state.tunings[3].table;
-    EXPECT_EQ(t.semitone[60], 61);
-    EXPECT_EQ(t.fraction[60], 0);
-    EXPECT_EQ(t.semitone[62], 63);
-    EXPECT_EQ(t.fraction[62], (0x10 << 7) | 0x20);
-    EXPECT_EQ(t.semitone[127], 1);
-    EXPECT_EQ(t.fraction[127], (0x7F << 7) | 0x7E);
-    EXPECT_EQ(t.semitone[61], 61); // unlisted keys keep their tuning
+    expectThreeKeyChangeApplied(processor->state.tunings[3].table);
     EXPECT_EQ(processor->undoRing.position, 0); // no undo step
 }
 

@@ -5,6 +5,7 @@
 #include "processor/PelkoProcessor.h"
 
 #include "alloc_counter.h"
+#include "key_tuning_change.h"
 #include "patch_fixtures.h"
 #include "signal_measure.h"
 
@@ -41,12 +42,6 @@ juce::MidiMessage sysex(const std::vector<uint8_t>& bytes)
 {
     return juce::MidiMessage(bytes.data(), int(bytes.size()));
 }
-
-// Three keys of tuning slot 3 in one real-time single-note change.
-const std::vector<uint8_t> threeKeyChange = {0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x03, 3, //
-                                             60,   61,   0,    0,                   // key 60 -> 61
-                                             62,   63,   0x10, 0x20,                // key 62 -> 63 + fraction
-                                             127,  1,    0x7F, 0x7E, 0xF7};         // key 127 -> 1
 
 class ProcessorThreads : public ::testing::Test
 {
@@ -128,14 +123,7 @@ TEST_F(ProcessorThreads, AudioThreadChangesReachTheStateInOrderThroughTheMessage
     EXPECT_EQ(processor->undoRing.position, 0);
 
     processor->applyHandedOverChanges();
-    const KeyTuningTable& t = processor->state.tunings[3].table;
-    EXPECT_EQ(t.semitone[60], 61);
-    EXPECT_EQ(t.fraction[60], 0);
-    EXPECT_EQ(t.semitone[62], 63);
-    EXPECT_EQ(t.fraction[62], (0x10 << 7) | 0x20);
-    EXPECT_EQ(t.semitone[127], 1);
-    EXPECT_EQ(t.fraction[127], (0x7F << 7) | 0x7E);
-    EXPECT_EQ(t.semitone[61], 61);
+    expectThreeKeyChangeApplied(processor->state.tunings[3].table);
     const TuningSlot& dumped = processor->state.tunings[2];
     EXPECT_EQ(dumped.table.semitone[69], 70);
     EXPECT_EQ(dumped.table.semitone[68], 68);
