@@ -13,6 +13,11 @@ STANDALONE := $(BUILD_DIR)/PelkoV_artefacts/$(BUILD_TYPE)/Standalone/Pelko V
 export CCACHE_BASEDIR    := $(CURDIR)
 export CCACHE_NOHASHDIR  := 1
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# On a miss ccache would first run the preprocessor to key the object, which
+# expands every JUCE header the precompiled header spares the compiler: on a
+# cold cache that doubled the build. Depend mode keys on the compiler's own
+# dependency file instead and never preprocesses.
+export CCACHE_DEPEND     := 1
 
 # An empty launcher when ccache is missing also clears one cached earlier.
 # A new build folder uses Ninja, which compiles a target's sources while the

@@ -31,6 +31,10 @@ public:
     virtual void sendValue(uint8_t value);
     virtual void sendReset();
 
+    // How long a widget gathers feedback ticks and value changes before it
+    // repaints.
+    static constexpr int repaintDelayMs = 30;
+
     // Re-reads the byte when the change mask says its area changed wholly or
     // in this very parameter, and what the mappings say of the parameter when
     // the mask says any mapping changed.

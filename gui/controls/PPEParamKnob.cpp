@@ -11,7 +11,6 @@
 namespace {
 
 constexpr float pi = juce::MathConstants<float>::pi;
-constexpr int repaintDelayMs = 30;
 constexpr int hoverDelayMs = 350;
 constexpr uint8_t mappingDefaults[metapatch_mapping_size] = {0, 0, 0, 127, 0, 127, 64, 0, 127, 0, 64};
 

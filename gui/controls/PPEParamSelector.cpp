@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int repaintDelayMs = 30;
-
 // Shorter forms of words that value names use, for drop-downs too narrow for
 // the whole name: the first that fits is shown, the whole name on hover.
 juce::String abbreviated(juce::String text)

@@ -23,8 +23,6 @@ namespace
 
 using Editor = PelkoProcessorEditor;
 
-void dispatchMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); }
-
 // The stand-ins: file choosers and dialogs, the standalone device settings
 // and the desktop that opens the manual. Each records what it was asked.
 struct Seams : PPEFileDialogs
@@ -470,7 +468,7 @@ const std::vector<CommandCase>& commandCases()
              EXPECT_NE(dynamic_cast<PPEAlertWindow*>(modal.getModalComponent(0)), nullptr);
              EXPECT_FALSE(f.editor->isEnabled());
              modal.getModalComponent(0)->exitModalState(0);
-             dispatchMessages();
+             dispatchMessages(50);
              EXPECT_TRUE(f.editor->isEnabled());
          }},
         {Editor::manualCommand, "Help", {}, {}, [](F& f) { EXPECT_EQ(f.seams.opened.size(), 1); }},

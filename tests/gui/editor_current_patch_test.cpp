@@ -14,8 +14,6 @@
 namespace
 {
 
-void dispatchMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
-
 struct CurrentPatch : EditorFixture
 {
     CurrentPatch()
@@ -38,7 +36,7 @@ struct CurrentPatch : EditorFixture
     // run the refresh timer may have fired inside the message loop already).
     void refreshAfterPatchChange()
     {
-        dispatchMessages();
+        dispatchMessages(20);
         if (editor->patchRefreshTimer.isTimerRunning())
             editor->patchRefreshTimer.callback();
     }

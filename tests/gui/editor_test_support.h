@@ -18,6 +18,12 @@ inline void prepareEditorTestSettings(juce::PropertiesFile& settings)
     settings.setValue("FeedbackSpeed", 2);
 }
 
+// Runs the message loop for a while: timers fire and posted calls arrive.
+inline void dispatchMessages(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
 // JUCE takes a program for a standalone one when it has an application
 // factory; the editor asks exactly that.
 struct ProgramKind

@@ -2,6 +2,7 @@
 // toolbar actions (input mode, polyphony, tempo, monitor, MIDI mappings,
 // volume) on a real processor.
 #include "editor_test_support.h"
+#include "widget_test_support.h"
 
 #include "gui/controls/PPEMenus.h"
 #include "patch/bank.h"
@@ -13,25 +14,6 @@
 
 namespace
 {
-
-struct MenuCapture
-{
-    juce::PopupMenu menu;
-    PPEMenuResult answer;
-    int shown = 0;
-
-    MenuCapture()
-    {
-        ppeSetMenuPresenter(
-            [this](const juce::PopupMenu& m, const juce::PopupMenu::Options&, PPEMenuResult r)
-            {
-                menu = m;
-                answer = std::move(r);
-                ++shown;
-            });
-    }
-    ~MenuCapture() { ppeSetMenuPresenter({}); }
-};
 
 struct Item
 {
@@ -248,8 +230,8 @@ TEST_F(EditorFixture, MonitorButtonChoosesAPointAndSwitchesItOff)
 {
     MenuCapture capture;
     editor->toolbarButton("Monitor")->onClick();
-    ASSERT_EQ(capture.shown, 1);
-    const auto items = itemsOf(capture.menu);
+    ASSERT_EQ(capture.shown.size(), 1u);
+    const auto items = itemsOf(capture.last());
     ASSERT_EQ(items.size(), 11u);
     EXPECT_EQ(items[8].text, "Main (Pre-FX)");
     capture.answer(5); // FX2
@@ -259,7 +241,7 @@ TEST_F(EditorFixture, MonitorButtonChoosesAPointAndSwitchesItOff)
     // A module's held monitor button stays in force when the toolbar's ends.
     editor->setMonitorPoint(1);
     editor->toolbarButton("Monitor")->onClick();
-    EXPECT_EQ(capture.shown, 1); // no menu
+    EXPECT_EQ(capture.shown.size(), 1u); // no menu
     EXPECT_EQ(processor->engineState().monitor_point, 1u);
     editor->setMonitorPoint(11);
     EXPECT_EQ(processor->engineState().monitor_point, 11u);
@@ -275,8 +257,8 @@ TEST_F(EditorFixture, PolyphonyMenuTicksTheVoicesAndSetsThem)
     MenuCapture capture;
     processor->state.polyphony = 16;
     editor->toolbarButton("Polyphony")->onClick();
-    ASSERT_EQ(capture.shown, 1);
-    const auto items = itemsOf(capture.menu);
+    ASSERT_EQ(capture.shown.size(), 1u);
+    const auto items = itemsOf(capture.last());
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].text, "4 voices");
     EXPECT_EQ(items[3].text, "16 voices");

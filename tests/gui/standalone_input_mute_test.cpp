@@ -76,8 +76,6 @@ struct TestCardType final : juce::AudioIODeviceType
     }
 };
 
-void dispatchMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil(100); }
-
 template <typename T>
 T* findChild(juce::Component& parent)
 {
@@ -140,7 +138,7 @@ struct StandaloneInputMute : testing::Test
             setup.inputChannels.setRange(0, 2, true);
         setup.outputChannels.setRange(0, 2, true);
         ASSERT_EQ(devices.setAudioDeviceSetup(setup, true), juce::String());
-        dispatchMessages();
+        dispatchMessages(100);
     }
 
     void listen(bool on)
@@ -149,7 +147,7 @@ struct StandaloneInputMute : testing::Test
         // Main's input: the left channel, or noise.
         editor->submitEdit(setEdit(0, 2, mix_input_source, on ? mix_input_left : mix_input_noise));
         editor->changesTimer.callback();
-        dispatchMessages();
+        dispatchMessages(100);
         const auto& processor = *static_cast<PelkoProcessor*>(window->getAudioProcessor());
         ASSERT_EQ(synth_body_reads_audio_input(processor.state.currentPatch.body), on);
     }
@@ -187,7 +185,7 @@ TEST_F(StandaloneInputMute, TheBannerShowsOnlyWhileAnOpenInputFeedsAListeningPat
     // the height the screen lacks where it has not; the title bar stays on
     // the screen and the on-screen keyboard whole.
     window->setTopLeftPosition(window->getX(), std::max(area.getY(), area.getBottom() - plainHeight));
-    dispatchMessages();
+    dispatchMessages(100);
     useCard(true);
     EXPECT_TRUE(muted());
     const int given = editorSize.getHeight() - editor->getHeight();
@@ -240,7 +238,7 @@ TEST_F(StandaloneInputMute, TheUsersOwnChoiceStandsAndIsSaved)
     const int bannerShown = window->getHeight();
 
     window->pluginHolder->getMuteInputValue() = false; // the dialog's "Mute audio input"
-    dispatchMessages();
+    dispatchMessages(100);
     EXPECT_LT(window->getHeight(), bannerShown);
     listen(false);
     listen(true);

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr double rate = Vst3Host::rate;
-constexpr int block = Vst3Host::block;
+constexpr double hostRate = Vst3Host::rate;
+constexpr int hostBlock = Vst3Host::block;
 
 struct Render
 {
@@ -39,13 +39,13 @@ protected:
     static Render play(juce::AudioPluginInstance& plugin)
     {
         const int channels = Vst3Host::channels(plugin);
-        const int samples = int(rate * 1.5);
-        const int noteAt = int(rate * 0.3);
+        const int samples = int(hostRate * 1.5);
+        const int noteAt = int(hostRate * 0.3);
         Render out;
-        juce::AudioBuffer<float> audio(channels, block);
-        for (int done = 0; done < samples; done += block)
+        juce::AudioBuffer<float> audio(channels, hostBlock);
+        for (int done = 0; done < samples; done += hostBlock)
         {
-            const int n = std::min(block, samples - done);
+            const int n = std::min(hostBlock, samples - done);
             audio.setSize(channels, n, false, false, true);
             audio.clear();
             juce::MidiBuffer midi;
@@ -105,19 +105,19 @@ TEST_F(Vst3Hosting, RendersSilentStartThenTheNote)
     const Render r = play(*plugin);
     plugin->releaseResources();
 
-    ASSERT_EQ(r.left.size(), size_t(rate * 1.5));
+    ASSERT_EQ(r.left.size(), size_t(hostRate * 1.5));
     for (size_t i = 0; i < r.left.size(); ++i)
     {
         ASSERT_TRUE(std::isfinite(r.left[i])) << i;
         ASSERT_TRUE(std::isfinite(r.right[i])) << i;
     }
-    for (size_t i = 0; i < size_t(rate * 0.25); ++i)
+    for (size_t i = 0; i < size_t(hostRate * 0.25); ++i)
     {
         ASSERT_EQ(r.left[i], 0.0f) << i;
         ASSERT_EQ(r.right[i], 0.0f) << i;
     }
     float late = 0.0f;
-    for (size_t i = size_t(rate * 0.6); i < r.left.size(); ++i)
+    for (size_t i = size_t(hostRate * 0.6); i < r.left.size(); ++i)
         late = std::max({late, std::fabs(r.left[i]), std::fabs(r.right[i])});
     EXPECT_GT(late, 0.01f);
 }
@@ -260,7 +260,7 @@ TEST_F(Vst3Hosting, ProcessingAllocatesNothing)
     ASSERT_NE(plugin, nullptr);
     prepare(*plugin);
     const int channels = Vst3Host::channels(*plugin);
-    juce::AudioBuffer<float> audio(channels, block);
+    juce::AudioBuffer<float> audio(channels, hostBlock);
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
     auto run = [&](int blocks, size_t* allocations) {
@@ -268,8 +268,8 @@ TEST_F(Vst3Hosting, ProcessingAllocatesNothing)
         {
             audio.clear();
             midi.clear();
-            midi.addEvent(juce::MidiMessage::noteOn(1, 48 + b % 24, 0.8f), b % block);
-            midi.addEvent(juce::MidiMessage::noteOff(1, 48 + (b + 12) % 24), (b * 7) % block);
+            midi.addEvent(juce::MidiMessage::noteOn(1, 48 + b % 24, 0.8f), b % hostBlock);
+            midi.addEvent(juce::MidiMessage::noteOff(1, 48 + (b + 12) % 24), (b * 7) % hostBlock);
             if (allocations == nullptr)
             {
                 plugin->processBlock(audio, midi);

@@ -22,14 +22,14 @@ struct TranslucencyScope
     ~TranslucencyScope() { ppeSetTranslucentWindowsOverride(std::nullopt); }
 };
 
-struct Sheet : juce::Component
+struct DialogBackdrop : juce::Component
 {
-    Sheet(PPEColourScheme scheme, int w, int h) : lookAndFeel(makeLookAndFeel(scheme))
+    DialogBackdrop(PPEColourScheme scheme, int w, int h) : lookAndFeel(makeLookAndFeel(scheme))
     {
         setLookAndFeel(lookAndFeel.get());
         setSize(w, h);
     }
-    ~Sheet() override { setLookAndFeel(nullptr); }
+    ~DialogBackdrop() override { setLookAndFeel(nullptr); }
     // A panel-like background with a few lines of text, so that what opens
     // over it has to stand out from the editor's own colours.
     void paint(juce::Graphics& g) override
@@ -63,7 +63,7 @@ juce::Image renderChooserSheet(PPEColourScheme scheme, float scale)
                              "Velvet Fog.pelkotur-patch", "Wide Lead.pelkotur-patch"})
         folder.getChildFile(name).replaceWithText("x");
 
-    Sheet sheet(scheme, 460, 400);
+    DialogBackdrop sheet(scheme, 460, 400);
     const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                       | juce::FileBrowserComponent::warnAboutOverwriting;
     juce::WildcardFileFilter filter("*.pelkotur-patch", "*", "Patch files");
@@ -102,7 +102,7 @@ juce::Image renderChooserSheet(PPEColourScheme scheme, float scale)
 juce::Image renderMenuSheet(PPEColourScheme scheme, float scale)
 {
     constexpr int w = 560, h = 230;
-    Sheet sheet(scheme, w, h);
+    DialogBackdrop sheet(scheme, w, h);
     juce::Image image(juce::Image::ARGB, juce::roundToInt(w * scale), juce::roundToInt(h * scale), true);
     juce::Graphics g(image);
     for (bool translucent : {true, false})
@@ -142,7 +142,7 @@ juce::Image renderMenuSheet(PPEColourScheme scheme, float scale)
 juce::Image renderDialogSheet(PPEColourScheme scheme, float scale)
 {
     constexpr int w = 760, h = 200;
-    Sheet sheet(scheme, w, h);
+    DialogBackdrop sheet(scheme, w, h);
     auto image = sheet.createComponentSnapshot(sheet.getLocalBounds(), true, scale);
     juce::Graphics g(image);
     for (bool translucent : {true, false})
