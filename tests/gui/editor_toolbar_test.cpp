@@ -15,6 +15,8 @@
 namespace
 {
 
+using widget_test::MenuCapture;
+
 struct Item
 {
     juce::String text;
