@@ -27,10 +27,7 @@ metapatch_t marker()
     return p;
 }
 
-bool same_patch(const metapatch_t& a, const metapatch_t& b)
-{
-    return std::strcmp(a.name, b.name) == 0 && std::memcmp(a.body, b.body, metapatch_body_size) == 0;
-}
+using test_patches::same_patch;
 
 std::vector<uint8_t> raw_image(const metapatch_t* patches, size_t count)
 {

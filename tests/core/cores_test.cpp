@@ -5,6 +5,7 @@
 #include "engine/module.h"
 
 #include "alloc_counter.h"
+#include "signal_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr int block = synth_block_size;
+using signal_measure::pi;
+constexpr int cores_block = synth_block_size;
 
 // Hann-windowed DFT of x[start, start + len) at f cycles per sample, with the
 // phase taken against absolute sample numbers so that two windows compare.
@@ -49,12 +50,9 @@ double partial_frequency(const std::vector<float>& x, size_t start, size_t len, 
     return guess;
 }
 
-double cents(double measured, double expected)
-{
-    return 1200.0 * std::log2(measured / expected);
-}
+using signal_measure::cents;
 
-double energy(const std::vector<float>& x, size_t from, size_t to)
+double energy_between(const std::vector<float>& x, size_t from, size_t to)
 {
     double sum = 0.0;
     for (size_t i = from; i < to; ++i)
@@ -62,7 +60,7 @@ double energy(const std::vector<float>& x, size_t from, size_t to)
     return sum;
 }
 
-bool all_finite(const float* x, int n = block)
+bool all_finite(const float* x, int n = cores_block)
 {
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(x[i]))
@@ -74,13 +72,13 @@ bool all_finite(const float* x, int n = block)
 std::vector<float> impulse_response(int blocks, const std::function<void(const float*, float*)>& process)
 {
     std::vector<float> out;
-    out.reserve(size_t(blocks) * block);
-    float in[block] = {}, o[block];
+    out.reserve(size_t(blocks) * cores_block);
+    float in[cores_block] = {}, o[cores_block];
     for (int b = 0; b < blocks; ++b)
     {
         in[0] = b == 0 ? 1.0f : 0.0f;
         process(in, o);
-        out.insert(out.end(), o, o + block);
+        out.insert(out.end(), o, o + cores_block);
     }
     return out;
 }
@@ -90,10 +88,10 @@ const float wild_values[] = {-1.0f, 0.0f, 0.02857f, 0.25f, 0.5f, 0.95f, 1.0f, 2.
 const float wild_frequencies[] = {-1.0f, 0.0f, 1e-9f, 1.0f / 5000.0f, 1.0f / 1020.0f, 0.01f, 0.2f, 0.25f, 0.49f, 0.5f, 2.0f};
 
 // Loud, noisy input.
-void loud(std::mt19937& rng, float* x, float level = 1000.0f)
+void fill_loud(std::mt19937& rng, float* x, float level = 1000.0f)
 {
     std::uniform_real_distribution<float> d(-level, level);
-    for (int i = 0; i < block; ++i)
+    for (int i = 0; i < cores_block; ++i)
         x[i] = d(rng);
 }
 
@@ -171,7 +169,7 @@ struct ModalRun
     std::vector<float> impulse() const
     {
         synth_dsp_modal_bank_t bank{};
-        float work[block];
+        float work[cores_block];
         return impulse_response(blocks, [&](const float* in, float* out) {
             synth_dsp_modal_bank_process(&bank, in, work, out, frequency, structure, brightness, damping, position,
                                          0.0f, quality);
@@ -195,7 +193,7 @@ TEST(ModalBank, RingsAtItsFrequency)
 TEST(ModalBank, QualityCodeSetsTheModeCount)
 {
     synth_dsp_modal_bank_t bank{};
-    float in[block] = {}, work[block], out[block];
+    float in[cores_block] = {}, work[cores_block], out[cores_block];
     const int expected[] = {24, 16, 12, 8, 4, 4, 4};
     for (uint64_t code = 0; code < 7; ++code)
         EXPECT_EQ(synth_dsp_modal_bank_process(&bank, in, work, out, 0.01f, 0.5f, 0.5f, 0.5f, 0.3f, 0.0f, code),
@@ -260,35 +258,35 @@ TEST(ModalBank, DampingShortensTheRing)
     run.damping = 1.0f;
     const auto damped = run.impulse();
     const size_t n = ringing.size();
-    EXPECT_GT(energy(ringing, n / 2, n), 0.5 * energy(ringing, 0, n / 2));
-    EXPECT_LT(energy(damped, n / 2, n), 1e-6 * energy(damped, 0, n / 2));
+    EXPECT_GT(energy_between(ringing, n / 2, n), 0.5 * energy_between(ringing, 0, n / 2));
+    EXPECT_LT(energy_between(damped, n / 2, n), 1e-6 * energy_between(damped, 0, n / 2));
 }
 
 TEST(ModalBank, StrikeExcitesWithoutInput)
 {
     synth_dsp_modal_bank_t bank{};
-    const float silence[block] = {};
-    float work[block], out[block];
+    const float silence[cores_block] = {};
+    float work[cores_block], out[cores_block];
     std::vector<float> sound;
     for (int b = 0; b < 100; ++b)
     {
         synth_dsp_modal_bank_process(&bank, silence, work, out, 0.01f, 0.25f, 0.5f, 0.5f, 0.2f, b == 0 ? 1.0f : 0.0f, 2);
         if (b == 0)
         {
-            EXPECT_GT(energy(std::vector<float>(work, work + block), 0, block), 0.0);
+            EXPECT_GT(energy_between(std::vector<float>(work, work + cores_block), 0, cores_block), 0.0);
             EXPECT_EQ(bank.burst_remaining, 100u - 48u); // one period of noise
         }
-        sound.insert(sound.end(), out, out + block);
+        sound.insert(sound.end(), out, out + cores_block);
     }
     EXPECT_EQ(bank.burst_remaining, 0u);
-    EXPECT_GT(energy(sound, sound.size() - block, sound.size()), 0.0); // still ringing
+    EXPECT_GT(energy_between(sound, sound.size() - cores_block, sound.size()), 0.0); // still ringing
 }
 
 TEST(ModalBank, ExtremeParametersStayFinite)
 {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pick(0, 7), pick_f(0, 10);
-    std::vector<float> work(block), out(block), in(block);
+    std::vector<float> work(cores_block), out(cores_block), in(cores_block);
     size_t allocations = 0;
     for (int trial = 0; trial < 400; ++trial)
     {
@@ -299,7 +297,7 @@ TEST(ModalBank, ExtremeParametersStayFinite)
         const uint64_t q = uint64_t(pick(rng));
         for (int k = 0; k < 40; ++k)
         {
-            loud(rng, in.data());
+            fill_loud(rng, in.data());
             alloc_counter::Scope scope;
             const int modes = synth_dsp_modal_bank_process(&bank, in.data(), work.data(), out.data(), f, s, b, d, p,
                                                            k == 0 ? e : 0.0f, q);
@@ -315,7 +313,7 @@ TEST(ModalBank, ExtremeParametersStayFinite)
     synth_dsp_modal_bank_t bank{};
     for (int k = 0; k < 10000; ++k)
     {
-        loud(rng, in.data());
+        fill_loud(rng, in.data());
         synth_dsp_modal_bank_process(&bank, in.data(), in.data(), out.data(), 0.01f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0);
         ASSERT_TRUE(all_finite(out.data())) << k;
     }
@@ -340,7 +338,7 @@ struct StringRun
         std::vector<float> ring(synth_dsp_string_work_floats);
         synth_dsp_string_t string;
         synth_dsp_string_init(&string, ring.data());
-        float work[block];
+        float work[cores_block];
         return impulse_response(blocks, [&](const float* in, float* out) {
             synth_dsp_string_process(&string, in, work, out, frequency, structure, brightness, damping, position, 0.0f);
         });
@@ -413,8 +411,8 @@ TEST(String, DampingShortensTheRing)
     run.damping = 0.0f;
     const auto damped = run.impulse();
     const size_t n = ringing.size();
-    EXPECT_GT(energy(ringing, n / 2, n), 0.1 * energy(ringing, 0, n / 2));
-    EXPECT_LT(energy(damped, n / 2, n), 1e-3 * energy(damped, 0, n / 2));
+    EXPECT_GT(energy_between(ringing, n / 2, n), 0.1 * energy_between(ringing, 0, n / 2));
+    EXPECT_LT(energy_between(damped, n / 2, n), 1e-3 * energy_between(damped, 0, n / 2));
 }
 
 TEST(String, PluckExcitesWithoutInput)
@@ -422,17 +420,17 @@ TEST(String, PluckExcitesWithoutInput)
     std::vector<float> ring(synth_dsp_string_work_floats);
     synth_dsp_string_t string;
     synth_dsp_string_init(&string, ring.data());
-    const float silence[block] = {};
-    float work[block], out[block];
+    const float silence[cores_block] = {};
+    float work[cores_block], out[cores_block];
     synth_dsp_string_process(&string, silence, work, out, 0.01f, 0.0f, 0.7f, 0.8f, 0.3f, 1.0f);
     EXPECT_EQ(string.damping, 1.0f - (1.0f - 0.8f) * (1.0f - 0.8709245f)); // reset to 1, then one glide step
     EXPECT_EQ(string.burst_remaining, 100u - 48u);
-    EXPECT_GT(energy(std::vector<float>(work, work + block), 0, block), 0.0);
+    EXPECT_GT(energy_between(std::vector<float>(work, work + cores_block), 0, cores_block), 0.0);
     double late = 0.0;
     for (int b = 0; b < 50; ++b)
     {
         synth_dsp_string_process(&string, silence, work, out, 0.01f, 0.0f, 0.7f, 0.8f, 0.3f, 0.0f);
-        late = energy(std::vector<float>(out, out + block), 0, block);
+        late = energy_between(std::vector<float>(out, out + cores_block), 0, cores_block);
     }
     EXPECT_GT(late, 0.0);
 }
@@ -445,8 +443,8 @@ TEST(String, DispersionKeepsItRinging)
     run.damping = 0.9f;
     const auto out = run.impulse();
     ASSERT_TRUE(all_finite(out.data(), int(out.size())));
-    EXPECT_GT(energy(out, out.size() / 2, out.size()), 0.0);
-    EXPECT_LT(energy(out, out.size() / 2, out.size()), energy(out, 0, out.size() / 2));
+    EXPECT_GT(energy_between(out, out.size() / 2, out.size()), 0.0);
+    EXPECT_LT(energy_between(out, out.size() / 2, out.size()), energy_between(out, 0, out.size() / 2));
 }
 
 TEST(String, ExtremeValuesStayFiniteAndInsideTheRings)
@@ -456,7 +454,7 @@ TEST(String, ExtremeValuesStayFiniteAndInsideTheRings)
     // smoothed delay swings across the whole ring.
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> pick(0, 7), pick_f(0, 10);
-    std::vector<float> ring(synth_dsp_string_work_floats), in(block), work(block), out(block);
+    std::vector<float> ring(synth_dsp_string_work_floats), in(cores_block), work(cores_block), out(cores_block);
     size_t allocations = 0;
     for (int trial = 0; trial < 200; ++trial)
     {
@@ -467,7 +465,7 @@ TEST(String, ExtremeValuesStayFiniteAndInsideTheRings)
         for (int k = 0; k < 60; ++k)
         {
             const float f = wild_frequencies[pick_f(rng)];
-            loud(rng, in.data());
+            fill_loud(rng, in.data());
             alloc_counter::Scope scope;
             synth_dsp_string_process(&string, in.data(), work.data(), out.data(), f, s, b, d, p, k % 7 == 0 ? e : 0.0f);
             allocations += scope.count();
@@ -482,7 +480,7 @@ TEST(String, ExtremeValuesStayFiniteAndInsideTheRings)
     synth_dsp_string_init(&string, ring.data());
     for (int k = 0; k < 10000; ++k)
     {
-        loud(rng, in.data());
+        fill_loud(rng, in.data());
         synth_dsp_string_process(&string, in.data(), in.data(), out.data(), 0.003f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f);
         ASSERT_TRUE(all_finite(out.data())) << k;
         for (float v : out)
@@ -505,7 +503,7 @@ struct ReverbRun
     // Lets the parameter glides settle on silence, then records an impulse.
     std::vector<float> impulse(float time, float diffusion, float damping, int blocks)
     {
-        float silence[block] = {}, out[block];
+        float silence[cores_block] = {}, out[cores_block];
         for (int b = 0; b < 500; ++b)
             synth_dsp_reverb_process(&reverb, silence, out, time, diffusion, damping);
         return impulse_response(blocks, [&](const float* in, float* o) {
@@ -541,24 +539,24 @@ TEST(Reverb, InitSetsTheStartStateAndKeepsTheRing)
 TEST(Reverb, ParametersGlideInOncePerBlock)
 {
     ReverbRun run;
-    float in[block] = {}, out[block];
+    float in[cores_block] = {}, out[cores_block];
     synth_dsp_reverb_process(&run.reverb, in, out, 1.0f, 1.0f, 0.0f);
     EXPECT_NEAR(run.reverb.time, 0.95 * (1.0 - 0.9727385), 1e-7);
     EXPECT_NEAR(run.reverb.diffusion, 0.625 * (1.0 - 0.9727385), 1e-7);
     EXPECT_NEAR(run.reverb.damping, 1.0 - 0.9727385, 1e-7);
-    EXPECT_EQ(run.reverb.write, synth_dsp_reverb_ring_size - block);
+    EXPECT_EQ(run.reverb.write, synth_dsp_reverb_ring_size - cores_block);
 }
 
 TEST(Reverb, TimeZeroHasNoTail)
 {
     ReverbRun run;
     const auto out = run.impulse(0.0f, 0.5f, 0.5f, 2000);
-    EXPECT_GT(energy(out, 0, 48000), 0.1);
-    EXPECT_LT(energy(out, 48000, 96000), 1e-12 * energy(out, 0, 48000));
+    EXPECT_GT(energy_between(out, 0, 48000), 0.1);
+    EXPECT_LT(energy_between(out, 48000, 96000), 1e-12 * energy_between(out, 0, 48000));
 
     ReverbRun long_run;
     const auto tail = long_run.impulse(1.0f, 0.5f, 0.5f, 2000);
-    EXPECT_GT(energy(tail, 48000, 96000), 0.1 * energy(tail, 0, 48000));
+    EXPECT_GT(energy_between(tail, 48000, 96000), 0.1 * energy_between(tail, 0, 48000));
 }
 
 TEST(Reverb, TimeZeroWithoutDiffusionIsAFiniteResponse)
@@ -566,18 +564,18 @@ TEST(Reverb, TimeZeroWithoutDiffusionIsAFiniteResponse)
     // Pure delays: nothing at all arrives after the chain's length plus the smear.
     ReverbRun run;
     const auto out = run.impulse(0.0f, 0.0f, 0.0f, 400);
-    EXPECT_GT(energy(out, 0, 8000), 0.5);
-    EXPECT_LT(energy(out, 8000, out.size()), 1e-20);
+    EXPECT_GT(energy_between(out, 0, 8000), 0.5);
+    EXPECT_LT(energy_between(out, 8000, out.size()), 1e-20);
 }
 
 TEST(Reverb, DampingOneClosesTheLoop)
 {
     ReverbRun run;
     std::mt19937 rng(3);
-    float in[block], out[block];
+    float in[cores_block], out[cores_block];
     for (int b = 0; b < 3000; ++b)
     {
-        loud(rng, in, 10.0f);
+        fill_loud(rng, in, 10.0f);
         synth_dsp_reverb_process(&run.reverb, in, out, 0.8f, 0.7f, 1.0f);
         ASSERT_EQ(run.reverb.damping, 0.0f);
         for (float v : out)
@@ -589,15 +587,15 @@ TEST(Reverb, TailDecays)
 {
     ReverbRun run;
     const auto out = run.impulse(0.5f, 0.5f, 0.5f, 10000);
-    double previous = energy(out, 0, 48000);
+    double previous = energy_between(out, 0, 48000);
     for (size_t second = 1; second < 5; ++second)
     {
-        const double e = energy(out, second * 48000, (second + 1) * 48000);
+        const double e = energy_between(out, second * 48000, (second + 1) * 48000);
         EXPECT_LT(e, 0.1 * previous) << second;
         EXPECT_GT(e, 0.0) << second;
         previous = e;
     }
-    EXPECT_LT(energy(out, 5 * 48000, out.size()), 1e-9 * energy(out, 0, 48000));
+    EXPECT_LT(energy_between(out, 5 * 48000, out.size()), 1e-9 * energy_between(out, 0, 48000));
 }
 
 // The reverb runs a block stage by stage; this is the same network stepped
@@ -624,7 +622,7 @@ struct SampleOrderReverb
         const float kap = s.diffusion, klp = s.damping, krt = s.time;
         const int32_t heads[4] = {-1, 150, 365, 685}, tails[4] = {148, 363, 683, 1211};
         int32_t w = s.write;
-        for (int i = 0; i < block; ++i)
+        for (int i = 0; i < cores_block; ++i)
         {
             if ((w & 31) == 0)
                 for (synth_dsp_reverb_lfo_t& l : s.lfo)
@@ -669,7 +667,7 @@ std::pair<double, double> compare_with_sample_order(int silent, int noisy)
     SampleOrderReverb reference;
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    float in[block] = {}, out[block], expected[block];
+    float in[cores_block] = {}, out[cores_block], expected[cores_block];
     float time = 0.9f, diffusion = 0.7f, damping = 0.2f;
     double peak = 0.0, error = 0.0;
     for (int k = 0; k < silent + noisy; ++k)
@@ -677,10 +675,10 @@ std::pair<double, double> compare_with_sample_order(int silent, int noisy)
         if (k % 97 == 0)
             time = unit(rng), diffusion = unit(rng), damping = unit(rng) * 0.5f;
         if (k >= silent)
-            loud(rng, in, 1.0f);
+            fill_loud(rng, in, 1.0f);
         synth_dsp_reverb_process(&run.reverb, in, out, time, diffusion, damping);
         reference.process(in, expected, time, diffusion, damping);
-        for (int i = 0; i < block; ++i)
+        for (int i = 0; i < cores_block; ++i)
         {
             peak = std::max(peak, std::fabs(double(expected[i])));
             error = std::max(error, std::fabs(double(out[i]) - expected[i]));
@@ -715,7 +713,7 @@ TEST(Reverb, SilenceBeforeTheFirstSoundKeepsInStep)
     EXPECT_LT(ring, 1e-5);
 
     ReverbRun run;
-    float silence[block] = {}, out[block];
+    float silence[cores_block] = {}, out[cores_block];
     for (int k = 0; k < 200; ++k)
     {
         synth_dsp_reverb_process(&run.reverb, silence, out, 1.0f, 0.5f, 0.3f);
@@ -728,14 +726,14 @@ TEST(Reverb, WorksInPlace)
 {
     ReverbRun a, b;
     std::mt19937 rng(5);
-    float in[block], out[block], same[block];
+    float in[cores_block], out[cores_block], same[cores_block];
     for (int k = 0; k < 300; ++k)
     {
-        loud(rng, in, 1.0f);
-        std::copy(in, in + block, same);
+        fill_loud(rng, in, 1.0f);
+        std::copy(in, in + cores_block, same);
         synth_dsp_reverb_process(&a.reverb, in, out, 0.6f, 0.5f, 0.3f);
         synth_dsp_reverb_process(&b.reverb, same, same, 0.6f, 0.5f, 0.3f);
-        for (int i = 0; i < block; ++i)
+        for (int i = 0; i < cores_block; ++i)
             ASSERT_EQ(out[i], same[i]);
     }
 }
@@ -745,12 +743,12 @@ TEST(Reverb, ExtremeValuesStayFinite)
     std::mt19937 rng(9);
     std::uniform_int_distribution<int> pick(0, 7);
     ReverbRun run;
-    float in[block], out[block];
+    float in[cores_block], out[cores_block];
     size_t allocations = 0;
     for (int k = 0; k < 6000; ++k)
     {
         const float t = wild_values[pick(rng)], d = wild_values[pick(rng)], m = wild_values[pick(rng)];
-        loud(rng, in);
+        fill_loud(rng, in);
         alloc_counter::Scope scope;
         synth_dsp_reverb_process(&run.reverb, in, out, t, d, m);
         allocations += scope.count();
@@ -761,7 +759,7 @@ TEST(Reverb, ExtremeValuesStayFinite)
     // Longest time, no damping, loud input for a minute: bounded.
     for (int k = 0; k < 60000; ++k)
     {
-        loud(rng, in);
+        fill_loud(rng, in);
         synth_dsp_reverb_process(&run.reverb, in, in, 1.0f, 1.0f, 0.0f);
         ASSERT_TRUE(all_finite(in)) << k;
         for (float v : in)
@@ -786,13 +784,13 @@ TEST(Reverb, OutOfRangeParametersAreHeldToTheirRange)
         SCOPED_TRACE(testing::Message() << c.time << " " << c.diffusion << " " << c.damping);
         ReverbRun wild, held;
         std::mt19937 rng(11);
-        float in[block], a[block], b[block];
+        float in[cores_block], a[cores_block], b[cores_block];
         for (int k = 0; k < 3000; ++k)
         {
-            loud(rng, in, 1.0f);
+            fill_loud(rng, in, 1.0f);
             synth_dsp_reverb_process(&wild.reverb, in, a, c.time, c.diffusion, c.damping);
             synth_dsp_reverb_process(&held.reverb, in, b, c.held_time, c.held_diffusion, c.held_damping);
-            for (int i = 0; i < block; ++i)
+            for (int i = 0; i < cores_block; ++i)
                 ASSERT_EQ(a[i], b[i]) << k;
         }
     }

@@ -1,5 +1,7 @@
 #include "engine/osc/exciter_banks.h"
 
+#include "signal_measure.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,7 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using signal_measure::pi;
 constexpr size_t strike_end = 62729;
 
 std::vector<int> strike_segment(size_t k)
@@ -22,7 +24,7 @@ std::vector<int> wind_bytes()
     return std::vector<int>(synth_wind_bank, synth_wind_bank + synth_wind_bank_size);
 }
 
-int peak(const std::vector<int>& x, size_t from, size_t to)
+int bank_peak(const std::vector<int>& x, size_t from, size_t to)
 {
     int m = 0;
     for (size_t i = from; i < to; ++i)
@@ -30,7 +32,7 @@ int peak(const std::vector<int>& x, size_t from, size_t to)
     return m;
 }
 
-double rms(const std::vector<int>& x, size_t from, size_t to)
+double bank_rms(const std::vector<int>& x, size_t from, size_t to)
 {
     double s = 0.0;
     for (size_t i = from; i < to; ++i)
@@ -107,11 +109,11 @@ TEST(ExciterBanks, StrikeSoundsStartLoudAndDecayToSilence)
         EXPECT_GT(*std::min_element(x.begin(), x.end()), -128); // nothing clipped
         // The attack at byte 0 holds the peak, which uses the full range.
         EXPECT_NE(x[0] | x[1] | x[2] | x[3], 0);
-        EXPECT_GE(peak(x, 0, 256), 120);
-        EXPECT_EQ(peak(x, 0, 256), peak(x, 0, n));
+        EXPECT_GE(bank_peak(x, 0, 256), 120);
+        EXPECT_EQ(bank_peak(x, 0, 256), bank_peak(x, 0, n));
         // The sound dies away: quiet last quarter, silent last bytes.
-        EXPECT_LT(rms(x, n - n / 4, n), rms(x, 0, n / 4) / 8.0);
-        EXPECT_LE(peak(x, n - 32, n), 1);
+        EXPECT_LT(bank_rms(x, n - n / 4, n), bank_rms(x, 0, n / 4) / 8.0);
+        EXPECT_LE(bank_peak(x, n - 32, n), 1);
         EXPECT_EQ(x[n - 1], 0);
     }
 }
@@ -133,15 +135,15 @@ TEST(ExciterBanks, WindIsSmoothCentredNoise)
             step += std::abs(x[i] - x[i - 1]);
     }
     EXPECT_LT(std::fabs(sum / double(x.size())), 0.5);
-    EXPECT_GE(peak(x, 0, x.size()), 90);
-    EXPECT_LE(peak(x, 0, x.size()), 110);
-    const double level = rms(x, 0, x.size());
+    EXPECT_GE(bank_peak(x, 0, x.size()), 90);
+    EXPECT_LE(bank_peak(x, 0, x.size()), 110);
+    const double level = bank_rms(x, 0, x.size());
     EXPECT_GT(level, 15.0);
     // Band-limited: neighbours differ far less than in white noise (about 1.13 rms).
     EXPECT_LT(step / double(x.size() - 1), 0.5 * level);
     // Loud throughout: no stretch of 1,024 bytes falls near silence.
     for (size_t start = 0; start + 1024 <= x.size(); start += 1024)
-        EXPECT_GT(rms(x, start, start + 1024), 0.3 * level) << start;
+        EXPECT_GT(bank_rms(x, start, start + 1024), 0.3 * level) << start;
 }
 
 TEST(ExciterBanks, WindSpectrumHasNoTones)
@@ -153,7 +155,7 @@ TEST(ExciterBanks, WindToneCheckSeesAQuietTone)
 {
     // The check above would notice a tone 15 dB below the noise.
     std::vector<double> x = as_doubles(wind_bytes());
-    const double amplitude = 0.18 * std::sqrt(2.0) * rms(wind_bytes(), 0, x.size());
+    const double amplitude = 0.18 * std::sqrt(2.0) * bank_rms(wind_bytes(), 0, x.size());
     for (size_t i = 0; i < x.size(); ++i)
         x[i] += amplitude * std::sin(2.0 * pi * 100.3 * double(i) / 1024.0);
     EXPECT_GT(strongest_tone(power_spectrum(x)), 3.0);

@@ -21,8 +21,6 @@
 
 namespace {
 
-using namespace patch_render;
-
 constexpr size_t design_count = 71;
 
 // Under the sanitizers the renders run several times slower; every tenth
@@ -92,6 +90,7 @@ class FactoryDesign : public ::testing::TestWithParam<size_t>
 
 TEST_P(FactoryDesign, PlaysAPhraseAndAChordWithinItsLevels)
 {
+    using namespace patch_render;
     const metapatch_t& p = factory_bank()[GetParam()];
     SCOPED_TRACE(p.name);
     EXPECT_LT(metapatch_estimate_load(&p), 100.0f);
@@ -148,6 +147,7 @@ std::set<int> mapped_macros(const metapatch_t& p)
 
 TEST_P(FactoryDesign, EveryMappedMacroChangesTheSound)
 {
+    using namespace patch_render;
     const metapatch_t& p = factory_bank()[GetParam()];
     SCOPED_TRACE(p.name);
     const std::set<int> macros = mapped_macros(p);
@@ -170,6 +170,7 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSound)
 // full master volume, where the most is heard, after a short chord.
 TEST_P(FactoryDesign, VoicesGoIdleAfterTheLastNote)
 {
+    using namespace patch_render;
     const metapatch_t& p = factory_bank()[GetParam()];
     SCOPED_TRACE(p.name);
     if (drones.count(p.name) != 0)
@@ -190,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Bank, FactoryDesign, ::testing::Range<size_t>(0, design
 
 TEST(FactoryDesigns, SingleNotesAreEvenlyLoud)
 {
+    using namespace patch_render;
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "judged in the plain build, where every design renders";
 #endif

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t block = synth_block_size;
+using fx_signal::block;
 constexpr uint8_t kind_chorus = 25, kind_phaser = 26, kind_pitch_shifter = 27, kind_delay = 30;
 
 // Indices of the samples of `y` from `from` on whose magnitude exceeds `level`.

@@ -1,5 +1,7 @@
 #include "engine/fx/fx_common.h"
 
+#include "signal_measure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +11,8 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr int block = synth_block_size;
+using signal_measure::pi;
+constexpr int common_block = synth_block_size;
 
 struct Context
 {
@@ -18,8 +20,8 @@ struct Context
                                                      65.0f, 66.0f, 67.0f, 68.0f, 69.5f};
     synth_mod_value_slots_t slots{};
     uint8_t params[20] = {};
-    float main[block] = {};
-    float aux[block] = {};
+    float main[common_block] = {};
+    float aux[common_block] = {};
     synth_dsp_fx_ctx_t ctx{};
 
     Context()
@@ -81,21 +83,21 @@ TEST(FxCommon, BusByteZeroIsMainAnythingElseAux)
 
 TEST(FxCommon, SendAndDryWetGlidePerSample)
 {
-    float bus[block], wet[block], glide = 0.0f;
-    for (int i = 0; i < block; ++i)
+    float bus[common_block], wet[common_block], glide = 0.0f;
+    for (int i = 0; i < common_block; ++i)
         bus[i] = 2.0f;
     synth_dsp_fx_send(bus, wet, &glide, 1.0f);
     EXPECT_FLOAT_EQ(wet[0], 2.0f * (1.0f - synth_dsp_fx_glide_sample));
-    EXPECT_NEAR(glide, 1.0 - std::pow(double(synth_dsp_fx_glide_sample), double(block)), 1e-6);
+    EXPECT_NEAR(glide, 1.0 - std::pow(double(synth_dsp_fx_glide_sample), double(common_block)), 1e-6);
     for (int k = 0; k < 200; ++k)
         synth_dsp_fx_send(bus, wet, &glide, 1.0f);
-    EXPECT_NEAR(wet[block - 1], 2.0f, 1e-4f);
+    EXPECT_NEAR(wet[common_block - 1], 2.0f, 1e-4f);
 
     // Dry/wet fades from the dry bus to the wet block.
-    float mix = 0.0f, target[block];
-    for (int i = 0; i < block; ++i)
+    float mix = 0.0f, target[common_block];
+    for (int i = 0; i < common_block; ++i)
         target[i] = -1.0f;
-    float dry[block];
+    float dry[common_block];
     std::memcpy(dry, bus, sizeof dry);
     synth_dsp_fx_dry_wet(dry, target, &mix, 1.0f);
     EXPECT_FLOAT_EQ(dry[0], 2.0f + (-1.0f - 2.0f) * (1.0f - synth_dsp_fx_glide_sample));
@@ -104,7 +106,7 @@ TEST(FxCommon, SendAndDryWetGlidePerSample)
         std::memcpy(dry, bus, sizeof dry);
         synth_dsp_fx_dry_wet(dry, target, &mix, 1.0f);
     }
-    EXPECT_NEAR(dry[block - 1], -1.0f, 1e-4f);
+    EXPECT_NEAR(dry[common_block - 1], -1.0f, 1e-4f);
     EXPECT_EQ(synth_dsp_glide(0.5f, 1.0f, 0.25f), 0.875f);
     // Glides arrive: once rounding stalls the step, the target is taken.
     for (float c : {synth_dsp_fx_glide_sample, synth_dsp_fx_glide_block, synth_dsp_fx_glide_pitch})

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr size_t block = synth_block_size;
+using fx_signal::block;
 constexpr uint8_t kind_xor = 23, kind_cmp = 24;
 
 // The driven value of x at gain 127 (drive 24, make-up 1).
@@ -19,7 +19,7 @@ float driven(float x)
 }
 
 // Main after a long run of constants on both buses, wet only.
-float settled(uint8_t kind, int op, float main, float aux)
+float settled_wet(uint8_t kind, int op, float main, float aux)
 {
     FxRig fx(kind, FxBytes::zero, {{2, 127}, {3, 127}, {4, 127}, {5, op}});
     const auto out = fx.buses(fx_signal::constant(block * 2000, main), fx_signal::constant(block * 2000, aux));
@@ -32,13 +32,13 @@ TEST(CrossModulation, XorBlendsFromTheSumToTheBits)
 {
     const float a = driven(0.02f), b = driven(0.01f);
     // bits 0 and 96 (0.75): the plain 0.7 (a + b).
-    EXPECT_NEAR(settled(kind_xor, 0, 0.02f, 0.01f), 0.7f * (a + b), 1e-4);
-    EXPECT_NEAR(settled(kind_xor, 96, 0.02f, 0.01f), 0.7f * (a + b), 1e-4);
+    EXPECT_NEAR(settled_wet(kind_xor, 0, 0.02f, 0.01f), 0.7f * (a + b), 1e-4);
+    EXPECT_NEAR(settled_wet(kind_xor, 96, 0.02f, 0.01f), 0.7f * (a + b), 1e-4);
     // bits 127: the XOR of the 15-bit positive halves alone.
     const int32_t bits = int32_t(a * 32767.0f) ^ int32_t(b * 32767.0f);
-    EXPECT_NEAR(settled(kind_xor, 127, 0.02f, 0.01f), float(bits) / 32767.0f, 1e-3);
+    EXPECT_NEAR(settled_wet(kind_xor, 127, 0.02f, 0.01f), float(bits) / 32767.0f, 1e-3);
     // Negative halves count as 0.
-    EXPECT_NEAR(settled(kind_xor, 127, -0.02f, -0.01f), 0.0f, 1e-4);
+    EXPECT_NEAR(settled_wet(kind_xor, 127, -0.02f, -0.01f), 0.0f, 1e-4);
     EXPECT_EQ(synth_dsp_xor_bits(-0.5f), 0);
     EXPECT_EQ(synth_dsp_xor_bits(7.0f), 32767);
     EXPECT_EQ(synth_dsp_xor_bits(std::nanf("")), 0);
@@ -70,10 +70,10 @@ TEST(CrossModulation, ComparisonOperatorsAtTheirPositions)
                           Case {64, 0.02f, -0.03f,
                                 std::max(std::fabs(a), std::fabs(b)) +
                                     (std::fabs(b) - std::max(std::fabs(a), std::fabs(b))) * 0.4975f}})
-        EXPECT_NEAR(settled(kind_cmp, c.op, c.main, c.aux), c.expected, 2e-4) << c.op;
+        EXPECT_NEAR(settled_wet(kind_cmp, c.op, c.main, c.aux), c.expected, 2e-4) << c.op;
     // 127: 0.5 % short of the gated selection, |a| when |a| > 0.05.
     const float v2 = std::fabs(a) < std::fabs(b) ? std::fabs(b) : -std::fabs(a);
-    EXPECT_NEAR(settled(kind_cmp, 127, 0.02f, -0.03f), v2 + (std::fabs(a) - v2) * 0.995f, 2e-4);
+    EXPECT_NEAR(settled_wet(kind_cmp, 127, 0.02f, -0.03f), v2 + (std::fabs(a) - v2) * 0.995f, 2e-4);
 }
 
 TEST(CrossModulation, BothKindsLeaveTheOtherBusAlone)

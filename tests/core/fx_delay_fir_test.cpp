@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int block = synth_block_size;
-constexpr double pi = 3.14159265358979323846;
+constexpr int fir_block = synth_block_size;
+using signal_measure::pi;
 
 float full_tap(const float* half, int t)
 {
@@ -21,7 +21,7 @@ float full_tap(const float* half, int t)
 }
 
 // |H(f)| of 48 taps at rate fs.
-double response(const std::vector<double>& taps, double f, double fs)
+double fir_response(const std::vector<double>& taps, double f, double fs)
 {
     std::complex<double> sum = 0.0;
     for (size_t n = 0; n < taps.size(); ++n)
@@ -35,7 +35,7 @@ std::vector<float> upsample(const std::vector<float>& in, int factor)
 {
     State s{};
     std::vector<float> out(in.size() * size_t(factor));
-    for (size_t b = 0; b + block <= in.size(); b += block)
+    for (size_t b = 0; b + fir_block <= in.size(); b += fir_block)
     {
         if constexpr (sizeof(State) == sizeof(synth_dsp_upsampler_2x_t))
             synth_dsp_resample_fir_2x(&s, in.data() + b, out.data() + b * 2);
@@ -48,7 +48,7 @@ std::vector<float> upsample(const std::vector<float>& in, int factor)
 std::vector<float> decimate(const std::vector<float>& in, int factor, synth_dsp_decimator_t* d)
 {
     std::vector<float> out(in.size() / size_t(factor));
-    const size_t step = size_t(block * factor);
+    const size_t step = size_t(fir_block * factor);
     for (size_t b = 0; b + step <= in.size(); b += step)
     {
         if (factor == 2)
@@ -71,10 +71,10 @@ std::vector<double> decimator_taps(int factor)
     std::vector<double> taps(48);
     for (int q = 0; q < factor; ++q)
     {
-        std::vector<float> in(size_t(block * factor), 0.0f);
+        std::vector<float> in(size_t(fir_block * factor), 0.0f);
         in[size_t(q)] = 1.0f;
         const std::vector<float> out = decimate(in, factor);
-        for (int m = 0; m < block; ++m)
+        for (int m = 0; m < fir_block; ++m)
         {
             const int i = factor * m + factor - 1 - q;
             if (i < 48)
@@ -94,7 +94,7 @@ struct DelayLine
     std::vector<float> run(const std::vector<float>& in, float time, float feedback, float damping)
     {
         std::vector<float> out(in.size());
-        for (size_t b = 0; b < in.size(); b += block)
+        for (size_t b = 0; b < in.size(); b += fir_block)
             synth_dsp_delay_line_process(&line, in.data() + b, out.data() + b, time, feedback, damping);
         return out;
     }
@@ -113,7 +113,7 @@ TEST(OversamplingFir, AnImpulseThroughEachUpsamplerReturnsItsTaps)
 {
     for (int factor : {2, 4})
     {
-        const std::vector<float> in = impulse(2 * block);
+        const std::vector<float> in = impulse(2 * fir_block);
         const std::vector<float> out = factor == 2 ? upsample<synth_dsp_upsampler_2x_t>(in, 2)
                                                    : upsample<synth_dsp_upsampler_4x_t>(in, 4);
         const float* half = factor == 2 ? synth_dsp_fir_h2 : synth_dsp_fir_h4;
@@ -148,7 +148,7 @@ TEST(OversamplingFir, UpsamplersPassBandMeasuredOnSines)
     for (const Case& c : {Case {4, 1000.0, 0.0, 0.02}, Case {4, 10000.0, -0.78, 0.05}, Case {4, 15000.0, -6.86, 0.1},
                           Case {2, 1000.0, 0.0, 0.02}, Case {2, 10000.0, -0.23, 0.05}, Case {2, 15000.0, -8.01, 0.1}})
     {
-        const std::vector<float> in = signal_measure::sine(size_t(block) * 200, c.hz);
+        const std::vector<float> in = signal_measure::sine(size_t(fir_block) * 200, c.hz);
         const std::vector<float> out = c.factor == 2 ? upsample<synth_dsp_upsampler_2x_t>(in, 2)
                                                      : upsample<synth_dsp_upsampler_4x_t>(in, 4);
         const double fs = 48000.0 * c.factor;
@@ -162,24 +162,24 @@ TEST(OversamplingFir, StopBandsFromTheRenderedImpulseResponses)
     // The images of the zero insertion lie from 24 kHz up.
     for (int factor : {2, 4})
     {
-        const std::vector<float> in = impulse(block);
+        const std::vector<float> in = impulse(fir_block);
         const std::vector<float> out = factor == 2 ? upsample<synth_dsp_upsampler_2x_t>(in, 2)
                                                    : upsample<synth_dsp_upsampler_4x_t>(in, 4);
         const std::vector<double> taps(out.begin(), out.begin() + 48);
         const double fs = 48000.0 * factor;
         double worst = 0.0;
         for (double f = 24000.0; f <= fs / 2; f += 25.0)
-            worst = std::max(worst, response(taps, f, fs) / factor);
+            worst = std::max(worst, fir_response(taps, f, fs) / factor);
         EXPECT_LT(signal_measure::db(worst), factor == 4 ? -79.9 : -150.0) << factor;
-        EXPECT_NEAR(signal_measure::db(response(taps, 10000.0, fs) / factor), factor == 4 ? -0.78 : -0.23, 0.02);
+        EXPECT_NEAR(signal_measure::db(fir_response(taps, 10000.0, fs) / factor), factor == 4 ? -0.78 : -0.23, 0.02);
     }
     // The 4x decimator shares the up-sampler's shape; the 2x one is its own.
     const std::vector<double> d4 = decimator_taps(4), d2 = decimator_taps(2);
     double worst4 = 0.0, worst2 = 0.0;
     for (double f = 24000.0; f <= 96000.0; f += 25.0)
-        worst4 = std::max(worst4, response(d4, f, 192000.0));
+        worst4 = std::max(worst4, fir_response(d4, f, 192000.0));
     for (double f = 24000.0; f <= 48000.0; f += 25.0)
-        worst2 = std::max(worst2, response(d2, f, 96000.0));
+        worst2 = std::max(worst2, fir_response(d2, f, 96000.0));
     EXPECT_LT(signal_measure::db(worst4), -79.9);
     EXPECT_LT(signal_measure::db(worst2), -51.9);
 }
@@ -195,13 +195,13 @@ TEST(OversamplingFir, DecimatorsPassBandMeasuredOnSines)
                           Case {2, 18000.0, -0.01, 0.05}, Case {2, 20000.0, -1.87, 0.1}, Case {2, 22000.0, -11.58, 0.2}})
     {
         const double fs = 48000.0 * c.factor;
-        const std::vector<float> in = signal_measure::sine(size_t(block * c.factor) * 200, c.hz, 1.0, fs);
+        const std::vector<float> in = signal_measure::sine(size_t(fir_block * c.factor) * 200, c.hz, 1.0, fs);
         const std::vector<float> out = decimate(in, c.factor);
         EXPECT_NEAR(signal_measure::db(signal_measure::amplitude(out, 480, c.hz)), c.db, c.tolerance)
             << c.factor << "x at " << c.hz;
     }
     // Above 24 kHz a sine folds back into the band, weakened by the stop band.
-    const std::vector<float> in = signal_measure::sine(size_t(block * 2) * 200, 26000.0, 1.0, 96000.0);
+    const std::vector<float> in = signal_measure::sine(size_t(fir_block * 2) * 200, 26000.0, 1.0, 96000.0);
     EXPECT_LT(signal_measure::db(signal_measure::amplitude(decimate(in, 2), 480, 22000.0)), -52.0);
 }
 
@@ -209,27 +209,27 @@ TEST(OversamplingFir, ConstantOneThroughEachPair)
 {
     for (int factor : {2, 4})
     {
-        const std::vector<float> in(size_t(block) * 4, 1.0f);
+        const std::vector<float> in(size_t(fir_block) * 4, 1.0f);
         const std::vector<float> up = factor == 2 ? upsample<synth_dsp_upsampler_2x_t>(in, 2)
                                                   : upsample<synth_dsp_upsampler_4x_t>(in, 4);
         const std::vector<float> out = decimate(up, factor);
         const double expected = factor == 2 ? 1.00105 : 1.0;
-        for (size_t i = 2 * block; i < out.size(); ++i)
+        for (size_t i = 2 * fir_block; i < out.size(); ++i)
             ASSERT_NEAR(out[i], expected, 2e-4) << factor << "x sample " << i;
     }
 }
 
 TEST(OversamplingFir, FrameRunsTheStageAtTheSelectedFactorAndKeepsTheOthersHistory)
 {
-    const std::vector<float> in = signal_measure::sine(size_t(block) * 40, 1000.0, 0.5);
+    const std::vector<float> in = signal_measure::sine(size_t(fir_block) * 40, 1000.0, 0.5);
     // A stage that counts its calls and passes its first input plus the second.
     auto run = [&](synth_dsp_oversampling_t<2>* os, uint8_t byte, size_t from, size_t blocks, int* calls) {
-        std::vector<float> out(blocks * block);
-        std::vector<float> other(block, 0.25f);
+        std::vector<float> out(blocks * fir_block);
+        std::vector<float> other(fir_block, 0.25f);
         for (size_t b = 0; b < blocks; ++b)
         {
-            const float* inputs[2] = {in.data() + (from + b) * block, other.data()};
-            synth_dsp_oversampled(os, byte, inputs, out.data() + b * block, [&](const float* x) {
+            const float* inputs[2] = {in.data() + (from + b) * fir_block, other.data()};
+            synth_dsp_oversampled(os, byte, inputs, out.data() + b * fir_block, [&](const float* x) {
                 ++*calls;
                 return x[0] + x[1];
             });
@@ -242,7 +242,7 @@ TEST(OversamplingFir, FrameRunsTheStageAtTheSelectedFactorAndKeepsTheOthersHisto
         int calls = 0;
         const std::vector<float> out = run(&os, byte, 0, 20, &calls);
         const int factor = synth_dsp_oversampling_factor(byte);
-        EXPECT_EQ(calls, 20 * block * factor) << int(byte);
+        EXPECT_EQ(calls, 20 * fir_block * factor) << int(byte);
         // Both filters of a pair are linear phase (23.5 high-rate samples
         // each); the decimator keeps the last of every N samples, so the pair
         // delays by (47 - (N - 1)) / N samples: 23 at 2x, 11 at 4x.
@@ -275,9 +275,9 @@ TEST(DelayLine, AttachClearsTheRingAndArmsTheLine)
         ASSERT_EQ(v, 0.0f);
     EXPECT_EQ(d.line.first, 1);
     EXPECT_EQ(d.line.write_pos, 0u);
-    const std::vector<float> out = d.run(std::vector<float>(block * 4, 0.0f), 0.5f, 0.5f, 0.0f);
+    const std::vector<float> out = d.run(std::vector<float>(fir_block * 4, 0.0f), 0.5f, 0.5f, 0.0f);
     EXPECT_EQ(d.line.first, 0);
-    EXPECT_EQ(d.line.write_pos, uint64_t(block * 4));
+    EXPECT_EQ(d.line.write_pos, uint64_t(fir_block * 4));
     for (float v : out)
         EXPECT_EQ(v, 0.0f);
 }
@@ -295,7 +295,7 @@ TEST(DelayLine, DelayLengthsAtTheEndsAndBetween)
                           Case {1.0f, 48000.0}, Case {7.0f, 48000.0}})
     {
         DelayLine d;
-        const std::vector<float> out = d.run(impulse(size_t(block) * 1002, 10), c.time, 0.0f, 0.0f);
+        const std::vector<float> out = d.run(impulse(size_t(fir_block) * 1002, 10), c.time, 0.0f, 0.0f);
         EXPECT_FLOAT_EQ(d.line.delay, float(c.samples)) << c.time;
         // The impulse reappears, split between the two samples around the delay.
         size_t peak = 0;
@@ -317,7 +317,7 @@ TEST(DelayLine, FractionalReadInterpolatesLinearly)
 {
     DelayLine d;
     // 100.25 samples: 0.75 of the impulse lands 100 samples later, 0.25 at 101.
-    const std::vector<float> out = d.run(impulse(size_t(block) * 4, 3), 100.25f / 48000.0f, 0.0f, 0.0f);
+    const std::vector<float> out = d.run(impulse(size_t(fir_block) * 4, 3), 100.25f / 48000.0f, 0.0f, 0.0f);
     EXPECT_NEAR(out[103], 0.75f, 1e-3f);
     EXPECT_NEAR(out[104], 0.25f, 1e-3f);
     EXPECT_EQ(out[102], 0.0f);
@@ -329,20 +329,20 @@ TEST(DelayLine, FeedbackIsSquaredAndDampingIsLimited)
     {
         // feedback 0.5 -> 0.25 per pass; 0 damping keeps the echoes clean.
         DelayLine d;
-        const std::vector<float> out = d.run(impulse(size_t(block) * 40, 0), 400.0f / 48000.0f, 0.5f, 0.0f);
+        const std::vector<float> out = d.run(impulse(size_t(fir_block) * 40, 0), 400.0f / 48000.0f, 0.5f, 0.0f);
         for (int pass = 1; pass <= 4; ++pass)
             EXPECT_NEAR(out[size_t(400 * pass)], std::pow(0.25, pass - 1), 1e-5) << pass;
     }
     {
         // feedback 1: the loop gain is 1, nothing decays without damping.
         DelayLine d;
-        const std::vector<float> out = d.run(impulse(size_t(block) * 100, 0), 0.01f, 1.0f, 0.0f);
+        const std::vector<float> out = d.run(impulse(size_t(fir_block) * 100, 0), 0.01f, 1.0f, 0.0f);
         EXPECT_NEAR(out[480 * 9], 1.0f, 1e-5f);
     }
     {
         // damping 1 acts as 0.985: the one-pole's first output is 1 - 0.985.
         DelayLine d;
-        const std::vector<float> out = d.run(impulse(size_t(block) * 4, 0), 100.0f / 48000.0f, 0.0f, 1.0f);
+        const std::vector<float> out = d.run(impulse(size_t(fir_block) * 4, 0), 100.0f / 48000.0f, 0.0f, 1.0f);
         EXPECT_NEAR(out[100], 0.015f, 1e-5f);
         EXPECT_NEAR(out[101], 0.015f * 0.985f, 1e-5f);
     }
@@ -351,33 +351,33 @@ TEST(DelayLine, FeedbackIsSquaredAndDampingIsLimited)
 TEST(DelayLine, TimeAndFeedbackGlideWithTheirTimeConstants)
 {
     DelayLine d;
-    const std::vector<float> silence(block, 0.0f);
-    std::vector<float> out(block);
+    const std::vector<float> silence(fir_block, 0.0f);
+    std::vector<float> out(fir_block);
     synth_dsp_delay_line_process(&d.line, silence.data(), out.data(), 0.0f, 0.0f, 0.0f);
     // A one-second step: after the time constant 1/e of the step is left.
     int samples = 0;
     while (d.line.delay < 48.0f + (48000.0f - 48.0f) * float(1.0 - std::exp(-1.0)))
     {
         synth_dsp_delay_line_process(&d.line, silence.data(), out.data(), 1.0f, 1.0f, 0.0f);
-        samples += block;
+        samples += fir_block;
     }
-    EXPECT_NEAR(samples, 6950, block);
+    EXPECT_NEAR(samples, 6950, fir_block);
     DelayLine f;
     synth_dsp_delay_line_process(&f.line, silence.data(), out.data(), 0.5f, 0.0f, 0.0f);
     samples = 0;
     while (f.line.feedback < float(1.0 - std::exp(-1.0)))
     {
         synth_dsp_delay_line_process(&f.line, silence.data(), out.data(), 0.5f, 1.0f, 0.0f);
-        samples += block;
+        samples += fir_block;
     }
-    EXPECT_NEAR(samples, 695, block);
+    EXPECT_NEAR(samples, 695, fir_block);
 }
 
 TEST(DelayLine, InPlaceAndBoundedUnderFullFeedbackAndNoise)
 {
     DelayLine d;
     uint32_t seed = 1;
-    std::vector<float> buf(block);
+    std::vector<float> buf(fir_block);
     float peak = 0.0f;
     for (int b = 0; b < 3000; ++b)
     {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t block = synth_block_size;
+using fx_signal::block;
 constexpr uint8_t kind_delay_sync = 31, kind_pingpong = 32, kind_pingpong_sync = 33;
 
 // 120 beats per minute: 48 ticks per second, so sample n has tick n / 1000.

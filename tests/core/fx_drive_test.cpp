@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t block = synth_block_size;
+using fx_signal::block;
 constexpr double root_half = 0.70710678118654752440;
 
 enum : uint8_t
@@ -24,7 +24,7 @@ enum : uint8_t
 };
 
 // The last sample of a long run of a constant through the Main bus.
-float settled(FxRig& fx, float main, float aux = 0.0f, size_t blocks = 400)
+float settled_main(FxRig& fx, float main, float aux = 0.0f, size_t blocks = 400)
 {
     const auto out = fx.buses(fx_signal::constant(block * blocks, main), fx_signal::constant(block * blocks, aux));
     return out.first.back();
@@ -194,7 +194,7 @@ TEST(DriveKinds, OverdriveCurveAtNoAndFullDrive)
                           Case {127, 1.0f, full}, Case {127, 0.1f, full * 0.1f * 20.1f / (0.01f + 1.0f + 1.9f)}})
     {
         FxRig fx(kind_drive, FxBytes::zero, {{2, 127}, {3, c.drive}});
-        EXPECT_NEAR(settled(fx, c.x), c.y, 1e-4) << c.drive << " " << c.x;
+        EXPECT_NEAR(settled_main(fx, c.x), c.y, 1e-4) << c.drive << " " << c.x;
     }
     // The level starts at 0 and fades in; meanwhile the dry share is still 1.
     FxRig fx(kind_drive, FxBytes::zero, {{2, 127}, {3, 0}});
@@ -230,14 +230,14 @@ TEST(DriveKinds, OversamplingLowersAliasing)
 TEST(DriveKinds, CrossfolderWithoutGainGivesTheCurvesCentre)
 {
     FxRig fx(kind_crossfolder, FxBytes::zero, {{2, 127}, {3, 0}, {4, 0}, {5, 127}});
-    EXPECT_NEAR(settled(fx, 0.5f, -0.5f), 156.0f / 32767.0f, 2e-5);
+    EXPECT_NEAR(settled_main(fx, 0.5f, -0.5f), 156.0f / 32767.0f, 2e-5);
     // Both inputs at +1 sweep the curve to its end at full fold.
     FxRig full(kind_crossfolder, FxBytes::zero, {{2, 127}, {3, 127}, {4, 127}, {5, 127}});
-    EXPECT_NEAR(settled(full, 4.0f, 4.0f, 2000), 28431.0f / 32767.0f, 2e-3);
+    EXPECT_NEAR(settled_main(full, 4.0f, 4.0f, 2000), 28431.0f / 32767.0f, 2e-3);
     // The loudest make-up drives past the end, where the curve holds.
     FxRig loud(kind_crossfolder, FxBytes::zero, {{2, 127}, {3, 39}, {4, 39}, {5, 127}});
-    EXPECT_NEAR(settled(loud, 4.0f, 4.0f, 2000), 28431.0f / 32767.0f, 1e-4);
-    EXPECT_NEAR(settled(loud, -4.0f, -4.0f, 2000), -28435.0f / 32767.0f, 1e-4);
+    EXPECT_NEAR(settled_main(loud, 4.0f, 4.0f, 2000), 28431.0f / 32767.0f, 1e-4);
+    EXPECT_NEAR(settled_main(loud, -4.0f, -4.0f, 2000), -28435.0f / 32767.0f, 1e-4);
 }
 
 TEST(DriveKinds, RingModulatorModels)
@@ -246,12 +246,12 @@ TEST(DriveKinds, RingModulatorModels)
     FxRig digital(kind_ringmod, FxBytes::zero, {{2, 127}, {3, 127}, {4, 127}, {5, 64}});
     const float a = synth_dsp_soft_clip(24.0f * 0.05f), b = synth_dsp_soft_clip(24.0f * -0.03f);
     const float z = -4.0f * a * b;
-    EXPECT_NEAR(settled(digital, 0.05f, -0.03f, 2000), z / (std::fabs(z) + 1.0f), 1e-4);
+    EXPECT_NEAR(settled_main(digital, 0.05f, -0.03f, 2000), z / (std::fabs(z) + 1.0f), 1e-4);
     // Analog: |b +- 2a| <= 0.667 conducts nothing.
     FxRig quiet(kind_ringmod, FxBytes::zero, {{2, 127}, {3, 0}, {4, 0}, {5, 127}, {6, 1}});
-    EXPECT_NEAR(settled(quiet, 0.5f, 0.5f), 0.0f, 2e-5);
+    EXPECT_NEAR(settled_main(quiet, 0.5f, 0.5f), 0.0f, 2e-5);
     FxRig analog(kind_ringmod, FxBytes::zero, {{2, 127}, {3, 127}, {4, 127}, {5, 127}, {6, 1}});
-    const float out = settled(analog, 0.5f, 0.5f, 2000);
+    const float out = settled_main(analog, 0.5f, 0.5f, 2000);
     EXPECT_GT(out, 0.5f);
     EXPECT_LE(out, 1.0f);
 }

@@ -11,13 +11,10 @@
 
 namespace {
 
-constexpr size_t block = synth_block_size;
+using fx_signal::block;
 constexpr uint8_t kind_gate = 12, kind_compressor = 13, kind_booster = 14;
 
-double db(double x)
-{
-    return 20.0 * std::log10(x);
-}
+using signal_measure::db;
 
 // Gate bytes: dry/wet 127, the given threshold, attack and release 0
 // (fastest), hysteresis 0, attenuation 0 (closed is silent).

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t block = synth_block_size;
+using fx_signal::block;
 constexpr int seconds = 60;
 constexpr double ceiling_db = 12.0;
 
@@ -128,14 +128,6 @@ class FxLoudFeedback : public testing::TestWithParam<uint8_t>
 {
 };
 
-std::vector<uint8_t> every_kind()
-{
-    std::vector<uint8_t> kinds;
-    for (int k = 1; k <= synth_fx_kinds; ++k)
-        kinds.push_back(uint8_t(k));
-    return kinds;
-}
-
 } // namespace
 
 TEST_P(FxLoudFeedback, AMinuteOfLoudInputStaysWithinTwelveDecibelsOverFullScale)
@@ -149,7 +141,7 @@ TEST_P(FxLoudFeedback, AMinuteOfLoudInputStaysWithinTwelveDecibelsOverFullScale)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, FxLoudFeedback, testing::ValuesIn(every_kind()),
+INSTANTIATE_TEST_SUITE_P(Registered, FxLoudFeedback, testing::ValuesIn(every_fx_kind()),
                          [](const testing::TestParamInfo<uint8_t>& info) {
                              return std::string(metapatch_module_of_kind(metapatch_section_fx, info.param)->id);
                          });

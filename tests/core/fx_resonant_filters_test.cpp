@@ -13,15 +13,12 @@
 
 namespace {
 
-constexpr size_t block = synth_block_size;
+using fx_signal::block;
 constexpr uint8_t kind_svf = 7, kind_ladder = 8;
-constexpr double pi = 3.14159265358979323846;
+using signal_measure::pi;
 using cplx = std::complex<double>;
 
-double note_hz(double n)
-{
-    return 440.0 * std::exp2((n - 69.0) / 12.0);
-}
+using signal_measure::note_hz;
 
 // |H|^2 averaged over segments of rendered noise: the filter's magnitude
 // response in dB at each frequency (nearest bin).

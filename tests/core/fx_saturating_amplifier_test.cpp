@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr size_t block = synth_block_size;
-constexpr uint8_t kind = 18;
+using fx_signal::block;
+constexpr uint8_t amplifier_kind = 18;
 
 } // namespace
 
@@ -18,7 +18,7 @@ TEST(SaturatingAmplifier, AtFullGainItIsTheSoftClipOfTheInput)
 {
     const size_t n = block * 2000;
     const std::vector<float> in = signal_measure::sine(n, 220.0, 0.3);
-    FxRig fx(kind, FxBytes::zero, {{2, 127}, {3, 127}});
+    FxRig fx(amplifier_kind, FxBytes::zero, {{2, 127}, {3, 127}});
     const std::vector<float> out = fx.main_of(in);
     double worst = 0.0;
     for (size_t i = n / 2; i < n; ++i)
@@ -29,7 +29,7 @@ TEST(SaturatingAmplifier, AtFullGainItIsTheSoftClipOfTheInput)
 
 TEST(SaturatingAmplifier, GainZeroSilencesTheWetPath)
 {
-    FxRig fx(kind, FxBytes::zero, {{2, 127}, {3, 0}});
+    FxRig fx(amplifier_kind, FxBytes::zero, {{2, 127}, {3, 0}});
     const std::vector<float> out = fx.main_of(signal_measure::sine(block * 2000, 220.0, 0.8));
     EXPECT_LT(fx_signal::peak(out, block * 1000), 2e-5f); // the dry share the glide stops short of
 }
@@ -38,7 +38,7 @@ TEST(SaturatingAmplifier, NewAmplifierFadesItsInputInAtEveryFactor)
 {
     for (int factor : {0, 1, 2})
     {
-        FxRig fx(kind, FxBytes::zero, {{2, 127}, {3, 127}, {4, factor}});
+        FxRig fx(amplifier_kind, FxBytes::zero, {{2, 127}, {3, 127}, {4, factor}});
         fx.main_of(fx_signal::constant(block, 1.0f));
         EXPECT_LT(fx_signal::peak(std::vector<float>(fx.scratch[0], fx.scratch[0] + block)), 0.1f) << factor;
         EXPECT_LT(fx.as<synth_dsp_fx_saturating_amplifier>()->ramp, 0.07f);

@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr size_t block = synth_block_size;
-constexpr uint8_t kind = 9;
+using fx_signal::block;
+constexpr uint8_t eq_kind = 9;
 
 // Level in dB of a sine at `hz` through the EQ, wet only.
 double gain_db(std::initializer_list<std::pair<int, int>> bytes, double hz)
 {
-    FxRig fx(kind, FxBytes::zero, bytes);
+    FxRig fx(eq_kind, FxBytes::zero, bytes);
     fx.params[2] = 127; // full send
     fx.params[3] = 127; // wet only
     const size_t n = block * 1500;
@@ -77,7 +77,7 @@ TEST(SimpleEq, PeakResonatesAtItsFrequency)
 
 TEST(SimpleEq, SendAndDryWetGlideIn)
 {
-    FxRig fx(kind, FxBytes::zero, {{2, 0}, {3, 127}, {4, 127}, {5, 0}, {6, 127}, {7, 0}, {8, 64}});
+    FxRig fx(eq_kind, FxBytes::zero, {{2, 0}, {3, 127}, {4, 127}, {5, 0}, {6, 127}, {7, 0}, {8, 64}});
     const std::vector<float> out = fx.main_of(signal_measure::sine(block * 2000, 1000.0, 0.5));
     EXPECT_LT(fx_signal::peak(out, block * 1500), 1e-4f); // no send, all wet: silence
 }

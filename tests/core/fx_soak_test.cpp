@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr size_t block = synth_block_size;
+using fx_signal::block;
 
 // Byte sets: all 0, all 127, all 128 (a value slot), all 255 (no slot),
 // mixtures of these with ordinary values and slot references, and bytes
@@ -113,15 +113,7 @@ float broken(size_t n)
     }
 }
 
-std::vector<uint8_t> every_kind()
-{
-    std::vector<uint8_t> kinds;
-    for (int k = 1; k <= synth_fx_kinds; ++k)
-        kinds.push_back(uint8_t(k));
-    return kinds;
-}
-
-std::string kind_name(const testing::TestParamInfo<uint8_t>& info)
+std::string effect_id(const testing::TestParamInfo<uint8_t>& info)
 {
     return metapatch_module_of_kind(metapatch_section_fx, info.param)->id;
 }
@@ -254,7 +246,7 @@ TEST_P(FxSoak, PlaysThroughAVoiceSlotWithoutAllocating)
     EXPECT_GT(difference / double(dry.size()), 1e-3) << "kind " << int(kind) << " changes nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FxSoak, testing::ValuesIn(every_kind()), kind_name);
+INSTANTIATE_TEST_SUITE_P(Kinds, FxSoak, testing::ValuesIn(every_fx_kind()), effect_id);
 
 TEST(FxSoakVoice, RandomKindsAndBytesInEverySlotAllocateNothing)
 {

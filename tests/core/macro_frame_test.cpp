@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using signal_measure::pi;
 constexpr double two32 = 4294967296.0;
 
 using signal_measure::note_hz;
@@ -252,7 +252,7 @@ namespace {
 enum class Gen { pulse, saw, saw_sync, simple_saw };
 
 // Runs a generator at a fixed increment for n samples.
-std::vector<float> run(Gen g, uint32_t increment, uint32_t width, size_t n, vemla_step_t s = {})
+std::vector<float> generate(Gen g, uint32_t increment, uint32_t width, size_t n, vemla_step_t s = {})
 {
     std::vector<float> y(n);
     uint8_t sync_out = 0;
@@ -389,7 +389,7 @@ TEST(MacroSteps, GeneratorsAreBandLimited)
                          Case{Gen::saw, 0x60000000u, 0.6}, Case{Gen::saw_sync, 0x04000000u, 0.85},
                          Case{Gen::simple_saw, 0, 0.85}})
     {
-        const std::vector<float> y = run(c.g, inc, c.width, 40000);
+        const std::vector<float> y = generate(c.g, inc, c.width, 40000);
         // The naive wave of the same shape.
         std::vector<float> naive(40000);
         uint32_t phase = 0;

@@ -15,7 +15,7 @@ namespace {
 
 using namespace macro_measure;
 
-constexpr double pi = 3.14159265358979323846;
+using signal_measure::pi;
 
 // Mean power in a band of frequencies, sampled every `step` Hz.
 double band_power(const std::vector<float>& y, double from, double to, double step)

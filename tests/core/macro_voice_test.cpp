@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using signal_measure::pi;
 
 using namespace macro_measure;
 

@@ -3,6 +3,7 @@
 #include "engine/mod/mod_common.h"
 #include "engine/tables.h"
 #include "module_buffers.h"
+#include "signal_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using signal_measure::pi;
 
 // The LFO's value at an exact phase: the core steps by `increment` from
 // `phase - increment`.

@@ -8,9 +8,8 @@
 namespace {
 
 
-// Step and reset triggers: two clock-division trigger sources, apart from
-// the trigger outputs the tests watch.
-constexpr int channel1 = 16, channel2 = 17;
+// Step and reset triggers.
+using mod_source::clock1, mod_source::clock2;
 
 } // namespace
 
@@ -18,9 +17,9 @@ TEST(DynamicsMods, BouncingBallFallsBouncesAndStops)
 {
     // Force 0 from height 1 with bounciness 0: a fall, a trigger at the first
     // contact, another in the next block (in which it stops), then 0.
-    ModRig rig(synth_mod_kind_bouncing_ball, {{1, 127}, {2, 0}, {3, uint8_t(channel1)}, {4, 127}, {5, 0}, {6, 1}});
+    ModRig rig(synth_mod_kind_bouncing_ball, {{1, 127}, {2, 0}, {3, uint8_t(clock1)}, {4, 127}, {5, 0}, {6, 1}});
     EXPECT_EQ(rig.step(), 0.0f); // at rest until thrown
-    EXPECT_EQ(rig.step({channel1}), 1.0f);
+    EXPECT_EQ(rig.step({clock1}), 1.0f);
     std::vector<uint64_t> fired;
     float previous = 1.0f;
     for (int i = 0; i < 40; ++i)
@@ -41,8 +40,8 @@ TEST(DynamicsMods, BouncingBallFallsBouncesAndStops)
     EXPECT_EQ(rig.value, 0.0f);
 
     // Bounciness 0.99: many bounces, each fires, the height stays within 0..1.
-    ModRig bouncy(synth_mod_kind_bouncing_ball, {{1, 127}, {2, 127}, {3, uint8_t(channel1)}, {4, 127}, {5, 127}, {6, 1}});
-    bouncy.step({channel1});
+    ModRig bouncy(synth_mod_kind_bouncing_ball, {{1, 127}, {2, 127}, {3, uint8_t(clock1)}, {4, 127}, {5, 127}, {6, 1}});
+    bouncy.step({clock1});
     int bounces = 0;
     for (int i = 0; i < 2000; ++i)
     {
@@ -56,10 +55,10 @@ TEST(DynamicsMods, BouncingBallFallsBouncesAndStops)
 
 TEST(DynamicsMods, BouncingBallsPulseOneBlockAfterEachImpact)
 {
-    ModRig rig(synth_mod_kind_bouncing_balls, {{1, 127}, {2, 64}, {3, uint8_t(channel1)}, {4, 127}, {5, 0}, {6, 0}, {7, 1}});
+    ModRig rig(synth_mod_kind_bouncing_balls, {{1, 127}, {2, 64}, {3, uint8_t(clock1)}, {4, 127}, {5, 0}, {6, 0}, {7, 1}});
     // Dropped from height 1 the ball lands in its 14th block; the pulse (the
     // bounce velocity 0.7 x 1.4) and the trigger come one block later.
-    rig.step({channel1});
+    rig.step({clock1});
     float pulse = 0.0f;
     while (pulse == 0.0f && rig.block < 100)
     {
@@ -72,12 +71,12 @@ TEST(DynamicsMods, BouncingBallsPulseOneBlockAfterEachImpact)
     EXPECT_EQ(rig.step(), 0.0f);
 
     // The ninth throw reuses the first ball: never more than eight in the air.
-    ModRig many(synth_mod_kind_bouncing_balls, {{1, 64}, {2, 127}, {3, uint8_t(channel1)}, {4, 127}, {5, 64}, {6, 64}, {7, 1}});
+    ModRig many(synth_mod_kind_bouncing_balls, {{1, 64}, {2, 127}, {3, uint8_t(clock1)}, {4, 127}, {5, 64}, {6, 64}, {7, 1}});
     for (int i = 0; i < 9; ++i)
-        many.step({channel1});
+        many.step({clock1});
     for (int i = 0; i < 3000; ++i)
     {
-        const float v = many.step_if(i % 97 == 0, channel1);
+        const float v = many.step_if(i % 97 == 0, clock1);
         ASSERT_GE(v, 0.0f);
         ASSERT_LE(v, 1.0f);
     }
@@ -115,48 +114,48 @@ TEST(DynamicsMods, SpringDamperFollowsAndSnapsToANewInput)
 TEST(DynamicsMods, OneDimensionalMaps)
 {
     // Logistic map, parameter 0 (r = 2): settles on 0.5; centred: 0.
-    ModRig logistic(synth_mod_kind_logistic_map, {{1, uint8_t(channel2)}, {2, 0}, {3, uint8_t(channel1)}, {4, 0}});
+    ModRig logistic(synth_mod_kind_logistic_map, {{1, uint8_t(clock2)}, {2, 0}, {3, uint8_t(clock1)}, {4, 0}});
     EXPECT_EQ(logistic.step(), 0.5f);
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(logistic.step({channel1}), 0.5f);
+        EXPECT_EQ(logistic.step({clock1}), 0.5f);
     logistic.params[4] = 1;
-    EXPECT_EQ(logistic.step({channel1}), 0.0f);
+    EXPECT_EQ(logistic.step({clock1}), 0.0f);
     // r at 127 is 3.9999: chaos, bounded in 0..1.
-    ModRig chaotic(synth_mod_kind_logistic_map, {{1, uint8_t(channel2)}, {2, 127}, {3, uint8_t(channel1)}});
-    EXPECT_NEAR(chaotic.step({channel1}), 3.9999f * 0.25f, 1e-6f);
+    ModRig chaotic(synth_mod_kind_logistic_map, {{1, uint8_t(clock2)}, {2, 127}, {3, uint8_t(clock1)}});
+    EXPECT_NEAR(chaotic.step({clock1}), 3.9999f * 0.25f, 1e-6f);
     for (int i = 0; i < 1000; ++i)
     {
-        const float v = chaotic.step({channel1});
+        const float v = chaotic.step({clock1});
         ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
     }
     // The reset comes first, then the step of the same block.
-    EXPECT_NEAR(chaotic.step({channel1, channel2}), 3.9999f * 0.25f, 1e-6f);
+    EXPECT_NEAR(chaotic.step({clock1, clock2}), 3.9999f * 0.25f, 1e-6f);
 
     // Tent map: mu = 1 (byte 0) halves towards... x < 0.5: x; else 1 - x.
     struct TentRow { uint8_t parameter; float mu; };
     for (const TentRow r : {TentRow {0, 1.0f}, TentRow {64, 1.4142135f}, TentRow {127, 1.999f}})
     {
-        ModRig tent(synth_mod_kind_tent_map, {{1, uint8_t(channel2)}, {2, r.parameter}, {3, uint8_t(channel1)}, {4, 1}});
+        ModRig tent(synth_mod_kind_tent_map, {{1, uint8_t(clock2)}, {2, r.parameter}, {3, uint8_t(clock1)}, {4, 1}});
         EXPECT_NEAR(tent.step(), 0.5f - r.mu / (r.mu + 1.0f), 1e-6f);
-        EXPECT_NEAR(tent.step({channel1}), r.mu * 0.5f - r.mu / (r.mu + 1.0f), 1e-6f);
+        EXPECT_NEAR(tent.step({clock1}), r.mu * 0.5f - r.mu / (r.mu + 1.0f), 1e-6f);
         for (int i = 0; i < 500; ++i)
         {
-            const float v = tent.step({channel1}) + r.mu / (r.mu + 1.0f);
+            const float v = tent.step({clock1}) + r.mu / (r.mu + 1.0f);
             ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
         }
     }
 
     // Circle map: K = 0 adds omega each step, wrapped into 0..1.
-    ModRig circle(synth_mod_kind_circle_map, {{1, uint8_t(channel2)}, {2, 0}, {3, uint8_t(channel1)}, {4, 32}});
+    ModRig circle(synth_mod_kind_circle_map, {{1, uint8_t(clock2)}, {2, 0}, {3, uint8_t(clock1)}, {4, 32}});
     EXPECT_EQ(circle.step(), 0.5f);
-    EXPECT_EQ(circle.step({channel1}), 0.75f);
-    EXPECT_EQ(circle.step({channel1}), 0.0f);
-    EXPECT_EQ(circle.step({channel1}), 0.25f);
+    EXPECT_EQ(circle.step({clock1}), 0.75f);
+    EXPECT_EQ(circle.step({clock1}), 0.0f);
+    EXPECT_EQ(circle.step({clock1}), 0.25f);
     // Full coupling and omega: bounded, finite.
-    ModRig strong(synth_mod_kind_circle_map, {{1, uint8_t(channel2)}, {2, 127}, {3, uint8_t(channel1)}, {4, 127}});
+    ModRig strong(synth_mod_kind_circle_map, {{1, uint8_t(clock2)}, {2, 127}, {3, uint8_t(clock1)}, {4, 127}});
     for (int i = 0; i < 2000; ++i)
     {
-        const float v = strong.step({channel1});
+        const float v = strong.step({clock1});
         ASSERT_TRUE(v >= 0.0f && v < 1.0f) << v;
     }
 }
@@ -164,19 +163,19 @@ TEST(DynamicsMods, OneDimensionalMaps)
 TEST(DynamicsMods, ChaoticMapEquations)
 {
     // Before any trigger: the initial value.
-    ModRig rig(synth_mod_kind_chaotic_map, {{1, uint8_t(channel2)}, {2, 0}, {3, uint8_t(channel1)}, {4, 64}});
+    ModRig rig(synth_mod_kind_chaotic_map, {{1, uint8_t(clock2)}, {2, 0}, {3, uint8_t(clock1)}, {4, 64}});
     EXPECT_EQ(rig.step(), 0.5f);
     // Equation 0 (Duffing with b = 0): 2.75 x - x^3.
-    EXPECT_NEAR(rig.step({channel1}), 0.75f, 1e-6f); // 1.25 folds back to 0.75 (an odd lap)
+    EXPECT_NEAR(rig.step({clock1}), 0.75f, 1e-6f); // 1.25 folds back to 0.75 (an odd lap)
 
     // Henon at 127 (a = 1.4) and 126 (a = 1.03): 1 - a x^2 + 0.3 y from x = y = 0.5.
     struct Row { uint8_t equation; float a; };
     for (const Row r : {Row {127, 1.4f}, Row {126, 1.4f - 0.4f * (5.0f * 126.0f / 128.0f - 4.0f)}})
     {
-        ModRig h(synth_mod_kind_chaotic_map, {{1, uint8_t(channel2)}, {2, r.equation}, {3, uint8_t(channel1)}, {4, 64}});
+        ModRig h(synth_mod_kind_chaotic_map, {{1, uint8_t(clock2)}, {2, r.equation}, {3, uint8_t(clock1)}, {4, 64}});
         float v = 1.0f - r.a * 0.25f + 0.15f;
         v -= std::floor(v);
-        EXPECT_NEAR(h.step({channel1}), v, 1e-6f) << int(r.equation);
+        EXPECT_NEAR(h.step({clock1}), v, 1e-6f) << int(r.equation);
     }
     EXPECT_NEAR(1.4f - 0.4f * (5.0f * 126.0f / 128.0f - 4.0f), 1.03f, 0.002f);
 
@@ -185,11 +184,11 @@ TEST(DynamicsMods, ChaoticMapEquations)
     for (float q : {0.0f, 31.0f, 64.0f, 100.0f, 126.9f, 127.0f})
         for (uint8_t init : {0, 64, 127})
         {
-            ModRig m(synth_mod_kind_chaotic_map, {{1, uint8_t(channel2)}, {3, uint8_t(channel1)}, {4, init}});
+            ModRig m(synth_mod_kind_chaotic_map, {{1, uint8_t(clock2)}, {3, uint8_t(clock1)}, {4, init}});
             m.modulate(2, q);
             for (int i = 0; i < 500; ++i)
             {
-                const float v = m.step({channel1});
+                const float v = m.step({clock1});
                 ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << q << " " << int(init) << " " << v;
             }
         }
@@ -198,16 +197,16 @@ TEST(DynamicsMods, ChaoticMapEquations)
 TEST(DynamicsMods, CellularAutomaton)
 {
     // Initial state 5: only cell 5, 32 / 2^32 before the first step.
-    ModRig rig(synth_mod_kind_cellular_automaton, {{1, uint8_t(channel2)}, {2, 0}, {3, uint8_t(channel1)}, {4, 5}, {5, 21}, {6, 1}});
+    ModRig rig(synth_mod_kind_cellular_automaton, {{1, uint8_t(clock2)}, {2, 0}, {3, uint8_t(clock1)}, {4, 5}, {5, 21}, {6, 1}});
     EXPECT_EQ(rig.step(), float(32.0 / 4294967296.0));
     // Rule 0 (byte 0): all cells 0 after one step; observed cell 5 (byte 21:
     // 21 x 31 / 127 = 5.1) changed, so its trigger fires.
-    EXPECT_EQ(rig.step({channel1}), 0.0f);
+    EXPECT_EQ(rig.step({clock1}), 0.0f);
     EXPECT_TRUE(rig.fired(1));
-    EXPECT_EQ(rig.step({channel1}), 0.0f);
+    EXPECT_EQ(rig.step({clock1}), 0.0f);
     EXPECT_FALSE(rig.fired(1));
     // The reset sets the initial state again.
-    EXPECT_EQ(rig.step({channel2}), float(32.0 / 4294967296.0));
+    EXPECT_EQ(rig.step({clock2}), float(32.0 / 4294967296.0));
 
     // Rule 204 (identity, index 90: byte 124) keeps the cells; rule 170
     // (shift from the right, index 83: byte 115) moves cell 5 to cell 4;
@@ -215,20 +214,20 @@ TEST(DynamicsMods, CellularAutomaton)
     struct Row { uint8_t rule_byte; double after; };
     for (const Row r : {Row {124, 32.0}, Row {115, 16.0}})
     {
-        ModRig a(synth_mod_kind_cellular_automaton, {{2, r.rule_byte}, {3, uint8_t(channel1)}, {4, 5}});
-        EXPECT_EQ(a.step({channel1}), float(r.after / 4294967296.0)) << int(r.rule_byte);
+        ModRig a(synth_mod_kind_cellular_automaton, {{2, r.rule_byte}, {3, uint8_t(clock1)}, {4, 5}});
+        EXPECT_EQ(a.step({clock1}), float(r.after / 4294967296.0)) << int(r.rule_byte);
     }
     // Seeded states (32 and up) fill the cells from the generator; every rule
     // byte, also modulated to its extremes, stays within 0..1.
     for (float rule : {0.0f, 62.0f, 126.99f, 127.0f})
     {
-        ModRig a(synth_mod_kind_cellular_automaton, {{3, uint8_t(channel1)}, {4, 77}, {5, 127}, {6, 1}});
+        ModRig a(synth_mod_kind_cellular_automaton, {{3, uint8_t(clock1)}, {4, 77}, {5, 127}, {6, 1}});
         a.modulate(2, rule);
         const float first = a.step();
         EXPECT_GT(first, 0.0f);
         for (int i = 0; i < 200; ++i)
         {
-            const float v = a.step({channel1});
+            const float v = a.step({clock1});
             ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
         }
     }

@@ -16,8 +16,8 @@ constexpr double two_pi = 6.283185307179586;
 
 
 // Trigger and gate numbers the tests route through.
-constexpr int channel1 = 20; // trigger source "Trigger channel 1"
-constexpr int gate1 = 7;     // gate source "GATE1"
+using mod_source::channel1;
+using mod_source::gate1;
 
 // Blocks between successive firings of trigger output 1 over `blocks` blocks.
 std::vector<uint64_t> firing_intervals(ModRig& rig, int blocks)

@@ -9,15 +9,11 @@
 namespace {
 
 
-constexpr int channel1 = 20, channel2 = 21, channel3 = 22; // trigger sources "Trigger channel 1..3"
-constexpr int gate1 = 7, gate2 = 8, gate3 = 9;             // gate sources "GATE1..3"
-constexpr int in = 2, in2 = 3, in3 = 4, in4 = 5;           // value sources "Control A..D"
+using mod_source::channel1, mod_source::channel2, mod_source::channel3;
+using mod_source::gate1, mod_source::gate2, mod_source::gate3;
+using mod_source::in, mod_source::in2, mod_source::in3, mod_source::in4;
 
-float run(ModRig& rig, float x, std::initializer_list<int> fire = {})
-{
-    rig.sources[in] = x;
-    return rig.step(fire);
-}
+using mod_source::run;
 
 } // namespace
 

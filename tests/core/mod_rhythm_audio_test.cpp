@@ -11,9 +11,8 @@
 namespace {
 
 
-// Step and reset triggers: two clock-division trigger sources, apart from
-// the trigger outputs the tests watch.
-constexpr int channel1 = 16, channel2 = 17;
+// Step and reset triggers.
+using mod_source::clock1, mod_source::clock2;
 
 // The beats of `count` advances as a string of 1s and 0s, checking that
 // trigger output 1 fires exactly on the beats and the output holds between.
@@ -22,7 +21,7 @@ std::string pattern(ModRig& rig, int count)
     std::string s;
     for (int i = 0; i < count; ++i)
     {
-        const float v = rig.step({channel1});
+        const float v = rig.step({clock1});
         EXPECT_EQ(rig.fired(1), v == 1.0f) << i;
         s += v == 1.0f ? '1' : '0';
         EXPECT_EQ(rig.step(), v) << "held between steps " << i;
@@ -37,46 +36,46 @@ std::string pattern(ModRig& rig, int count)
 
 TEST(SequencerMods, StepSequencerStepsWrapsAndResets)
 {
-    ModRig rig(synth_mod_kind_stepsequencer, {{1, 4}, {2, uint8_t(channel1)}, {3, uint8_t(channel2)}, {4, 16}, {5, 32}, {6, 48}, {7, 64}});
+    ModRig rig(synth_mod_kind_stepsequencer, {{1, 4}, {2, uint8_t(clock1)}, {3, uint8_t(clock2)}, {4, 16}, {5, 32}, {6, 48}, {7, 64}});
     EXPECT_EQ(rig.step(), 16.0f / 128.0f); // starts on step 1
     const float expected[] = {32, 48, 64, 16, 32};
     for (float e : expected)
-        EXPECT_EQ(rig.step({channel1}), e / 128.0f);
+        EXPECT_EQ(rig.step({clock1}), e / 128.0f);
     // A step value changed between steps shows only at the next step.
     rig.params[6] = 100;
     EXPECT_EQ(rig.step(), 32.0f / 128.0f);
-    EXPECT_EQ(rig.step({channel1}), 100.0f / 128.0f);
+    EXPECT_EQ(rig.step({clock1}), 100.0f / 128.0f);
     // Reset alone: step 1; reset with an advance: step 2.
-    EXPECT_EQ(rig.step({channel2}), 16.0f / 128.0f);
-    EXPECT_EQ(rig.step({channel1, channel2}), 32.0f / 128.0f);
+    EXPECT_EQ(rig.step({clock2}), 16.0f / 128.0f);
+    EXPECT_EQ(rig.step({clock1, clock2}), 32.0f / 128.0f);
 
     // One step: every advance stays on it, even together with a reset.
-    ModRig one(synth_mod_kind_stepsequencer, {{1, 1}, {2, uint8_t(channel1)}, {3, uint8_t(channel2)}, {4, 90}, {5, 10}});
+    ModRig one(synth_mod_kind_stepsequencer, {{1, 1}, {2, uint8_t(clock1)}, {3, uint8_t(clock2)}, {4, 90}, {5, 10}});
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(one.step({channel1}), 90.0f / 128.0f);
-    EXPECT_EQ(one.step({channel1, channel2}), 90.0f / 128.0f);
+        EXPECT_EQ(one.step({clock1}), 90.0f / 128.0f);
+    EXPECT_EQ(one.step({clock1, clock2}), 90.0f / 128.0f);
 
     // Counts outside 1..16 are held to them; a count cut below the current
     // step wraps to the start at the next advance.
     struct Case { uint8_t steps; int period; };
     for (const Case c : {Case {0, 1}, Case {16, 16}, Case {17, 16}, Case {128, 16}, Case {255, 16}})
     {
-        ModRig r(synth_mod_kind_stepsequencer, {{1, c.steps}, {2, uint8_t(channel1)}});
+        ModRig r(synth_mod_kind_stepsequencer, {{1, c.steps}, {2, uint8_t(clock1)}});
         for (int i = 0; i < 16; ++i)
             r.params[4 + i] = uint8_t(i + 1);
         std::vector<float> seen;
         for (int i = 0; i < 2 * c.period; ++i)
-            seen.push_back(r.step({channel1}));
+            seen.push_back(r.step({clock1}));
         // The first advance starts the sequencer on step 2.
         for (int i = 0; i < 2 * c.period; ++i)
             EXPECT_EQ(seen[size_t(i)], float(c.period == 1 ? 1 : (i + 1) % 16 + 1) / 128.0f) << int(c.steps) << " " << i;
     }
-    ModRig cut(synth_mod_kind_stepsequencer, {{1, 8}, {2, uint8_t(channel1)}, {4, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}});
+    ModRig cut(synth_mod_kind_stepsequencer, {{1, 8}, {2, uint8_t(clock1)}, {4, 1}, {5, 2}, {6, 3}, {7, 4}, {8, 5}, {9, 6}});
     for (int i = 0; i < 5; ++i)
-        cut.step({channel1});
+        cut.step({clock1});
     EXPECT_EQ(cut.value, 6.0f / 128.0f);
     cut.params[1] = 3;
-    EXPECT_EQ(cut.step({channel1}), 1.0f / 128.0f);
+    EXPECT_EQ(cut.step({clock1}), 1.0f / 128.0f);
 }
 
 TEST(SequencerMods, EuclideanPatterns)
@@ -94,13 +93,13 @@ TEST(SequencerMods, EuclideanPatterns)
     };
     for (const Case& c : cases)
     {
-        ModRig rig(synth_mod_kind_euclidean_sequencer, {{1, c.beats}, {2, c.steps}, {3, uint8_t(channel1)}, {4, c.rotation}, {5, uint8_t(channel2)}, {6, 1}});
+        ModRig rig(synth_mod_kind_euclidean_sequencer, {{1, c.beats}, {2, c.steps}, {3, uint8_t(clock1)}, {4, c.rotation}, {5, uint8_t(clock2)}, {6, 1}});
         EXPECT_EQ(pattern(rig, int(c.expected.size())), c.expected) << int(c.steps) << " " << int(c.beats);
     }
     // A reset restarts the pattern and counts as a step.
-    ModRig rig(synth_mod_kind_euclidean_sequencer, {{1, 48}, {2, 13}, {3, uint8_t(channel1)}, {5, uint8_t(channel2)}, {6, 1}});
+    ModRig rig(synth_mod_kind_euclidean_sequencer, {{1, 48}, {2, 13}, {3, uint8_t(clock1)}, {5, uint8_t(clock2)}, {6, 1}});
     EXPECT_EQ(pattern(rig, 4), "1001");
-    EXPECT_EQ(rig.step({channel2}), 1.0f);
+    EXPECT_EQ(rig.step({clock2}), 1.0f);
     EXPECT_TRUE(rig.fired(1));
     EXPECT_EQ(pattern(rig, 3), "001");
 }
@@ -116,18 +115,18 @@ TEST(SequencerMods, HexadecimalPatterns)
         {{{1, 72}}, "011001100"}, // h = 0x9, length 4
         {{{1, 80}}, "01010101"},  // the default 0xA
         {{{2, 8}}, "00100001"},   // h = 0x10, length 5
-        {{{1, 8}, {11, 64}}, std::string(29, '0') + "110"}, // h = 0x80000001, length 32
+        {{{1, 8}, {11, 64}}, std::string(29, '0').append("110")}, // h = 0x80000001, length 32
     };
     for (const Case& c : cases)
     {
-        ModRig rig(synth_mod_kind_hexadecimal_sequencer, {{3, uint8_t(channel1)}, {6, uint8_t(channel2)}, {7, 1}});
+        ModRig rig(synth_mod_kind_hexadecimal_sequencer, {{3, uint8_t(clock1)}, {6, uint8_t(clock2)}, {7, 1}});
         for (const auto& d : c.digits)
             rig.params[d.first] = d.second;
-        rig.step({channel2}); // reset: step 1 is current
+        rig.step({clock2}); // reset: step 1 is current
         std::string s;
         for (size_t i = 0; i < c.expected.size(); ++i)
         {
-            const float v = rig.step({channel1});
+            const float v = rig.step({clock1});
             EXPECT_EQ(rig.fired(1), v == 1.0f);
             s += v == 1.0f ? '1' : '0';
         }
@@ -135,17 +134,17 @@ TEST(SequencerMods, HexadecimalPatterns)
     }
 
     // All digits 15: 32 steps, every one a beat.
-    ModRig all(synth_mod_kind_hexadecimal_sequencer, {{3, uint8_t(channel1)}, {7, 1}});
+    ModRig all(synth_mod_kind_hexadecimal_sequencer, {{3, uint8_t(clock1)}, {7, 1}});
     for (int b : {1, 2, 4, 5, 8, 9, 10, 11})
         all.params[b] = 127;
     for (int i = 0; i < 40; ++i)
     {
-        ASSERT_EQ(all.step({channel1}), 1.0f);
+        ASSERT_EQ(all.step({clock1}), 1.0f);
         ASSERT_TRUE(all.fired(1));
     }
     // Between steps the output follows pattern edits at once, without a trigger.
-    ModRig edit(synth_mod_kind_hexadecimal_sequencer, {{1, 8}, {3, uint8_t(channel1)}, {7, 1}});
-    EXPECT_EQ(edit.step({channel1}), 1.0f);
+    ModRig edit(synth_mod_kind_hexadecimal_sequencer, {{1, 8}, {3, uint8_t(clock1)}, {7, 1}});
+    EXPECT_EQ(edit.step({clock1}), 1.0f);
     edit.params[1] = 16; // h = 2: length 2, step 0 is no beat
     EXPECT_EQ(edit.step(), 0.0f);
     EXPECT_FALSE(edit.fired(1));

@@ -10,14 +10,10 @@
 namespace {
 
 
-constexpr int in = 2;        // the value source the tests drive: "Control A"
-constexpr int channel1 = 20; // trigger source "Trigger channel 1"
+using mod_source::in; // the value source the tests drive: "Control A"
+using mod_source::channel1;
 
-float run(ModRig& rig, float x)
-{
-    rig.sources[in] = x;
-    return rig.step();
-}
+using mod_source::run;
 
 } // namespace
 

@@ -11,10 +11,9 @@
 
 namespace {
 
-using signal_measure::amplitude;
 using signal_measure::cents;
 
-const auto tuned = signal_measure::note_hz;
+using signal_measure::tuned;
 
 std::unique_ptr<OscRig> meow(float note, uint8_t index, uint8_t feedback, uint8_t crossfade)
 {
@@ -65,7 +64,7 @@ TEST(OscMeow, FeedbackSwingsTheCarrier)
     auto plain = meow(45, 0, 0, 127), swung = meow(45, 0, 127, 127);
     const std::vector<float> p = plain->render(500), s = swung->render(500);
     const double f = 4.0 * tuned(45);
-    EXPECT_LT(amplitude(s, 9600, f), 0.5 * amplitude(p, 9600, f));
+    EXPECT_LT(signal_measure::amplitude(s, 9600, f), 0.5 * signal_measure::amplitude(p, 9600, f));
     EXPECT_GT(signal_measure::rms(s, 9600), 0.1);
 }
 
@@ -180,7 +179,7 @@ TEST(OscOrgan, DefaultsPlayThePresetBlendWhateverTheDrawbars)
     std::vector<uint8_t> bytes = {1, 64, 64, 95, 0, 64, 64, 0, 0, 0, 127, 0, 0, 0, 0, 0, 0};
     OscRig r(synth_osc_kind_tonewheel_organ, 60.0f, bytes);
     const std::vector<float> y = r.render(300);
-    EXPECT_GT(amplitude(y, 4800, tuned(48)), 0.05);
+    EXPECT_GT(signal_measure::amplitude(y, 4800, tuned(48)), 0.05);
 }
 
 TEST(OscOrgan, PercussionByteChoosesTheHarmonic)

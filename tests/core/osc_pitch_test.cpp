@@ -110,7 +110,7 @@ double fundamental_cents(const std::vector<float>& y, size_t skip, size_t n, dou
     return signal_measure::cents(f, hz);
 }
 
-using setting_t = std::vector<std::pair<int, int>>;
+using pitch_setting_t = std::vector<std::pair<int, int>>;
 
 // How a kind is heard. A kind without a row here is pitched over keys 36..96
 // at its defaults, so a kind added later is covered from the start.
@@ -119,7 +119,7 @@ struct pitch_row_t
     uint8_t kind;
     const char* unpitched;         // why it has no pitch to test, else null
     int low = 36, high = 96;       // the keys where it speaks in tune
-    std::vector<setting_t> settings = {{}}; // tone bytes moved, {} the defaults
+    std::vector<pitch_setting_t> settings = {{}}; // tone bytes moved, {} the defaults
     bool rings_down = false;       // measured early, before it fades
     std::vector<int> more_keys = {}; // played too, at the first setting
 };
@@ -216,7 +216,7 @@ TEST(OscPitch, EveryPitchedKindPlaysItsKey)
         const pitch_row_t row = row_of(k.number);
         if (row.unpitched)
             continue;
-        for (const setting_t& setting : row.settings)
+        for (const pitch_setting_t& setting : row.settings)
         {
             std::vector<int> keys;
             for (int key = row.low; key <= row.high; key += 12)

@@ -12,11 +12,9 @@
 
 namespace {
 
-using signal_measure::amplitude;
 using signal_measure::cents;
-using signal_measure::windowed_amplitude;
 
-const auto tuned = signal_measure::note_hz;
+using signal_measure::tuned;
 
 // Bytes 4 on: structure, brightness, damping, position, voices, then the
 // string's trigger or the modal quality and trigger.
@@ -111,7 +109,7 @@ TEST(OscResonators, VoicesRingOnTogether)
                                                            : modal_resonator(57, 64, 10, voices);
         };
         const auto decay = [&](OscRig& r, bool more_notes) {
-            const double before = windowed_amplitude(r.render(100), 2400, f);
+            const double before = signal_measure::windowed_amplitude(r.render(100), 2400, f);
             for (int n = 1; n < 3; ++n)
             {
                 if (more_notes)
@@ -123,7 +121,7 @@ TEST(OscResonators, VoicesRingOnTogether)
                     r.render(1);
                 r.render(99);
             }
-            return windowed_amplitude(r.render(100), 0, f) / before;
+            return signal_measure::windowed_amplitude(r.render(100), 0, f) / before;
         };
         auto alone = make(3);
         const double ringing = decay(*alone, false);
@@ -169,7 +167,7 @@ TEST(OscModalResonator, QualityChoosesTheModeCount)
                 r->trigger_block(1);
             const std::vector<float> y = r->render(100);
             for (int h = 1; h < 20; h += 2)
-                a[size_t(h)] += amplitude(y, 240, h * f);
+                a[size_t(h)] += signal_measure::amplitude(y, 240, h * f);
         }
         return a;
     };

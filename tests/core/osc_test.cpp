@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using signal_measure::pi;
 
 // The macro rig with byte 4 (the basic kinds' shape byte) given alone.
 struct Rig : MacroRig
@@ -61,14 +61,14 @@ float increment_for(float note, uint8_t semitone, uint8_t fine)
     return synth_osc_target_increment(&r.ctx);
 }
 
-struct Config
+struct BasicConfig
 {
     uint8_t kind;
     uint8_t byte4;
     const char* name;
 };
 
-const Config basic_configs[] = {
+const BasicConfig basic_configs[] = {
     {synth_osc_kind_sine, 0, "sine"},
     {synth_osc_kind_triangle, 0, "triangle"},
     {synth_osc_kind_square, 64, "square"},
@@ -335,7 +335,7 @@ TEST(OscFactory, CreateAndProcessAllocateNothing)
 
 TEST(OscBasic, TunedWithinOneCentOverTheKeyboard)
 {
-    for (const Config& c : basic_configs)
+    for (const BasicConfig& c : basic_configs)
         for (int note = 21; note <= 108; ++note)
         {
             auto r = rig(c.kind, float(note), c.byte4);
@@ -347,7 +347,7 @@ TEST(OscBasic, TunedWithinOneCentOverTheKeyboard)
 
 TEST(OscBasic, FineAndSemitoneBytesRetune)
 {
-    for (const Config& c : basic_configs)
+    for (const BasicConfig& c : basic_configs)
         for (int note : {30, 60, 90})
         {
             auto up = rig(c.kind, float(note), c.byte4);
@@ -369,7 +369,7 @@ TEST(OscBasic, FineAndSemitoneBytesRetune)
 
 TEST(OscBasic, ReplicantPlaysSourceModelWithOwnPitch)
 {
-    for (const Config& c : basic_configs)
+    for (const BasicConfig& c : basic_configs)
     {
         // The source slot: model byte 4 of this config, pitch source "Fixed".
         auto replicant = rig(c.kind, 0.0f, c.byte4);
@@ -413,7 +413,7 @@ TEST(OscBasic, Levels)
     // Peaks stay within -1..1 over the keyboard. Only a new triangle's first
     // sample dips a little below: it starts at the peak, whose correction
     // lands on the initial -1.
-    for (const Config& c : basic_configs)
+    for (const BasicConfig& c : basic_configs)
         for (int note = 1; note <= 127; note += 7)
         {
             const std::vector<float> y = rig(c.kind, float(note), c.byte4)->render(200);

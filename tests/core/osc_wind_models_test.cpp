@@ -11,11 +11,10 @@
 
 namespace {
 
-using signal_measure::amplitude;
 using signal_measure::cents;
 using signal_measure::rms;
 
-const auto tuned = signal_measure::note_hz;
+using signal_measure::tuned;
 
 std::unique_ptr<OscRig> reed(float note, uint8_t oversampling = 1, uint8_t trigger = 1, uint8_t timbre = 64,
                              uint8_t color = 64)
@@ -156,14 +155,15 @@ TEST(OscBrass, GrowlAddsTheSubOctaveAndTimbreDarkens)
     auto plain = brass(57), growl = brass(57, 0, 0, 127);
     const std::vector<float> p = plain->render(500), g = growl->render(500);
     // The growl modulates at an eighth of the pitch: sidebands at f +- f/8.
-    EXPECT_GT(amplitude(g, 9600, f * 9.0 / 8.0), 10.0 * amplitude(p, 9600, f * 9.0 / 8.0));
+    EXPECT_GT(signal_measure::amplitude(g, 9600, f * 9.0 / 8.0),
+              10.0 * signal_measure::amplitude(p, 9600, f * 9.0 / 8.0));
 
     auto dark = brass(72, 127);
     auto bright = brass(72, 0);
     const std::vector<float> d = dark->render(500), b = bright->render(500);
     const double f72 = tuned(72);
-    const double ratio_dark = amplitude(d, 9600, 5 * f72) / amplitude(d, 9600, f72);
-    const double ratio_bright = amplitude(b, 9600, 5 * f72) / amplitude(b, 9600, f72);
+    const double ratio_dark = signal_measure::amplitude(d, 9600, 5 * f72) / signal_measure::amplitude(d, 9600, f72);
+    const double ratio_bright = signal_measure::amplitude(b, 9600, 5 * f72) / signal_measure::amplitude(b, 9600, f72);
     EXPECT_LT(ratio_dark, 0.5 * ratio_bright);
 }
 

@@ -15,7 +15,7 @@ namespace {
 using signal_measure::cents;
 using signal_measure::rms;
 
-const auto tuned = signal_measure::note_hz;
+using signal_measure::tuned;
 
 // A note struck with the "Mono" trigger (flag 1) and blown at `level`.
 std::unique_ptr<OscRig> windaro(float note, uint8_t preset, float level = 1.0f, uint8_t noise = 0,

@@ -48,10 +48,7 @@ metapatch_t sample_patch(unsigned seed, const char* name)
     return test_patches::random_patch(rng, name);
 }
 
-bool same_patch(const metapatch_t& a, const metapatch_t& b)
-{
-    return std::strcmp(a.name, b.name) == 0 && std::memcmp(a.body, b.body, metapatch_body_size) == 0;
-}
+using test_patches::same_patch;
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "engine/resampler.h"
 
+#include "signal_measure.h"
+
 #include <gtest/gtest.h>
 #include <samplerate.h>
 
@@ -11,7 +13,7 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using signal_measure::pi;
 
 std::vector<float> sine(double frequency, double rate, double amplitude, size_t frames, size_t start = 0)
 {

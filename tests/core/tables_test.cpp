@@ -1,5 +1,7 @@
 #include "engine/tables.h"
 
+#include "signal_measure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,7 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+using signal_measure::pi;
 
 double glide_g(int v)
 {

@@ -38,7 +38,7 @@ TuningDescriptor reference_descriptor(uint8_t kind, uint32_t millihertz)
     return d;
 }
 
-double pitch_of(const KeyTuningTable& t, int key)
+double key_pitch(const KeyTuningTable& t, int key)
 {
     return tuning_key_pitch(t, key);
 }
@@ -79,12 +79,12 @@ TEST(TuningDescriptorTest, ScalesAroundTheReferenceKey)
     const KeyTuningTable pythagorean = tuning_compute_table(tuning_preset_descriptor(preset_named("Pythagorean")));
     expect_entries(pythagorean, {{69, 69, 0}, {70, 69, 14782}});
     // Octaves are pure: key 81 is an octave above key 69.
-    EXPECT_NEAR(pitch_of(pythagorean, 81) - pitch_of(pythagorean, 69), 12.0, 2.0 / 16384);
+    EXPECT_NEAR(key_pitch(pythagorean, 81) - key_pitch(pythagorean, 69), 12.0, 2.0 / 16384);
 
     // More than twelve steps per octave compress the keyboard without clamping.
     const KeyTuningTable shruti = tuning_compute_table(tuning_preset_descriptor(preset_named("22 Shruti")));
-    EXPECT_NEAR(pitch_of(shruti, 0), 31.18, 0.01);
-    EXPECT_NEAR(pitch_of(shruti, 127), 100.9, 0.05);
+    EXPECT_NEAR(key_pitch(shruti, 0), 31.18, 0.01);
+    EXPECT_NEAR(key_pitch(shruti, 127), 100.9, 0.05);
 }
 
 TEST(TuningDescriptorTest, RequestsThatCannotMakeATableGiveStandardTuning)
@@ -134,9 +134,9 @@ TEST(TuningPresetTest, MenuOrderNamesAndReferenceKey)
         // Every table rises from key to key.
         for (int k = 1; k < tuning_key_count; ++k)
         {
-            if (pitch_of(t, k) > 0.0 && pitch_of(t, k) < 127.0)
+            if (key_pitch(t, k) > 0.0 && key_pitch(t, k) < 127.0)
             {
-                EXPECT_GT(pitch_of(t, k), pitch_of(t, k - 1)) << p.label << " key " << k;
+                EXPECT_GT(key_pitch(t, k), key_pitch(t, k - 1)) << p.label << " key " << k;
             }
         }
     }
@@ -157,7 +157,7 @@ TEST(TuningPresetTest, ScalesRepeatAtTheirPeriod)
                           Case {"Bohlen-Pierce just", 13, 12 * std::log2(3.0)}, Case {"Pelog", 7, 199065.0 / 16384}})
     {
         const KeyTuningTable t = tuning_compute_table(tuning_preset_descriptor(preset_named(c.label)));
-        EXPECT_NEAR(pitch_of(t, 60 + c.tones) - pitch_of(t, 60), c.period, 3.0 / 16384) << c.label;
+        EXPECT_NEAR(key_pitch(t, 60 + c.tones) - key_pitch(t, 60), c.period, 3.0 / 16384) << c.label;
     }
     const KeyTuningTable shruti = tuning_compute_table(tuning_preset_descriptor(preset_named("22 Shruti")));
     const KeyTuningTable hirajoshi = tuning_compute_table(tuning_preset_descriptor(preset_named("Hirajoshi")));
@@ -270,9 +270,9 @@ TEST(ScalaImportTest, ScaleAloneSitsOnMiddleC)
     EXPECT_TRUE(r.usedScale);
     EXPECT_FALSE(r.usedMapping);
     // Key 60 at 261.6256 Hz is MIDI pitch 60; the fifth above is a pure 3/2.
-    EXPECT_NEAR(pitch_of(r.table, 60), 60.0, 2.0 / 16384);
-    EXPECT_NEAR(pitch_of(r.table, 67) - pitch_of(r.table, 60), 12 * std::log2(1.5), 2.0 / 16384);
-    EXPECT_NEAR(pitch_of(r.table, 72), 72.0, 2.0 / 16384);
+    EXPECT_NEAR(key_pitch(r.table, 60), 60.0, 2.0 / 16384);
+    EXPECT_NEAR(key_pitch(r.table, 67) - key_pitch(r.table, 60), 12 * std::log2(1.5), 2.0 / 16384);
+    EXPECT_NEAR(key_pitch(r.table, 72), 72.0, 2.0 / 16384);
 }
 
 TEST(ScalaImportTest, MappingPlacesTheReferenceAndSkipsKeys)
@@ -282,15 +282,15 @@ TEST(ScalaImportTest, MappingPlacesTheReferenceAndSkipsKeys)
     const ScalaImportResult r = tuning_import_scala(edo12_cents_scl, kbm);
     ASSERT_TRUE(r.ok) << r.error;
     const double a4 = 69.0 + 12.0 * std::log2(432.0 / 440.0);
-    EXPECT_NEAR(pitch_of(r.table, 69), a4, 2.0 / 16384);
+    EXPECT_NEAR(key_pitch(r.table, 69), a4, 2.0 / 16384);
     // The skipped key lies between its neighbours.
-    EXPECT_NEAR(pitch_of(r.table, 61), (pitch_of(r.table, 60) + pitch_of(r.table, 62)) / 2, 2.0 / 16384);
+    EXPECT_NEAR(key_pitch(r.table, 61), (key_pitch(r.table, 60) + key_pitch(r.table, 62)) / 2, 2.0 / 16384);
 
     // A mapping alone lays out twelve equal steps.
     const ScalaImportResult m = tuning_import_scala("", kbm);
     ASSERT_TRUE(m.ok) << m.error;
     EXPECT_FALSE(m.usedScale);
-    EXPECT_NEAR(pitch_of(m.table, 69), a4, 2.0 / 16384);
+    EXPECT_NEAR(key_pitch(m.table, 69), a4, 2.0 / 16384);
 }
 
 TEST(ScalaImportTest, KeysOutsideTheRangeAreHeld)
@@ -413,6 +413,6 @@ TEST(ScalaImportTest, FixtureFilesGiveTheirTuningOrTheirMessage)
         if (!r.ok)
             continue;
         for (const auto& [key, pitch] : f.pitches)
-            EXPECT_NEAR(pitch_of(r.table, key), std::clamp(pitch, 1.0, 127.0), 2.0 / 16384) << "key " << key;
+            EXPECT_NEAR(key_pitch(r.table, key), std::clamp(pitch, 1.0, 127.0), 2.0 / 16384) << "key " << key;
     }
 }

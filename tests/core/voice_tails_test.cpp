@@ -44,7 +44,7 @@ constexpr bool thorough = true;
 #endif
 
 constexpr double silence = 1e-4; // -80 dBFS
-constexpr uint32_t release_limit_ms = 7000;
+constexpr uint32_t tail_limit_ms = 7000;
 
 // The default patch with `kind` in oscillator slot 0 at its default bytes
 // and the reverb bypassed: the velocity envelope has no release, and
@@ -65,7 +65,7 @@ bool any_voice_active(const EngineHarness& h)
     return false;
 }
 
-double peak(const std::vector<float>& y)
+double peak_level(const std::vector<float>& y)
 {
     double p = 0.0;
     for (float x : y)
@@ -107,7 +107,7 @@ tail_t tail_after_note(const metapatch_t& patch, uint8_t key)
     constexpr uint32_t after_ms = 9000;
     const std::vector<float> after = render_both(h, after_ms);
     tail_t t {};
-    t.held_peak = peak(held);
+    t.held_peak = peak_level(held);
     t.silent_ms = 0;
     for (size_t i = after.size(); i-- > 0;)
         if (std::fabs(after[i]) >= silence)
@@ -123,7 +123,7 @@ tail_t tail_after_note(const metapatch_t& patch, uint8_t key)
 void expect_falls_silent(const tail_t& t, const std::string& what)
 {
     EXPECT_GE(t.silent_ms, 0) << what << ": still sounding 9 s after the note";
-    EXPECT_LE(t.silent_ms, int(release_limit_ms)) << what;
+    EXPECT_LE(t.silent_ms, int(tail_limit_ms)) << what;
     EXPECT_TRUE(t.idle) << what << ": a voice is still active 9 s after the note";
 }
 
@@ -386,7 +386,7 @@ TEST(VoiceDc, PassesEverythingAbove20HzAndNoConstant)
     input.input_left = input.input_right = constant.data();
     input.send({0x90, 60, 100});
     const auto [il, ir] = input.render(3000);
-    EXPECT_GT(peak(il), 0.1) << "the input's onset passes";
+    EXPECT_GT(peak_level(il), 0.1) << "the input's onset passes";
     EXPECT_LT(std::fabs(dc_of(il, 1000 * synth_block_size)), 1e-4);
 }
 

@@ -183,8 +183,20 @@ private:
     std::unique_ptr<Memory> memory;
 };
 
+// Every effect kind by number.
+inline std::vector<uint8_t> every_fx_kind()
+{
+    std::vector<uint8_t> kinds;
+    for (int k = 1; k <= synth_fx_kinds; ++k)
+        kinds.push_back(uint8_t(k));
+    return kinds;
+}
+
 // Signals for effect tests, as whole vectors.
 namespace fx_signal {
+
+// A block's length, as the signals' lengths and indices count.
+constexpr size_t block = synth_block_size;
 
 inline std::vector<float> constant(size_t n, float v)
 {

@@ -58,10 +58,7 @@ inline double amplitude(const std::vector<float>& y, size_t skip, double f)
     return signal_measure::windowed_amplitude(y, skip, f);
 }
 
-inline double tuned(double note)
-{
-    return signal_measure::note_hz(note);
-}
+using signal_measure::tuned;
 
 constexpr size_t settled = 200 * synth_block_size;
 

@@ -74,3 +74,24 @@ public:
     alignas(16) unsigned char work[synth_mod_work_memory];
     synth_dsp_mod* mod = nullptr;
 };
+
+// The sources the modulator tests route through, and one block driven from
+// the first control.
+namespace mod_source {
+
+constexpr int in = 2, in2 = 3, in3 = 4, in4 = 5;           // value sources "Control A..D"
+constexpr int gate1 = 7, gate2 = 8, gate3 = 9;             // gate sources "GATE1..3"
+constexpr int channel1 = 20, channel2 = 21, channel3 = 22; // trigger sources "Trigger channel 1..3"
+// Two clock-division trigger sources ("Sync (1/16)" and "(1/16T)"), apart
+// from the trigger outputs the tests watch: steps and resets.
+constexpr int clock1 = 16, clock2 = 17;
+
+// One block with value source `in` at x; `fire` lists the trigger flags
+// raised before it.
+inline float run(ModRig& rig, float x, std::initializer_list<int> fire = {})
+{
+    rig.sources[in] = x;
+    return rig.step(fire);
+}
+
+} // namespace mod_source

@@ -53,4 +53,10 @@ inline metapatch_t random_patch(std::mt19937& rng, const char* name = "Random")
     return p;
 }
 
+// Whether two patches hold the same name and body.
+inline bool same_patch(const metapatch_t& a, const metapatch_t& b)
+{
+    return std::strcmp(a.name, b.name) == 0 && std::memcmp(a.body, b.body, metapatch_body_size) == 0;
+}
+
 } // namespace test_patches

@@ -7,6 +7,8 @@
 
 namespace signal_measure {
 
+constexpr double pi = 3.14159265358979323846;
+
 // Frequency from the interpolated upward zero crossings after `skip` samples.
 inline double frequency(const std::vector<float>& y, size_t skip, double sample_rate = 48000.0)
 {
@@ -50,7 +52,6 @@ inline double amplitude(const std::vector<float>& y, size_t skip, double frequen
 inline double windowed_amplitude(const std::vector<float>& y, size_t skip, double frequency,
                                  double sample_rate = 48000.0)
 {
-    constexpr double pi = 3.14159265358979323846;
     const size_t n = y.size() - skip;
     double c = 0.0, s = 0.0, sum = 0.0;
     for (size_t i = 0; i < n; ++i)
@@ -73,7 +74,6 @@ inline double windowed_amplitude(const std::vector<float>& y, size_t skip, doubl
 inline double component_frequency(const std::vector<float>& y, double guess, size_t skip, size_t length, size_t gap,
                                   double sample_rate = 48000.0)
 {
-    constexpr double pi = 3.14159265358979323846;
     auto correlate = [&](size_t from, double& re, double& im) {
         re = im = 0.0;
         for (size_t i = 0; i < length; ++i)
@@ -135,6 +135,12 @@ inline double strongest_near(const std::vector<float>& y, size_t skip, double hz
 inline double note_hz(double note)
 {
     return 440.0 * std::exp2((note - 69.0) / 12.0);
+}
+
+// The frequency a pitched kind plays at `note`: its equal-tempered one.
+inline double tuned(double note)
+{
+    return note_hz(note);
 }
 
 // A sine of `frequency` and amplitude `level`, n samples.
