@@ -73,6 +73,10 @@ TEST(OscResonators, RingAtThePlayedPitch)
 
 TEST(OscResonators, TailsDecayWithoutTriggers)
 {
+    // The strikes are random noise bursts: from an unseeded pool the modal
+    // bank's first 50 ms came out anywhere from about 0.0008 RMS up, and now
+    // and then under the floor below. The same strike every run.
+    synth_random_seed(11);
     for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})
     {
         auto r = kind == synth_osc_kind_string_resonator ? string_resonator(60, 0, 127, 90)
