@@ -3,13 +3,7 @@
 # machine, so that a build folder with no timings of its own starts them
 # first rather than leaving one to run on alone at the end. A name that no
 # longer exists is ignored; once ctest has timed a run it uses its own figures.
-foreach(cost IN ITEMS
-    asan.Vst3Hosting.DamagedStateTrailersLoadTheDocumentAndNeverCrash:25
-    asan.ProcessorThreads.PatchTuningChoicePlaysItsOwnSlot:9
-    Vst3Hosting.DamagedStateTrailersLoadTheDocumentAndNeverCrash:7
-    ProcessorThreads.PatchTuningChoicePlaysItsOwnSlot:4)
-  string(REPLACE ":" ";" cost "${cost}")
-  list(GET cost 0 test)
-  list(GET cost 1 seconds)
-  set_tests_properties(${test} PROPERTIES COST ${seconds})
-endforeach()
+set_tests_properties(asan.Vst3Hosting.DamagedStateTrailersLoadTheDocumentAndNeverCrash PROPERTIES COST 25)
+set_tests_properties(asan.ProcessorThreads.PatchTuningChoicePlaysItsOwnSlot PROPERTIES COST 9)
+set_tests_properties(Vst3Hosting.DamagedStateTrailersLoadTheDocumentAndNeverCrash PROPERTIES COST 7)
+set_tests_properties(ProcessorThreads.PatchTuningChoicePlaysItsOwnSlot PROPERTIES COST 4)
