@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include <algorithm>
 #include <initializer_list>
@@ -19,11 +20,74 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define PELKO_HARNESS_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define PELKO_HARNESS_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define PELKO_HARNESS_POISON(p, n) ((void)(p), (void)(n))
+#define PELKO_HARNESS_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+// An engine is tens of megabytes. The tests make thousands of harnesses, and
+// a fresh allocation of that size is fresh pages from the kernel: faulting
+// them in cost more than most renders. Each thread keeps the memory of its
+// last engine for its next one (poisoned in between under ASan); every engine
+// is still value-initialised, as a new one would be.
+class EngineMemory
+{
+public:
+    static synth_engine_t* make()
+    {
+        void* p = spare().block;
+        spare().block = nullptr;
+        if (p == nullptr)
+            p = ::operator new(sizeof(synth_engine_t), std::align_val_t(alignof(synth_engine_t)));
+        PELKO_HARNESS_UNPOISON(p, sizeof(synth_engine_t));
+        return new (p) synth_engine_t();
+    }
+
+    struct Release
+    {
+        void operator()(synth_engine_t* e) const
+        {
+            e->~synth_engine_t();
+            if (spare().block != nullptr)
+                free_block(spare().block);
+            PELKO_HARNESS_POISON(e, sizeof(synth_engine_t));
+            spare().block = e;
+        }
+    };
+
+private:
+    static void free_block(void* p)
+    {
+        PELKO_HARNESS_UNPOISON(p, sizeof(synth_engine_t));
+        ::operator delete(p, std::align_val_t(alignof(synth_engine_t)));
+    }
+
+    struct Spare
+    {
+        void* block = nullptr;
+        ~Spare()
+        {
+            if (block != nullptr)
+                free_block(block);
+        }
+    };
+
+    static Spare& spare()
+    {
+        thread_local Spare s;
+        return s;
+    }
+};
+
 class EngineHarness
 {
 public:
     explicit EngineHarness(synth_poly_mode_t mode = synth_poly_mode_poly, uint64_t polyphony = 16)
-        : engine(new synth_engine_t())
+        : engine(EngineMemory::make())
     {
         synth_engine_init(engine.get(), &mapping);
         engine->poly_mode = mode;
@@ -152,7 +216,7 @@ public:
     double tempo_bpm = 120.0;
     const float* input_left = nullptr;
     const float* input_right = nullptr;
-    std::unique_ptr<synth_engine_t> engine;
+    std::unique_ptr<synth_engine_t, EngineMemory::Release> engine;
     uint32_t now = 0;
     std::vector<uint64_t> programs;
     std::vector<Dump> dumps, note_changes;
