@@ -80,7 +80,10 @@ TEST(MacroNoise, WhiteNoiseIgnoresEveryByte)
 
 TEST(MacroNois, ModeTiltsTheSpectrum)
 {
-    // Low-pass at mode 0, high-pass at 127, around the note's cutoff.
+    // Low-pass at mode 0, high-pass at 127, around the note's cutoff. A fixed
+    // seed: with the system's, about one run in two hundred read a tilt past
+    // its bound.
+    synth_random_seed(20261218);
     const double f = tuned(84.0);
     const std::vector<float> low = render_osc(synth_osc_kind_vemla_nois, 84.0f, {40, 0}, 800);
     const std::vector<float> high = render_osc(synth_osc_kind_vemla_nois, 84.0f, {40, 127}, 800);
