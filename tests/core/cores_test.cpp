@@ -22,7 +22,6 @@
 namespace {
 
 using signal_measure::pi;
-constexpr int cores_block = synth_block_size;
 
 // Hann-windowed DFT of x[start, start + len) at f cycles per sample, with the
 // phase taken against absolute sample numbers so that two windows compare.
@@ -60,7 +59,7 @@ double energy_between(const std::vector<float>& x, size_t from, size_t to)
     return sum;
 }
 
-bool all_finite(const float* x, int n = cores_block)
+bool all_finite(const float* x, int n = synth_block_size)
 {
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(x[i]))
@@ -72,13 +71,13 @@ bool all_finite(const float* x, int n = cores_block)
 std::vector<float> impulse_response(int blocks, const std::function<void(const float*, float*)>& process)
 {
     std::vector<float> out;
-    out.reserve(size_t(blocks) * cores_block);
-    float in[cores_block] = {}, o[cores_block];
+    out.reserve(size_t(blocks) * synth_block_size);
+    float in[synth_block_size] = {}, o[synth_block_size];
     for (int b = 0; b < blocks; ++b)
     {
         in[0] = b == 0 ? 1.0f : 0.0f;
         process(in, o);
-        out.insert(out.end(), o, o + cores_block);
+        out.insert(out.end(), o, o + synth_block_size);
     }
     return out;
 }
@@ -91,7 +90,7 @@ const float wild_frequencies[] = {-1.0f, 0.0f, 1e-9f, 1.0f / 5000.0f, 1.0f / 102
 void fill_loud(std::mt19937& rng, float* x, float level = 1000.0f)
 {
     std::uniform_real_distribution<float> d(-level, level);
-    for (int i = 0; i < cores_block; ++i)
+    for (int i = 0; i < synth_block_size; ++i)
         x[i] = d(rng);
 }
 
@@ -169,7 +168,7 @@ struct ModalRun
     std::vector<float> impulse() const
     {
         synth_dsp_modal_bank_t bank{};
-        float work[cores_block];
+        float work[synth_block_size];
         return impulse_response(blocks, [&](const float* in, float* out) {
             synth_dsp_modal_bank_process(&bank, in, work, out, frequency, structure, brightness, damping, position,
                                          0.0f, quality);
@@ -193,7 +192,7 @@ TEST(ModalBank, RingsAtItsFrequency)
 TEST(ModalBank, QualityCodeSetsTheModeCount)
 {
     synth_dsp_modal_bank_t bank{};
-    float in[cores_block] = {}, work[cores_block], out[cores_block];
+    float in[synth_block_size] = {}, work[synth_block_size], out[synth_block_size];
     const int expected[] = {24, 16, 12, 8, 4, 4, 4};
     for (uint64_t code = 0; code < 7; ++code)
         EXPECT_EQ(synth_dsp_modal_bank_process(&bank, in, work, out, 0.01f, 0.5f, 0.5f, 0.5f, 0.3f, 0.0f, code),
@@ -265,28 +264,28 @@ TEST(ModalBank, DampingShortensTheRing)
 TEST(ModalBank, StrikeExcitesWithoutInput)
 {
     synth_dsp_modal_bank_t bank{};
-    const float silence[cores_block] = {};
-    float work[cores_block], out[cores_block];
+    const float silence[synth_block_size] = {};
+    float work[synth_block_size], out[synth_block_size];
     std::vector<float> sound;
     for (int b = 0; b < 100; ++b)
     {
         synth_dsp_modal_bank_process(&bank, silence, work, out, 0.01f, 0.25f, 0.5f, 0.5f, 0.2f, b == 0 ? 1.0f : 0.0f, 2);
         if (b == 0)
         {
-            EXPECT_GT(energy_between(std::vector<float>(work, work + cores_block), 0, cores_block), 0.0);
+            EXPECT_GT(energy_between(std::vector<float>(work, work + synth_block_size), 0, synth_block_size), 0.0);
             EXPECT_EQ(bank.burst_remaining, 100u - 48u); // one period of noise
         }
-        sound.insert(sound.end(), out, out + cores_block);
+        sound.insert(sound.end(), out, out + synth_block_size);
     }
     EXPECT_EQ(bank.burst_remaining, 0u);
-    EXPECT_GT(energy_between(sound, sound.size() - cores_block, sound.size()), 0.0); // still ringing
+    EXPECT_GT(energy_between(sound, sound.size() - synth_block_size, sound.size()), 0.0); // still ringing
 }
 
 TEST(ModalBank, ExtremeParametersStayFinite)
 {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pick(0, 7), pick_f(0, 10);
-    std::vector<float> work(cores_block), out(cores_block), in(cores_block);
+    std::vector<float> work(synth_block_size), out(synth_block_size), in(synth_block_size);
     size_t allocations = 0;
     for (int trial = 0; trial < 400; ++trial)
     {
@@ -338,7 +337,7 @@ struct StringRun
         std::vector<float> ring(synth_dsp_string_work_floats);
         synth_dsp_string_t string;
         synth_dsp_string_init(&string, ring.data());
-        float work[cores_block];
+        float work[synth_block_size];
         return impulse_response(blocks, [&](const float* in, float* out) {
             synth_dsp_string_process(&string, in, work, out, frequency, structure, brightness, damping, position, 0.0f);
         });
@@ -420,17 +419,17 @@ TEST(String, PluckExcitesWithoutInput)
     std::vector<float> ring(synth_dsp_string_work_floats);
     synth_dsp_string_t string;
     synth_dsp_string_init(&string, ring.data());
-    const float silence[cores_block] = {};
-    float work[cores_block], out[cores_block];
+    const float silence[synth_block_size] = {};
+    float work[synth_block_size], out[synth_block_size];
     synth_dsp_string_process(&string, silence, work, out, 0.01f, 0.0f, 0.7f, 0.8f, 0.3f, 1.0f);
     EXPECT_EQ(string.damping, 1.0f - (1.0f - 0.8f) * (1.0f - 0.8709245f)); // reset to 1, then one glide step
     EXPECT_EQ(string.burst_remaining, 100u - 48u);
-    EXPECT_GT(energy_between(std::vector<float>(work, work + cores_block), 0, cores_block), 0.0);
+    EXPECT_GT(energy_between(std::vector<float>(work, work + synth_block_size), 0, synth_block_size), 0.0);
     double late = 0.0;
     for (int b = 0; b < 50; ++b)
     {
         synth_dsp_string_process(&string, silence, work, out, 0.01f, 0.0f, 0.7f, 0.8f, 0.3f, 0.0f);
-        late = energy_between(std::vector<float>(out, out + cores_block), 0, cores_block);
+        late = energy_between(std::vector<float>(out, out + synth_block_size), 0, synth_block_size);
     }
     EXPECT_GT(late, 0.0);
 }
@@ -454,7 +453,7 @@ TEST(String, ExtremeValuesStayFiniteAndInsideTheRings)
     // smoothed delay swings across the whole ring.
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> pick(0, 7), pick_f(0, 10);
-    std::vector<float> ring(synth_dsp_string_work_floats), in(cores_block), work(cores_block), out(cores_block);
+    std::vector<float> ring(synth_dsp_string_work_floats), in(synth_block_size), work(synth_block_size), out(synth_block_size);
     size_t allocations = 0;
     for (int trial = 0; trial < 200; ++trial)
     {
@@ -503,7 +502,7 @@ struct ReverbRun
     // Lets the parameter glides settle on silence, then records an impulse.
     std::vector<float> impulse(float time, float diffusion, float damping, int blocks)
     {
-        float silence[cores_block] = {}, out[cores_block];
+        float silence[synth_block_size] = {}, out[synth_block_size];
         for (int b = 0; b < 500; ++b)
             synth_dsp_reverb_process(&reverb, silence, out, time, diffusion, damping);
         return impulse_response(blocks, [&](const float* in, float* o) {
@@ -539,12 +538,12 @@ TEST(Reverb, InitSetsTheStartStateAndKeepsTheRing)
 TEST(Reverb, ParametersGlideInOncePerBlock)
 {
     ReverbRun run;
-    float in[cores_block] = {}, out[cores_block];
+    float in[synth_block_size] = {}, out[synth_block_size];
     synth_dsp_reverb_process(&run.reverb, in, out, 1.0f, 1.0f, 0.0f);
     EXPECT_NEAR(run.reverb.time, 0.95 * (1.0 - 0.9727385), 1e-7);
     EXPECT_NEAR(run.reverb.diffusion, 0.625 * (1.0 - 0.9727385), 1e-7);
     EXPECT_NEAR(run.reverb.damping, 1.0 - 0.9727385, 1e-7);
-    EXPECT_EQ(run.reverb.write, synth_dsp_reverb_ring_size - cores_block);
+    EXPECT_EQ(run.reverb.write, synth_dsp_reverb_ring_size - synth_block_size);
 }
 
 TEST(Reverb, TimeZeroHasNoTail)
@@ -572,7 +571,7 @@ TEST(Reverb, DampingOneClosesTheLoop)
 {
     ReverbRun run;
     std::mt19937 rng(3);
-    float in[cores_block], out[cores_block];
+    float in[synth_block_size], out[synth_block_size];
     for (int b = 0; b < 3000; ++b)
     {
         fill_loud(rng, in, 10.0f);
@@ -622,7 +621,7 @@ struct SampleOrderReverb
         const float kap = s.diffusion, klp = s.damping, krt = s.time;
         const int32_t heads[4] = {-1, 150, 365, 685}, tails[4] = {148, 363, 683, 1211};
         int32_t w = s.write;
-        for (int i = 0; i < cores_block; ++i)
+        for (int i = 0; i < synth_block_size; ++i)
         {
             if ((w & 31) == 0)
                 for (synth_dsp_reverb_lfo_t& l : s.lfo)
@@ -667,7 +666,7 @@ std::pair<double, double> compare_with_sample_order(int silent, int noisy)
     SampleOrderReverb reference;
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    float in[cores_block] = {}, out[cores_block], expected[cores_block];
+    float in[synth_block_size] = {}, out[synth_block_size], expected[synth_block_size];
     float time = 0.9f, diffusion = 0.7f, damping = 0.2f;
     double peak = 0.0, error = 0.0;
     for (int k = 0; k < silent + noisy; ++k)
@@ -678,7 +677,7 @@ std::pair<double, double> compare_with_sample_order(int silent, int noisy)
             fill_loud(rng, in, 1.0f);
         synth_dsp_reverb_process(&run.reverb, in, out, time, diffusion, damping);
         reference.process(in, expected, time, diffusion, damping);
-        for (int i = 0; i < cores_block; ++i)
+        for (int i = 0; i < synth_block_size; ++i)
         {
             peak = std::max(peak, std::fabs(double(expected[i])));
             error = std::max(error, std::fabs(double(out[i]) - expected[i]));
@@ -713,7 +712,7 @@ TEST(Reverb, SilenceBeforeTheFirstSoundKeepsInStep)
     EXPECT_LT(ring, 1e-5);
 
     ReverbRun run;
-    float silence[cores_block] = {}, out[cores_block];
+    float silence[synth_block_size] = {}, out[synth_block_size];
     for (int k = 0; k < 200; ++k)
     {
         synth_dsp_reverb_process(&run.reverb, silence, out, 1.0f, 0.5f, 0.3f);
@@ -726,14 +725,14 @@ TEST(Reverb, WorksInPlace)
 {
     ReverbRun a, b;
     std::mt19937 rng(5);
-    float in[cores_block], out[cores_block], same[cores_block];
+    float in[synth_block_size], out[synth_block_size], same[synth_block_size];
     for (int k = 0; k < 300; ++k)
     {
         fill_loud(rng, in, 1.0f);
-        std::copy(in, in + cores_block, same);
+        std::copy(in, in + synth_block_size, same);
         synth_dsp_reverb_process(&a.reverb, in, out, 0.6f, 0.5f, 0.3f);
         synth_dsp_reverb_process(&b.reverb, same, same, 0.6f, 0.5f, 0.3f);
-        for (int i = 0; i < cores_block; ++i)
+        for (int i = 0; i < synth_block_size; ++i)
             ASSERT_EQ(out[i], same[i]);
     }
 }
@@ -743,7 +742,7 @@ TEST(Reverb, ExtremeValuesStayFinite)
     std::mt19937 rng(9);
     std::uniform_int_distribution<int> pick(0, 7);
     ReverbRun run;
-    float in[cores_block], out[cores_block];
+    float in[synth_block_size], out[synth_block_size];
     size_t allocations = 0;
     for (int k = 0; k < 6000; ++k)
     {
@@ -784,13 +783,13 @@ TEST(Reverb, OutOfRangeParametersAreHeldToTheirRange)
         SCOPED_TRACE(testing::Message() << c.time << " " << c.diffusion << " " << c.damping);
         ReverbRun wild, held;
         std::mt19937 rng(11);
-        float in[cores_block], a[cores_block], b[cores_block];
+        float in[synth_block_size], a[synth_block_size], b[synth_block_size];
         for (int k = 0; k < 3000; ++k)
         {
             fill_loud(rng, in, 1.0f);
             synth_dsp_reverb_process(&wild.reverb, in, a, c.time, c.diffusion, c.damping);
             synth_dsp_reverb_process(&held.reverb, in, b, c.held_time, c.held_diffusion, c.held_damping);
-            for (int i = 0; i < cores_block; ++i)
+            for (int i = 0; i < synth_block_size; ++i)
                 ASSERT_EQ(a[i], b[i]) << k;
         }
     }

@@ -12,7 +12,6 @@
 namespace {
 
 using signal_measure::pi;
-constexpr int common_block = synth_block_size;
 
 struct Context
 {
@@ -20,8 +19,8 @@ struct Context
                                                      65.0f, 66.0f, 67.0f, 68.0f, 69.5f};
     synth_mod_value_slots_t slots{};
     uint8_t params[20] = {};
-    float main[common_block] = {};
-    float aux[common_block] = {};
+    float main[synth_block_size] = {};
+    float aux[synth_block_size] = {};
     synth_dsp_fx_ctx_t ctx{};
 
     Context()
@@ -83,21 +82,21 @@ TEST(FxCommon, BusByteZeroIsMainAnythingElseAux)
 
 TEST(FxCommon, SendAndDryWetGlidePerSample)
 {
-    float bus[common_block], wet[common_block], glide = 0.0f;
-    for (int i = 0; i < common_block; ++i)
+    float bus[synth_block_size], wet[synth_block_size], glide = 0.0f;
+    for (int i = 0; i < synth_block_size; ++i)
         bus[i] = 2.0f;
     synth_dsp_fx_send(bus, wet, &glide, 1.0f);
     EXPECT_FLOAT_EQ(wet[0], 2.0f * (1.0f - synth_dsp_fx_glide_sample));
-    EXPECT_NEAR(glide, 1.0 - std::pow(double(synth_dsp_fx_glide_sample), double(common_block)), 1e-6);
+    EXPECT_NEAR(glide, 1.0 - std::pow(double(synth_dsp_fx_glide_sample), double(synth_block_size)), 1e-6);
     for (int k = 0; k < 200; ++k)
         synth_dsp_fx_send(bus, wet, &glide, 1.0f);
-    EXPECT_NEAR(wet[common_block - 1], 2.0f, 1e-4f);
+    EXPECT_NEAR(wet[synth_block_size - 1], 2.0f, 1e-4f);
 
     // Dry/wet fades from the dry bus to the wet block.
-    float mix = 0.0f, target[common_block];
-    for (int i = 0; i < common_block; ++i)
+    float mix = 0.0f, target[synth_block_size];
+    for (int i = 0; i < synth_block_size; ++i)
         target[i] = -1.0f;
-    float dry[common_block];
+    float dry[synth_block_size];
     std::memcpy(dry, bus, sizeof dry);
     synth_dsp_fx_dry_wet(dry, target, &mix, 1.0f);
     EXPECT_FLOAT_EQ(dry[0], 2.0f + (-1.0f - 2.0f) * (1.0f - synth_dsp_fx_glide_sample));
@@ -106,7 +105,7 @@ TEST(FxCommon, SendAndDryWetGlidePerSample)
         std::memcpy(dry, bus, sizeof dry);
         synth_dsp_fx_dry_wet(dry, target, &mix, 1.0f);
     }
-    EXPECT_NEAR(dry[common_block - 1], -1.0f, 1e-4f);
+    EXPECT_NEAR(dry[synth_block_size - 1], -1.0f, 1e-4f);
     EXPECT_EQ(synth_dsp_glide(0.5f, 1.0f, 0.25f), 0.875f);
     // Glides arrive: once rounding stalls the step, the target is taken.
     for (float c : {synth_dsp_fx_glide_sample, synth_dsp_fx_glide_block, synth_dsp_fx_glide_pitch})

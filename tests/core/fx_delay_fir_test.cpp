@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int fir_block = synth_block_size;
 using signal_measure::pi;
 
 float full_tap(const float* half, int t)
@@ -35,7 +34,7 @@ std::vector<float> upsample(const std::vector<float>& in, int factor)
 {
     State s{};
     std::vector<float> out(in.size() * size_t(factor));
-    for (size_t b = 0; b + fir_block <= in.size(); b += fir_block)
+    for (size_t b = 0; b + synth_block_size <= in.size(); b += synth_block_size)
     {
         if constexpr (sizeof(State) == sizeof(synth_dsp_upsampler_2x_t))
             synth_dsp_resample_fir_2x(&s, in.data() + b, out.data() + b * 2);
@@ -48,7 +47,7 @@ std::vector<float> upsample(const std::vector<float>& in, int factor)
 std::vector<float> decimate(const std::vector<float>& in, int factor, synth_dsp_decimator_t* d)
 {
     std::vector<float> out(in.size() / size_t(factor));
-    const size_t step = size_t(fir_block * factor);
+    const size_t step = size_t(synth_block_size * factor);
     for (size_t b = 0; b + step <= in.size(); b += step)
     {
         if (factor == 2)
@@ -71,10 +70,10 @@ std::vector<double> decimator_taps(int factor)
     std::vector<double> taps(48);
     for (int q = 0; q < factor; ++q)
     {
-        std::vector<float> in(size_t(fir_block * factor), 0.0f);
+        std::vector<float> in(size_t(synth_block_size * factor), 0.0f);
         in[size_t(q)] = 1.0f;
         const std::vector<float> out = decimate(in, factor);
-        for (int m = 0; m < fir_block; ++m)
+        for (int m = 0; m < synth_block_size; ++m)
         {
             const int i = factor * m + factor - 1 - q;
             if (i < 48)
@@ -94,7 +93,7 @@ struct DelayLine
     std::vector<float> run(const std::vector<float>& in, float time, float feedback, float damping)
     {
         std::vector<float> out(in.size());
-        for (size_t b = 0; b < in.size(); b += fir_block)
+        for (size_t b = 0; b < in.size(); b += synth_block_size)
             synth_dsp_delay_line_process(&line, in.data() + b, out.data() + b, time, feedback, damping);
         return out;
     }
@@ -113,7 +112,7 @@ TEST(OversamplingFir, AnImpulseThroughEachUpsamplerReturnsItsTaps)
 {
     for (int factor : {2, 4})
     {
-        const std::vector<float> in = impulse(2 * fir_block);
+        const std::vector<float> in = impulse(2 * synth_block_size);
         const std::vector<float> out = factor == 2 ? upsample<synth_dsp_upsampler_2x_t>(in, 2)
                                                    : upsample<synth_dsp_upsampler_4x_t>(in, 4);
         const float* half = factor == 2 ? synth_dsp_fir_h2 : synth_dsp_fir_h4;
@@ -148,7 +147,7 @@ TEST(OversamplingFir, UpsamplersPassBandMeasuredOnSines)
     for (const Case& c : {Case {4, 1000.0, 0.0, 0.02}, Case {4, 10000.0, -0.78, 0.05}, Case {4, 15000.0, -6.86, 0.1},
                           Case {2, 1000.0, 0.0, 0.02}, Case {2, 10000.0, -0.23, 0.05}, Case {2, 15000.0, -8.01, 0.1}})
     {
-        const std::vector<float> in = signal_measure::sine(size_t(fir_block) * 200, c.hz);
+        const std::vector<float> in = signal_measure::sine(size_t(synth_block_size) * 200, c.hz);
         const std::vector<float> out = c.factor == 2 ? upsample<synth_dsp_upsampler_2x_t>(in, 2)
                                                      : upsample<synth_dsp_upsampler_4x_t>(in, 4);
         const double fs = 48000.0 * c.factor;
@@ -162,7 +161,7 @@ TEST(OversamplingFir, StopBandsFromTheRenderedImpulseResponses)
     // The images of the zero insertion lie from 24 kHz up.
     for (int factor : {2, 4})
     {
-        const std::vector<float> in = impulse(fir_block);
+        const std::vector<float> in = impulse(synth_block_size);
         const std::vector<float> out = factor == 2 ? upsample<synth_dsp_upsampler_2x_t>(in, 2)
                                                    : upsample<synth_dsp_upsampler_4x_t>(in, 4);
         const std::vector<double> taps(out.begin(), out.begin() + 48);
@@ -195,13 +194,13 @@ TEST(OversamplingFir, DecimatorsPassBandMeasuredOnSines)
                           Case {2, 18000.0, -0.01, 0.05}, Case {2, 20000.0, -1.87, 0.1}, Case {2, 22000.0, -11.58, 0.2}})
     {
         const double fs = 48000.0 * c.factor;
-        const std::vector<float> in = signal_measure::sine(size_t(fir_block * c.factor) * 200, c.hz, 1.0, fs);
+        const std::vector<float> in = signal_measure::sine(size_t(synth_block_size * c.factor) * 200, c.hz, 1.0, fs);
         const std::vector<float> out = decimate(in, c.factor);
         EXPECT_NEAR(signal_measure::db(signal_measure::amplitude(out, 480, c.hz)), c.db, c.tolerance)
             << c.factor << "x at " << c.hz;
     }
     // Above 24 kHz a sine folds back into the band, weakened by the stop band.
-    const std::vector<float> in = signal_measure::sine(size_t(fir_block * 2) * 200, 26000.0, 1.0, 96000.0);
+    const std::vector<float> in = signal_measure::sine(size_t(synth_block_size * 2) * 200, 26000.0, 1.0, 96000.0);
     EXPECT_LT(signal_measure::db(signal_measure::amplitude(decimate(in, 2), 480, 22000.0)), -52.0);
 }
 
@@ -209,27 +208,27 @@ TEST(OversamplingFir, ConstantOneThroughEachPair)
 {
     for (int factor : {2, 4})
     {
-        const std::vector<float> in(size_t(fir_block) * 4, 1.0f);
+        const std::vector<float> in(size_t(synth_block_size) * 4, 1.0f);
         const std::vector<float> up = factor == 2 ? upsample<synth_dsp_upsampler_2x_t>(in, 2)
                                                   : upsample<synth_dsp_upsampler_4x_t>(in, 4);
         const std::vector<float> out = decimate(up, factor);
         const double expected = factor == 2 ? 1.00105 : 1.0;
-        for (size_t i = 2 * fir_block; i < out.size(); ++i)
+        for (size_t i = 2 * synth_block_size; i < out.size(); ++i)
             ASSERT_NEAR(out[i], expected, 2e-4) << factor << "x sample " << i;
     }
 }
 
 TEST(OversamplingFir, FrameRunsTheStageAtTheSelectedFactorAndKeepsTheOthersHistory)
 {
-    const std::vector<float> in = signal_measure::sine(size_t(fir_block) * 40, 1000.0, 0.5);
+    const std::vector<float> in = signal_measure::sine(size_t(synth_block_size) * 40, 1000.0, 0.5);
     // A stage that counts its calls and passes its first input plus the second.
     auto run = [&](synth_dsp_oversampling_t<2>* os, uint8_t byte, size_t from, size_t blocks, int* calls) {
-        std::vector<float> out(blocks * fir_block);
-        std::vector<float> other(fir_block, 0.25f);
+        std::vector<float> out(blocks * synth_block_size);
+        std::vector<float> other(synth_block_size, 0.25f);
         for (size_t b = 0; b < blocks; ++b)
         {
-            const float* inputs[2] = {in.data() + (from + b) * fir_block, other.data()};
-            synth_dsp_oversampled(os, byte, inputs, out.data() + b * fir_block, [&](const float* x) {
+            const float* inputs[2] = {in.data() + (from + b) * synth_block_size, other.data()};
+            synth_dsp_oversampled(os, byte, inputs, out.data() + b * synth_block_size, [&](const float* x) {
                 ++*calls;
                 return x[0] + x[1];
             });
@@ -242,7 +241,7 @@ TEST(OversamplingFir, FrameRunsTheStageAtTheSelectedFactorAndKeepsTheOthersHisto
         int calls = 0;
         const std::vector<float> out = run(&os, byte, 0, 20, &calls);
         const int factor = synth_dsp_oversampling_factor(byte);
-        EXPECT_EQ(calls, 20 * fir_block * factor) << int(byte);
+        EXPECT_EQ(calls, 20 * synth_block_size * factor) << int(byte);
         // Both filters of a pair are linear phase (23.5 high-rate samples
         // each); the decimator keeps the last of every N samples, so the pair
         // delays by (47 - (N - 1)) / N samples: 23 at 2x, 11 at 4x.
@@ -275,9 +274,9 @@ TEST(DelayLine, AttachClearsTheRingAndArmsTheLine)
         ASSERT_EQ(v, 0.0f);
     EXPECT_EQ(d.line.first, 1);
     EXPECT_EQ(d.line.write_pos, 0u);
-    const std::vector<float> out = d.run(std::vector<float>(fir_block * 4, 0.0f), 0.5f, 0.5f, 0.0f);
+    const std::vector<float> out = d.run(std::vector<float>(synth_block_size * 4, 0.0f), 0.5f, 0.5f, 0.0f);
     EXPECT_EQ(d.line.first, 0);
-    EXPECT_EQ(d.line.write_pos, uint64_t(fir_block * 4));
+    EXPECT_EQ(d.line.write_pos, uint64_t(synth_block_size * 4));
     for (float v : out)
         EXPECT_EQ(v, 0.0f);
 }
@@ -295,7 +294,7 @@ TEST(DelayLine, DelayLengthsAtTheEndsAndBetween)
                           Case {1.0f, 48000.0}, Case {7.0f, 48000.0}})
     {
         DelayLine d;
-        const std::vector<float> out = d.run(impulse(size_t(fir_block) * 1002, 10), c.time, 0.0f, 0.0f);
+        const std::vector<float> out = d.run(impulse(size_t(synth_block_size) * 1002, 10), c.time, 0.0f, 0.0f);
         EXPECT_FLOAT_EQ(d.line.delay, float(c.samples)) << c.time;
         // The impulse reappears, split between the two samples around the delay.
         size_t peak = 0;
@@ -317,7 +316,7 @@ TEST(DelayLine, FractionalReadInterpolatesLinearly)
 {
     DelayLine d;
     // 100.25 samples: 0.75 of the impulse lands 100 samples later, 0.25 at 101.
-    const std::vector<float> out = d.run(impulse(size_t(fir_block) * 4, 3), 100.25f / 48000.0f, 0.0f, 0.0f);
+    const std::vector<float> out = d.run(impulse(size_t(synth_block_size) * 4, 3), 100.25f / 48000.0f, 0.0f, 0.0f);
     EXPECT_NEAR(out[103], 0.75f, 1e-3f);
     EXPECT_NEAR(out[104], 0.25f, 1e-3f);
     EXPECT_EQ(out[102], 0.0f);
@@ -329,20 +328,20 @@ TEST(DelayLine, FeedbackIsSquaredAndDampingIsLimited)
     {
         // feedback 0.5 -> 0.25 per pass; 0 damping keeps the echoes clean.
         DelayLine d;
-        const std::vector<float> out = d.run(impulse(size_t(fir_block) * 40, 0), 400.0f / 48000.0f, 0.5f, 0.0f);
+        const std::vector<float> out = d.run(impulse(size_t(synth_block_size) * 40, 0), 400.0f / 48000.0f, 0.5f, 0.0f);
         for (int pass = 1; pass <= 4; ++pass)
             EXPECT_NEAR(out[size_t(400 * pass)], std::pow(0.25, pass - 1), 1e-5) << pass;
     }
     {
         // feedback 1: the loop gain is 1, nothing decays without damping.
         DelayLine d;
-        const std::vector<float> out = d.run(impulse(size_t(fir_block) * 100, 0), 0.01f, 1.0f, 0.0f);
+        const std::vector<float> out = d.run(impulse(size_t(synth_block_size) * 100, 0), 0.01f, 1.0f, 0.0f);
         EXPECT_NEAR(out[480 * 9], 1.0f, 1e-5f);
     }
     {
         // damping 1 acts as 0.985: the one-pole's first output is 1 - 0.985.
         DelayLine d;
-        const std::vector<float> out = d.run(impulse(size_t(fir_block) * 4, 0), 100.0f / 48000.0f, 0.0f, 1.0f);
+        const std::vector<float> out = d.run(impulse(size_t(synth_block_size) * 4, 0), 100.0f / 48000.0f, 0.0f, 1.0f);
         EXPECT_NEAR(out[100], 0.015f, 1e-5f);
         EXPECT_NEAR(out[101], 0.015f * 0.985f, 1e-5f);
     }
@@ -351,33 +350,33 @@ TEST(DelayLine, FeedbackIsSquaredAndDampingIsLimited)
 TEST(DelayLine, TimeAndFeedbackGlideWithTheirTimeConstants)
 {
     DelayLine d;
-    const std::vector<float> silence(fir_block, 0.0f);
-    std::vector<float> out(fir_block);
+    const std::vector<float> silence(synth_block_size, 0.0f);
+    std::vector<float> out(synth_block_size);
     synth_dsp_delay_line_process(&d.line, silence.data(), out.data(), 0.0f, 0.0f, 0.0f);
     // A one-second step: after the time constant 1/e of the step is left.
     int samples = 0;
     while (d.line.delay < 48.0f + (48000.0f - 48.0f) * float(1.0 - std::exp(-1.0)))
     {
         synth_dsp_delay_line_process(&d.line, silence.data(), out.data(), 1.0f, 1.0f, 0.0f);
-        samples += fir_block;
+        samples += synth_block_size;
     }
-    EXPECT_NEAR(samples, 6950, fir_block);
+    EXPECT_NEAR(samples, 6950, synth_block_size);
     DelayLine f;
     synth_dsp_delay_line_process(&f.line, silence.data(), out.data(), 0.5f, 0.0f, 0.0f);
     samples = 0;
     while (f.line.feedback < float(1.0 - std::exp(-1.0)))
     {
         synth_dsp_delay_line_process(&f.line, silence.data(), out.data(), 0.5f, 1.0f, 0.0f);
-        samples += fir_block;
+        samples += synth_block_size;
     }
-    EXPECT_NEAR(samples, 695, fir_block);
+    EXPECT_NEAR(samples, 695, synth_block_size);
 }
 
 TEST(DelayLine, InPlaceAndBoundedUnderFullFeedbackAndNoise)
 {
     DelayLine d;
     uint32_t seed = 1;
-    std::vector<float> buf(fir_block);
+    std::vector<float> buf(synth_block_size);
     float peak = 0.0f;
     for (int b = 0; b < 3000; ++b)
     {

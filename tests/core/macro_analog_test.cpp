@@ -42,7 +42,7 @@ TEST(MacroSync, BalanceFadesFromMasterToSlave)
         EXPECT_LE(peak(a, settled), 0.76);
 
         const std::vector<float> slave = render_osc(synth_osc_kind_vemla_sync, 57.0f, {96, 127, wave, 64}, 1200);
-        const double f = tuned(57.0);
+        const double f = note_hz(57.0);
         EXPECT_LT(std::fabs(signal_measure::cents(
                       signal_measure::component_frequency(slave, f, 9600, 32768, 4800), f)),
                   1.0);
@@ -58,7 +58,7 @@ TEST(MacroSync, SyncZeroKeepsTheSlaveOnTheMaster)
     // slave sound nearly alike.
     const std::vector<float> master = render_osc(synth_osc_kind_vemla_sync, 50.0f, {0, 0, 0, 64});
     const std::vector<float> slave = render_osc(synth_osc_kind_vemla_sync, 50.0f, {0, 127, 0, 64});
-    const double f = tuned(50.0);
+    const double f = note_hz(50.0);
     for (int h : {1, 3, 5})
         EXPECT_NEAR(amplitude(slave, settled, h * f), amplitude(master, settled, h * f), 0.02) << h;
 }
@@ -66,7 +66,7 @@ TEST(MacroSync, SyncZeroKeepsTheSlaveOnTheMaster)
 TEST(MacroSub, SubOctaveFollowsTheSubControl)
 {
     // sub 0: two octaves down; 64: none; 127: one octave down.
-    const double f = tuned(60.0);
+    const double f = note_hz(60.0);
     struct Case { uint8_t sub; double quarter, half; };
     for (const Case c : {Case{0, 0.3, 0.0}, Case{64, 0.0, 0.0}, Case{127, 0.0, 0.3}})
         for (uint8_t wave : {0, 1})
@@ -87,7 +87,7 @@ TEST(MacroSub, SubOctaveFollowsTheSubControl)
 
 TEST(MacroSawSqr, WaveformBlendsSawIntoAReducedSquare)
 {
-    const double f = tuned(48.0);
+    const double f = note_hz(48.0);
     const std::vector<float> saw = render_osc(synth_osc_kind_vemla_sawsqr, 48.0f, {0, 0});
     const std::vector<float> square = render_osc(synth_osc_kind_vemla_sawsqr, 48.0f, {0, 127});
     EXPECT_NEAR(peak(square, settled), 0.578, 0.04);
@@ -118,7 +118,7 @@ TEST(MacroCsaw, NotchHoldsALevelForPartOfTheCycle)
 
 TEST(MacroMorph, StagesFromTriangleToPulse)
 {
-    const double f = tuned(45.0);
+    const double f = note_hz(45.0);
     // Waveform 0: a triangle, odd harmonics falling as 1/n^2.
     const std::vector<float> tri = render_osc(synth_osc_kind_vemla_morph, 45.0f, {0, 0});
     const double a1 = amplitude(tri, settled, f);
@@ -137,7 +137,7 @@ TEST(MacroMorph, ToneSaturatesBelowNote80Only)
 {
     // Below note 80 tone 127 is almost only the filtered, saturated path: a
     // squared-off wave whatever the shape. Tone 0 is the shape itself.
-    const double f = tuned(50.0);
+    const double f = note_hz(50.0);
     const std::vector<float> open = render_osc(synth_osc_kind_vemla_morph, 50.0f, {0, 0});
     const std::vector<float> dark = render_osc(synth_osc_kind_vemla_morph, 50.0f, {0, 127});
     EXPECT_NEAR(amplitude(open, settled, 3 * f) / amplitude(open, settled, f), 1.0 / 9.0, 0.01);
@@ -148,7 +148,7 @@ TEST(MacroMorph, ToneSaturatesBelowNote80Only)
 
 TEST(MacroFold, FoldingAddsHarmonicsAndStopsAtTheTop)
 {
-    const double f = tuned(48.0);
+    const double f = note_hz(48.0);
     const std::vector<float> soft = render_osc(synth_osc_kind_vemla_fold, 48.0f, {0, 0});
     const std::vector<float> hard = render_osc(synth_osc_kind_vemla_fold, 48.0f, {127, 0});
     // Harder folding moves the energy up: the share above the 7th harmonic.
@@ -173,7 +173,7 @@ TEST(MacroFold, FoldingAddsHarmonicsAndStopsAtTheTop)
 
 TEST(MacroX3, DefaultOffsetsAreTheOctavesAround)
 {
-    const double f = tuned(60.0);
+    const double f = note_hz(60.0);
     for (uint8_t wave : {0, 1, 2, 3})
     {
         const std::vector<float> y = render_osc(synth_osc_kind_vemla_x3, 60.0f, {52, 76, wave}, 1200);
@@ -195,7 +195,7 @@ TEST(MacroX3, UnknownWaveformsPlayTheSquareAndRingStaysBounded)
     EXPECT_EQ(render_osc(synth_osc_kind_vemla_x3, 60.0f, {52, 76, 200}), render_osc(synth_osc_kind_vemla_x3, 60.0f, {52, 76, 0}));
     // Ring: the product of three sines has no component at the note itself.
     const std::vector<float> ring = render_osc(synth_osc_kind_vemla_x3, 60.0f, {64, 71, 4}, 1200);
-    const double f = tuned(60.0), fifth = tuned(67.0);
+    const double f = note_hz(60.0), fifth = note_hz(67.0);
     EXPECT_GT(amplitude(ring, settled, fifth - 0.0) + amplitude(ring, settled, 2 * f + fifth) +
                   amplitude(ring, settled, fifth - 2 * f),
               0.02);

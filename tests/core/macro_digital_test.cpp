@@ -66,7 +66,7 @@ TEST(MacroBuzz, WavesHoldTheirHarmonicsAtEqualLevels)
 
 TEST(MacroBuzz, WaveformGoesFromOneSineToMany)
 {
-    const double f = tuned(30.0);
+    const double f = note_hz(30.0);
     const std::vector<double> one = harmonics(render_osc(synth_osc_kind_vemla_buzz, 30.0f, {0, 0}), f, 40);
     const std::vector<double> many = harmonics(render_osc(synth_osc_kind_vemla_buzz, 30.0f, {127, 0}), f, 40);
     EXPECT_LT(one[2] / one[1], 0.01);
@@ -78,15 +78,15 @@ TEST(MacroBuzz, WaveformGoesFromOneSineToMany)
 TEST(MacroBuzz, DetuneAddsASecondCopyUpToASemitoneAbove)
 {
     const std::vector<float> y = render_osc(synth_osc_kind_vemla_buzz, 50.0f, {0, 127}, 1200);
-    EXPECT_NEAR(amplitude(y, settled, tuned(50.0)), 0.5, 0.02);
-    EXPECT_NEAR(amplitude(y, settled, tuned(51.0)), 0.5, 0.02);
+    EXPECT_NEAR(amplitude(y, settled, note_hz(50.0)), 0.5, 0.02);
+    EXPECT_NEAR(amplitude(y, settled, note_hz(51.0)), 0.5, 0.02);
 }
 
 TEST(MacroSawComb, FeedbackSignPicksOddOrEvenHarmonics)
 {
     // The comb an octave above the note: positive feedback lifts the even
     // harmonics, negative feedback the odd ones; at 64 there is none.
-    const double f = tuned(40.0);
+    const double f = note_hz(40.0);
     auto even_over_odd = [&](uint8_t feedback) {
         const std::vector<double> a = harmonics(render_osc(synth_osc_kind_vemla_sawcomb, 40.0f, {76, feedback}, 1200), f, 12);
         double even = 0.0, odd = 0.0;
@@ -108,13 +108,13 @@ TEST(MacroSawComb, FeedbackSignPicksOddOrEvenHarmonics)
 TEST(MacroSawSwarm, StartsAtRandomPhasesAndFiltersTheLows)
 {
     EXPECT_NE(render_osc(synth_osc_kind_vemla_sawswarm, 60.0f, {64, 64}, 5), render_osc(synth_osc_kind_vemla_sawswarm, 60.0f, {64, 64}, 5));
-    const double f = tuned(40.0);
+    const double f = note_hz(40.0);
     const std::vector<float> open = render_osc(synth_osc_kind_vemla_sawswarm, 40.0f, {0, 0}, 1200);
     const std::vector<float> thin = render_osc(synth_osc_kind_vemla_sawswarm, 40.0f, {0, 127}, 1200);
     EXPECT_LT(amplitude(thin, settled, f), amplitude(open, settled, f) * 0.1);
     // Detune 127 spreads the saws up to 0.1 of the note above it; at 0
     // they stay within 0.00015 of it.
-    const double top = tuned(60.0) * (1.0 + 1.0015 * 0.099);
+    const double top = note_hz(60.0) * (1.0 + 1.0015 * 0.099);
     const std::vector<float> wide = render_osc(synth_osc_kind_vemla_sawswarm, 60.0f, {127, 0}, 1200);
     const std::vector<float> narrow = render_osc(synth_osc_kind_vemla_sawswarm, 60.0f, {0, 0}, 1200);
     EXPECT_GT(amplitude(wide, settled, top), 0.05);
@@ -123,7 +123,7 @@ TEST(MacroSawSwarm, StartsAtRandomPhasesAndFiltersTheLows)
 
 TEST(MacroFm, IndexZeroIsAPureSineInEveryTopology)
 {
-    const double f = tuned(60.0);
+    const double f = note_hz(60.0);
     for (uint8_t topology : {0, 1, 2, 3})
     {
         const std::vector<double> a = harmonics(render_osc(synth_osc_kind_vemla_fm, 60.0f, {0, 64, topology}), f, 6);
@@ -135,7 +135,7 @@ TEST(MacroFm, IndexZeroIsAPureSineInEveryTopology)
 
 TEST(MacroFm, IndexBrightensAndTopologiesDiffer)
 {
-    const double f = tuned(48.0);
+    const double f = note_hz(48.0);
     const std::vector<float> classic = render_osc(synth_osc_kind_vemla_fm, 48.0f, {100, 64, 0});
     const std::vector<float> feedback = render_osc(synth_osc_kind_vemla_fm, 48.0f, {100, 64, 1});
     const std::vector<float> chaotic = render_osc(synth_osc_kind_vemla_fm, 48.0f, {100, 64, 2});
@@ -149,7 +149,7 @@ TEST(MacroFm, IndexBrightensAndTopologiesDiffer)
 
 TEST(MacroHarm, CentreMovesAndHighHarmonicsDrop)
 {
-    const double f = tuned(40.0);
+    const double f = note_hz(40.0);
     const double low = centroid(render_osc(synth_osc_kind_vemla_harm, 40.0f, {10, 40}), f, 14);
     const double high = centroid(render_osc(synth_osc_kind_vemla_harm, 40.0f, {110, 40}), f, 14);
     EXPECT_LT(low, 3.0);
@@ -157,10 +157,10 @@ TEST(MacroHarm, CentreMovesAndHighHarmonicsDrop)
     // Harmonic 12 goes above about 1 kHz fundamentals (a quarter of the rate).
     const std::vector<float> below = render_osc(synth_osc_kind_vemla_harm, 82.0f, {127, 40});
     const std::vector<float> above = render_osc(synth_osc_kind_vemla_harm, 84.0f, {127, 40});
-    EXPECT_GT(amplitude(below, settled, 12 * tuned(82.0)), 0.01);
-    EXPECT_LT(amplitude(above, settled, 12 * tuned(84.0)), 1e-4);
+    EXPECT_GT(amplitude(below, settled, 12 * note_hz(82.0)), 0.01);
+    EXPECT_LT(amplitude(above, settled, 12 * note_hz(84.0)), 1e-4);
     // The fundamental itself above 12 kHz: nothing is left.
-    EXPECT_GT(amplitude(render_osc(synth_osc_kind_vemla_harm, 126.0f, {0, 64}), settled, tuned(126.0)), 0.1);
+    EXPECT_GT(amplitude(render_osc(synth_osc_kind_vemla_harm, 126.0f, {0, 64}), settled, note_hz(126.0)), 0.1);
     const std::vector<float> top = render_osc(synth_osc_kind_vemla_harm, 127.0f, {0, 64});
     for (size_t i = settled; i < top.size(); ++i)
         ASSERT_LT(std::fabs(top[i]), 1e-3f) << i;
@@ -168,7 +168,7 @@ TEST(MacroHarm, CentreMovesAndHighHarmonicsDrop)
 
 TEST(MacroZpdf, CutoffBrightensAndUnknownModesAreLowPass)
 {
-    const double f = tuned(40.0);
+    const double f = note_hz(40.0);
     for (uint8_t mode : {0, 1, 2, 3})
     {
         const double dull = centroid(render_osc(synth_osc_kind_vemla_zpdf, 40.0f, {10, 30, mode}), f, 60);

@@ -110,8 +110,8 @@ TEST(MacroFamily, TunedWithinOneCentOverTheKeyboard)
         for (int note = 24; note <= 108 && c.periodic && c.pitched; note += 12)
         {
             const std::vector<float> y = render(c, float(note), 1200);
-            const double f = signal_measure::component_frequency(y, tuned(note), 9600, 32768, 4800);
-            EXPECT_LT(std::fabs(signal_measure::cents(f, tuned(note))), 1.0) << c.name << " note " << note << ": " << f;
+            const double f = signal_measure::component_frequency(y, note_hz(note), 9600, 32768, 4800);
+            EXPECT_LT(std::fabs(signal_measure::cents(f, note_hz(note))), 1.0) << c.name << " note " << note << ": " << f;
         }
 }
 
@@ -134,7 +134,7 @@ TEST(MacroFamily, AliasFloorsAtTheTopOfTheKeyboard)
                 continue;
             }
             const std::vector<float> y = render(c, float(note), 1000);
-            const spectrum::alias_report a = spectrum::aliasing(y, tuned(note) / c.divisor);
+            const spectrum::alias_report a = spectrum::aliasing(y, note_hz(note) / c.divisor);
             EXPECT_GT(a.fundamental, 0.0) << c.name << " " << note;
             std::snprintf(row, sizeof row, " %8.1f", a.worst_db);
             table += row;

@@ -33,7 +33,7 @@ TEST(MacroNoiseTables, RulesAndRows)
 {
     for (int i = 0; i <= 128; ++i)
     {
-        const double hz = tuned(i);
+        const double hz = note_hz(i);
         const double c = std::min(65535.0, std::max(0.0, std::round(65536.0 * std::cos(2.0 * pi * hz / 48000.0))));
         EXPECT_NEAR(vemla_resonator_coefficients[i], c, 1.0) << i;
         const double g = std::min(256.0, std::max(1.0, std::floor(128.0 * std::exp2((i - 69) / 8.0))));
@@ -80,11 +80,8 @@ TEST(MacroNoise, WhiteNoiseIgnoresEveryByte)
 
 TEST(MacroNois, ModeTiltsTheSpectrum)
 {
-    // Low-pass at mode 0, high-pass at 127, around the note's cutoff. A fixed
-    // seed: with the system's, about one run in two hundred read a tilt past
-    // its bound.
-    synth_random_seed(20261218);
-    const double f = tuned(84.0);
+    // Low-pass at mode 0, high-pass at 127, around the note's cutoff.
+    const double f = note_hz(84.0);
     const std::vector<float> low = render_osc(synth_osc_kind_vemla_nois, 84.0f, {40, 0}, 800);
     const std::vector<float> high = render_osc(synth_osc_kind_vemla_nois, 84.0f, {40, 127}, 800);
     const double low_tilt = band_power(low, f / 8, f / 4, 25.0) / band_power(low, 4 * f, 7 * f, 200.0);
@@ -95,7 +92,7 @@ TEST(MacroNois, ModeTiltsTheSpectrum)
 
 TEST(MacroTwnq, ResonatesAtTheNote)
 {
-    const double f = tuned(69.0);
+    const double f = note_hz(69.0);
     const std::vector<float> y = render_osc(synth_osc_kind_vemla_twnq, 69.0f, {127, 64}, 1200);
     EXPECT_GT(band_power(y, f - 10, f + 10, 5.0), 30.0 * band_power(y, 2 * f, 3 * f, 20.0));
 }
@@ -135,7 +132,7 @@ TEST(MacroClkn, SequenceRepeatsAndTheTriggerChangesIt)
 TEST(MacroClou, GrainsPlayTheNoteWithoutRandomization)
 {
     // Density 0: grains of 1024 samples, some twenty cycles of the note.
-    const double f = tuned(84.0);
+    const double f = note_hz(84.0);
     const std::vector<float> y = render_osc(synth_osc_kind_vemla_clou, 84.0f, {0, 0}, 2000);
     EXPECT_GT(band_power(y, f - 5, f + 5, 5.0), 20.0 * band_power(y, 1.4 * f, 1.6 * f, 20.0));
 }
@@ -149,9 +146,9 @@ TEST(MacroPrtc, ParticlesRingAboveTheNoteEvenAtDensityZero)
     // semitones above the note. They are broad (the particles are short)
     // and ring down to DC, but the sound is strongest around them and
     // falls away steeply above.
-    const double at = band_power(dense, tuned(56.0), tuned(68.0), 3.0);
-    EXPECT_GT(at, 1.5 * band_power(dense, tuned(30.0), tuned(42.0), 1.0));
-    EXPECT_GT(at, 20.0 * band_power(dense, tuned(80.0), tuned(90.0), 20.0));
+    const double at = band_power(dense, note_hz(56.0), note_hz(68.0), 3.0);
+    EXPECT_GT(at, 1.5 * band_power(dense, note_hz(30.0), note_hz(42.0), 1.0));
+    EXPECT_GT(at, 20.0 * band_power(dense, note_hz(80.0), note_hz(90.0), 20.0));
 }
 
 TEST(MacroQpsk, PreambleThenData)
@@ -175,7 +172,7 @@ TEST(MacroQpsk, PreambleThenData)
     }
     // The symbols run 28 semitones below the note at baud rate 64. The
     // first three after the trigger still shift out the old byte.
-    const double symbol_samples = 48000.0 / tuned(72.0 - 28.0);
+    const double symbol_samples = 48000.0 / note_hz(72.0 - 28.0);
     size_t first = size_t(5 * symbol_samples);
     while (first < ya.size() && ya[first] == yb[first])
         ++first;
@@ -204,7 +201,7 @@ TEST(MacroToy, ClockRateSetsTheHold)
     std::sort(runs.begin(), runs.end());
     EXPECT_NEAR(runs[runs.size() / 2], 127, 1);
     // Clock 127 takes a value every quarter step: the sawtooth at the note.
-    const double f = tuned(50.0);
+    const double f = note_hz(50.0);
     const std::vector<float> fine = render_osc(synth_osc_kind_vemla_toy, 50.0f, {127, 0});
     EXPECT_NEAR(amplitude(fine, settled, 2 * f) / amplitude(fine, settled, f), 0.5, 0.05);
 }

@@ -101,7 +101,7 @@ TEST(MacroDrumBell, DampingSetsTheDecay)
 TEST(MacroBell, InharmonicityDetunesPartialPairs)
 {
     // Partials 0 and 1 (offsets -1284, -1283) split apart by twice the detune.
-    const double low = tuned(60.0 - 1284.0 / 128.0);
+    const double low = note_hz(60.0 - 1284.0 / 128.0);
     const std::vector<float> tight = struck(synth_osc_kind_vemla_bell, 60.0f, {0, 0, 1}, 1.0f, 1500);
     const std::vector<float> wide = struck(synth_osc_kind_vemla_bell, 60.0f, {0, 127, 1}, 1.0f, 1500);
     const double pair_tight = signal_measure::windowed_amplitude(tight, 9600, low);

@@ -68,7 +68,7 @@ TEST(MacroVowl, NoisyConsonantsJitterTheGlottalPulse)
 TEST(MacroVowl, VowelMovesTheFormants)
 {
     // Rows 0 (A: formants 27, 40) and 5 (13, 29): A is brighter.
-    const double f = tuned(48.0);
+    const double f = note_hz(48.0);
     auto centre = [&](uint8_t vowel) {
         MacroRig r(synth_osc_kind_vemla_vowl, 48.0f, {vowel, 64, 0, 0, 30});
         const std::vector<float> y = r.render(800);
@@ -87,7 +87,7 @@ TEST(MacroVowl, VowelMovesTheFormants)
 TEST(MacroVfof, FormantsFollowTheVowel)
 {
     // Age 0.5 (row 2): A's first formant near 1.32 kHz, I's near 541 Hz.
-    const double f = tuned(36.0);
+    const double f = note_hz(36.0);
     const std::vector<float> a = render_osc(synth_osc_kind_vemla_vfof, 36.0f, {0, 64});
     const std::vector<float> i = render_osc(synth_osc_kind_vemla_vfof, 36.0f, {64, 64});
     const double a_at_a = amplitude(a, settled, 20 * f), a_at_i = amplitude(a, settled, 8 * f);
@@ -162,7 +162,7 @@ TEST(MacroVosm, CarrierShapeAndFormants)
     EXPECT_LT(mean_shaped, mean_bare - 0.4);
     // The formants are notes of their own: the harmonics near formant 2's
     // note are stronger than those away from it.
-    const double f = tuned(45.0), f2 = tuned(60.0);
+    const double f = note_hz(45.0), f2 = note_hz(60.0);
     const std::vector<float> y = render_osc(synth_osc_kind_vemla_vosm, 45.0f, {60, 127, 127});
     const int near = int(std::round(f2 / f));
     EXPECT_GT(amplitude(y, settled, near * f), 3.0 * amplitude(y, settled, (near + 5) * f));

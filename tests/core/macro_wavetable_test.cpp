@@ -166,11 +166,11 @@ TEST(MacroWtx4, ChordRows)
     // octave, a quarter each.
     const std::vector<float> y = render_osc(synth_osc_kind_vemla_wtx4, 48.0f, {0, 18}, 1200);
     for (double semitones : {0.0, 2.0, 7.0, 12.0})
-        EXPECT_NEAR(signal_measure::windowed_amplitude(y, settled, tuned(48.0 + semitones)), 0.25, 0.01) << semitones;
+        EXPECT_NEAR(signal_measure::windowed_amplitude(y, settled, note_hz(48.0 + semitones)), 0.25, 0.01) << semitones;
     // Chord 0 detunes voices 2..4 by 2, 4 and 6 / 128 semitone: all four
     // beat within a few cents of the note.
     const std::vector<float> z = render_osc(synth_osc_kind_vemla_wtx4, 48.0f, {0, 0}, 1200);
-    EXPECT_LT(signal_measure::windowed_amplitude(z, settled, tuned(50.0)), 0.01);
+    EXPECT_LT(signal_measure::windowed_amplitude(z, settled, note_hz(50.0)), 0.01);
 }
 
 TEST(MacroWtbl, TableChoiceFollowsMovesUpAndDown)

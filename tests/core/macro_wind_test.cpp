@@ -20,7 +20,7 @@ double strongest_cents(const std::vector<float>& y, double note, size_t skip)
     double best = 0.0, at = 0.0;
     for (double c = -150.0; c <= 150.0; c += 2.0)
     {
-        const double a = signal_measure::windowed_amplitude(y, skip, tuned(note + c / 100.0));
+        const double a = signal_measure::windowed_amplitude(y, skip, note_hz(note + c / 100.0));
         if (a > best)
         {
             best = a;

@@ -13,7 +13,7 @@ namespace {
 
 using signal_measure::cents;
 
-using signal_measure::tuned;
+using signal_measure::note_hz;
 
 std::unique_ptr<OscRig> meow(float note, uint8_t index, uint8_t feedback, uint8_t crossfade)
 {
@@ -44,7 +44,7 @@ TEST(OscMeow, CrossfadeEndsAreTheTwoSawtoothsAtHalfAmplitude)
     auto base = meow(57, 0, 0, 0);
     const std::vector<float> b = base->render(400);
     EXPECT_NEAR(peak(b, 9600), 0.5, 0.03);
-    EXPECT_LT(std::fabs(cents(fundamental_near(b, 9600, tuned(57)), tuned(57))), 1.0);
+    EXPECT_LT(std::fabs(cents(fundamental_near(b, 9600, note_hz(57)), note_hz(57))), 1.0);
     // Crossfade 127: the carrier alone, four times the base without
     // modulation, five times at modulation 127.
     for (const auto& [index, ratio] : {std::pair<uint8_t, double>{0, 4.0}, {127, 5.0}})
@@ -52,7 +52,7 @@ TEST(OscMeow, CrossfadeEndsAreTheTwoSawtoothsAtHalfAmplitude)
         auto carrier = meow(45, index, 0, 127);
         const std::vector<float> c = carrier->render(400);
         EXPECT_NEAR(peak(c, 9600), 0.5, 0.05);
-        const double f = ratio * tuned(45);
+        const double f = ratio * note_hz(45);
         EXPECT_LT(std::fabs(cents(fundamental_near(c, 9600, f), f)), 2.0) << int(index);
     }
 }
@@ -63,7 +63,7 @@ TEST(OscMeow, FeedbackSwingsTheCarrier)
     // base cycle: its energy spreads away from the plain 4x line.
     auto plain = meow(45, 0, 0, 127), swung = meow(45, 0, 127, 127);
     const std::vector<float> p = plain->render(500), s = swung->render(500);
-    const double f = 4.0 * tuned(45);
+    const double f = 4.0 * note_hz(45);
     EXPECT_LT(signal_measure::amplitude(s, 9600, f), 0.5 * signal_measure::amplitude(p, 9600, f));
     EXPECT_GT(signal_measure::rms(s, 9600), 0.1);
 }
@@ -165,7 +165,7 @@ TEST(OscOrgan, EightFootAloneIsTunedToTheWheels)
     {
         auto r = organ(float(note), eight_foot_only);
         const std::vector<float> y = r->render(300);
-        const double e = cents(fundamental_near(y, 4800, tuned(note)), tuned(note));
+        const double e = cents(fundamental_near(y, 4800, note_hz(note)), note_hz(note));
         EXPECT_LT(std::fabs(e), 2.0) << note << ": " << e;
         worst = std::fmax(worst, std::fabs(e));
     }
@@ -179,7 +179,7 @@ TEST(OscOrgan, DefaultsPlayThePresetBlendWhateverTheDrawbars)
     std::vector<uint8_t> bytes = {1, 64, 64, 95, 0, 64, 64, 0, 0, 0, 127, 0, 0, 0, 0, 0, 0};
     OscRig r(synth_osc_kind_tonewheel_organ, 60.0f, bytes);
     const std::vector<float> y = r.render(300);
-    EXPECT_GT(signal_measure::amplitude(y, 4800, tuned(48)), 0.05);
+    EXPECT_GT(signal_measure::amplitude(y, 4800, note_hz(48)), 0.05);
 }
 
 TEST(OscOrgan, PercussionByteChoosesTheHarmonic)
@@ -194,7 +194,7 @@ TEST(OscOrgan, PercussionByteChoosesTheHarmonic)
         r->render(50);
         r->level = 1.0f;
         const std::vector<float> y = r->render(400);
-        const double f = tuned(48);
+        const double f = note_hz(48);
         const auto excess = [&](double h) {
             return windowed_amplitude(y, 48, 2400, h * f) - windowed_amplitude(y, y.size() - 2400, 2400, h * f);
         };

@@ -14,7 +14,7 @@ namespace {
 
 using signal_measure::cents;
 
-using signal_measure::tuned;
+using signal_measure::note_hz;
 
 // Bytes 4 on: structure, brightness, damping, position, voices, then the
 // string's trigger or the modal quality and trigger.
@@ -57,13 +57,13 @@ TEST(OscResonators, RingAtThePlayedPitch)
     {
         auto s = string_resonator(float(note), 0, 127, 20);
         const std::vector<float> y = s->render(300);
-        const double e = cents(fundamental_near(y, 4800, tuned(note)), tuned(note));
+        const double e = cents(fundamental_near(y, 4800, note_hz(note)), note_hz(note));
         EXPECT_LT(std::fabs(e), note <= 72 ? 15.0 : 40.0) << "string note " << note << ": " << e << " cents";
         worst_string = std::fmax(worst_string, std::fabs(e));
 
         auto m = modal_resonator(float(note), 32, 40);
         const std::vector<float> z = m->render(300);
-        const double em = cents(fundamental_near(z, 4800, tuned(note)), tuned(note));
+        const double em = cents(fundamental_near(z, 4800, note_hz(note)), note_hz(note));
         EXPECT_LT(std::fabs(em), 2.0) << "modal note " << note << ": " << em << " cents";
         worst_modal = std::fmax(worst_modal, std::fabs(em));
     }
@@ -105,7 +105,7 @@ TEST(OscResonators, VoicesRingOnTogether)
     // about 0.5 and 1.4 across pool seeds.
     synth_random_seed(11);
     const float notes[3] = {57.0f, 64.0f, 69.0f};
-    const double f = tuned(57);
+    const double f = note_hz(57);
     for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})
     {
         const auto make = [kind](uint8_t voices) {
@@ -161,7 +161,7 @@ TEST(OscModalResonator, QualityChoosesTheModeCount)
     // that differ by a mode the other lacks (tenfold margins hold for every
     // pool seed tried), and the pool is seeded so a failure repeats.
     synth_random_seed(7);
-    const double f = tuned(36);
+    const double f = note_hz(36);
     const auto spectrum_of = [f](uint8_t quality) {
         auto r = modal_resonator(36, 32, 40, 1, quality, 1, 127);
         std::vector<double> a(20, 0.0);

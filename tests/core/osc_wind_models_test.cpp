@@ -14,7 +14,7 @@ namespace {
 using signal_measure::cents;
 using signal_measure::rms;
 
-using signal_measure::tuned;
+using signal_measure::note_hz;
 
 std::unique_ptr<OscRig> reed(float note, uint8_t oversampling = 1, uint8_t trigger = 1, uint8_t timbre = 64,
                              uint8_t color = 64)
@@ -49,7 +49,7 @@ TEST(OscMelodica, TunedWithAndWithoutOversampling)
         {
             auto r = reed(float(note), os);
             const std::vector<float> y = r->render(400);
-            const double e = cents(fundamental_near(y, 9600, tuned(note)), tuned(note));
+            const double e = cents(fundamental_near(y, 9600, note_hz(note)), note_hz(note));
             EXPECT_LT(std::fabs(e), 2.0) << "oversampling " << int(os) << " note " << note << ": " << e;
             worst = std::fmax(worst, std::fabs(e));
         }
@@ -126,7 +126,7 @@ TEST(OscBrass, PitchFollowsTheNoteAtEveryBreath)
             auto r = brass(float(note));
             r->ctx.level = level;
             const std::vector<float> y = r->render(400);
-            EXPECT_NEAR(cents(fundamental_near(y, 9600, tuned(note)), tuned(note)), 0.0, 1.0) << note << " " << level;
+            EXPECT_NEAR(cents(fundamental_near(y, 9600, note_hz(note)), note_hz(note)), 0.0, 1.0) << note << " " << level;
         }
 }
 
@@ -146,12 +146,12 @@ TEST(OscBrass, ReleaseFadesAndLegatoCrossfadesWithoutAGap)
     for (size_t b = 0; b + 5 <= 60; ++b)
         lowest = std::fmin(lowest, rms(slice(y, b * 48, 240)));
     EXPECT_GT(lowest, 0.05);
-    EXPECT_NEAR(cents(fundamental_near(y, 4800, tuned(62)), tuned(62)), 0.0, 1.0);
+    EXPECT_NEAR(cents(fundamental_near(y, 4800, note_hz(62)), note_hz(62)), 0.0, 1.0);
 }
 
 TEST(OscBrass, GrowlAddsTheSubOctaveAndTimbreDarkens)
 {
-    const double f = tuned(57) * std::exp2(-4.1 / 1200.0);
+    const double f = note_hz(57) * std::exp2(-4.1 / 1200.0);
     auto plain = brass(57), growl = brass(57, 0, 0, 127);
     const std::vector<float> p = plain->render(500), g = growl->render(500);
     // The growl modulates at an eighth of the pitch: sidebands at f +- f/8.
@@ -161,7 +161,7 @@ TEST(OscBrass, GrowlAddsTheSubOctaveAndTimbreDarkens)
     auto dark = brass(72, 127);
     auto bright = brass(72, 0);
     const std::vector<float> d = dark->render(500), b = bright->render(500);
-    const double f72 = tuned(72);
+    const double f72 = note_hz(72);
     const double ratio_dark = signal_measure::amplitude(d, 9600, 5 * f72) / signal_measure::amplitude(d, 9600, f72);
     const double ratio_bright = signal_measure::amplitude(b, 9600, 5 * f72) / signal_measure::amplitude(b, 9600, f72);
     EXPECT_LT(ratio_dark, 0.5 * ratio_bright);

@@ -15,7 +15,7 @@ namespace {
 using signal_measure::cents;
 using signal_measure::rms;
 
-using signal_measure::tuned;
+using signal_measure::note_hz;
 
 // A note struck with the "Mono" trigger (flag 1) and blown at `level`.
 std::unique_ptr<OscRig> windaro(float note, uint8_t preset, float level = 1.0f, uint8_t noise = 0,
@@ -69,7 +69,7 @@ TEST(OscWindaro, EveryVoicedNoteSoundsAtItsPitchAndLevel)
                 ++muted;
                 continue;
             }
-            const double e = cents(pitch_of(y), tuned(note));
+            const double e = cents(pitch_of(y), note_hz(note));
             const double level = rms(y, 9600);
             EXPECT_LT(std::fabs(e), 20.0) << int(preset) << " note " << note << ": " << e << " cents";
             EXPECT_NEAR(signal_measure::db(level / 0.3), 0.0, 2.0) << int(preset) << " note " << note;
@@ -90,7 +90,7 @@ TEST(OscWindaro, PresetByteAboveThreeAndNotesBeyondTheRange)
     EXPECT_NEAR(cents(fallback, reed_one), 0.0, 2.0);
     // Notes below 32 play note 32's bore and tables (the Duduk speaks there).
     const double low = pitch_of(windaro(20, 2)->render(400));
-    EXPECT_NEAR(cents(low, tuned(32)), 0.0, 12.0);
+    EXPECT_NEAR(cents(low, note_hz(32)), 0.0, 12.0);
     EXPECT_TRUE(windaro(60, 0)->osc->shapes_own_amplitude());
 }
 
@@ -123,7 +123,7 @@ TEST(OscWindaro, ANewNoteCrossfadesAndWaitsForARunningFade)
     for (size_t at = 0; at + 480 <= 60 * 48; at += 48)
         lowest = std::fmin(lowest, rms(std::vector<float>(y.begin() + long(at), y.begin() + long(at + 480))));
     EXPECT_GT(lowest, 0.05); // no gap while the sets change over
-    EXPECT_NEAR(cents(pitch_of(c), tuned(67)), 0.0, 12.0);
+    EXPECT_NEAR(cents(pitch_of(c), note_hz(67)), 0.0, 12.0);
 }
 
 TEST(OscWindaro, TheOldNoteFadesOutOver25Milliseconds)
@@ -133,14 +133,14 @@ TEST(OscWindaro, TheOldNoteFadesOutOver25Milliseconds)
     // own note.
     auto r = windaro(60, 0);
     const std::vector<float> before = r->render(200);
-    const double steady = windowed_amplitude(before, before.size() - 960, 960, tuned(60));
+    const double steady = windowed_amplitude(before, before.size() - 960, 960, note_hz(60));
     r->set_note(67);
     std::vector<float> y = r->trigger_block(1);
     const std::vector<float> rest = r->render(150);
     y.insert(y.end(), rest.begin(), rest.end());
-    EXPECT_GT(windowed_amplitude(y, 0, 480, tuned(60)), 0.5 * steady);    // 0..10 ms: mostly there
-    EXPECT_LT(windowed_amplitude(y, 1440, 480, tuned(60)), 0.1 * steady); // 30..40 ms: gone
-    EXPECT_GT(windowed_amplitude(y, 4800, 2400, tuned(67)), 0.3 * steady);
+    EXPECT_GT(windowed_amplitude(y, 0, 480, note_hz(60)), 0.5 * steady);    // 0..10 ms: mostly there
+    EXPECT_LT(windowed_amplitude(y, 1440, 480, note_hz(60)), 0.1 * steady); // 30..40 ms: gone
+    EXPECT_GT(windowed_amplitude(y, 4800, 2400, note_hz(67)), 0.3 * steady);
 }
 
 TEST(OscWindaro, FiniteAndBoundedUnderExtremeBytes)

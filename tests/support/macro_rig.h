@@ -58,7 +58,7 @@ inline double amplitude(const std::vector<float>& y, size_t skip, double f)
     return signal_measure::windowed_amplitude(y, skip, f);
 }
 
-using signal_measure::tuned;
+using signal_measure::note_hz;
 
 constexpr size_t settled = 200 * synth_block_size;
 

@@ -137,12 +137,6 @@ inline double note_hz(double note)
     return 440.0 * std::exp2((note - 69.0) / 12.0);
 }
 
-// The frequency a pitched kind plays at `note`: its equal-tempered one.
-inline double tuned(double note)
-{
-    return note_hz(note);
-}
-
 // A sine of `frequency` and amplitude `level`, n samples.
 inline std::vector<float> sine(size_t n, double frequency, double level = 1.0, double sample_rate = 48000.0)
 {
