@@ -1,12 +1,25 @@
 #include "tunings/scala.h"
 
-#include <cerrno>
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 namespace Tunings {
+
+namespace {
+
+std::string located(const std::string& reason, int line)
+{
+    return line > 0 ? "line " + std::to_string(line) + ": " + reason : reason;
+}
+
+} // namespace
+
+TuningError::TuningError(const std::string& reason, int line)
+    : std::runtime_error(located(reason, line)), reason_(reason), line_(line)
+{
+}
 
 namespace {
 
@@ -15,116 +28,189 @@ constexpr long max_tones = 4096;
 constexpr long max_map_size = 4096;
 constexpr double max_abs_cents = 1.0e6;
 
-// Lines that are not comments. Editors on some systems put a UTF-8 byte-order
-// mark ahead of the first line; left in place it would hide a leading comment.
-std::vector<std::string> content_lines(const std::string& text)
+// The lines of a text that are not comments, one at a time with their line
+// numbers, read in place: nothing is kept of the lines passed over, so a file
+// of blank or comment lines costs no memory. CR, LF and CR LF each end a line;
+// the text's own final line break starts no further line. Editors on some
+// systems put a UTF-8 byte-order mark ahead of the first line; left in place
+// it would hide a leading comment.
+class ContentLines
 {
-    std::vector<std::string> lines;
-    std::string line;
-    const size_t first = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (size_t i = first; i <= text.size(); ++i)
+public:
+    explicit ContentLines(std::string_view text) : text_(text)
     {
-        const char c = i < text.size() ? text[i] : '\n';
-        if (c == '\n' || c == '\r')
-        {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            const size_t start = line.find_first_not_of(" \t");
-            if (start == std::string::npos || line[start] != '!')
-                lines.push_back(line);
-            line.clear();
-            if (i >= text.size())
-                break;
-        }
-        else
-        {
-            line.push_back(c);
-        }
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF")
+            at_ = 3;
     }
-    // The text's own final line break leaves an empty line behind.
-    if (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    return lines;
-}
 
-std::string first_token(const std::string& line)
+    bool next(std::string_view& line, int& number)
+    {
+        while (at_ < text_.size())
+        {
+            size_t end = at_;
+            while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r')
+                ++end;
+            line = text_.substr(at_, end - at_);
+            number = ++count_;
+            at_ = end;
+            if (at_ < text_.size())
+                at_ += text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n' ? 2 : 1;
+            const size_t start = line.find_first_not_of(" \t");
+            if (start == std::string_view::npos || line[start] != '!')
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::string_view text_;
+    size_t at_ = 0;
+    int count_ = 0;
+};
+
+bool is_blank(std::string_view line)
 {
-    std::istringstream in(line);
-    std::string token;
-    in >> token;
-    return token;
+    return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-bool is_blank(const std::string& line)
+std::string_view skip_space(std::string_view s)
 {
-    return line.find_first_not_of(" \t") == std::string::npos;
+    const size_t start = s.find_first_not_of(" \t");
+    return start == std::string_view::npos ? std::string_view() : s.substr(start);
 }
 
-long parse_integer(const std::string& token, const char* what)
+bool ends_value(char c)
+{
+    return c == ' ' || c == '\t' || c == '!';
+}
+
+// A line's leading value: from its first character that is not a space or a
+// tab up to a space, a tab or a '!' (a comment may be glued on: "12!size").
+std::string_view value_token(std::string_view line)
+{
+    const std::string_view s = skip_space(line);
+    size_t end = 0;
+    while (end < s.size() && !ends_value(s[end]))
+        ++end;
+    return s.substr(0, end);
+}
+
+// A line's text as a message quotes it: its value part (up to a '!'), with
+// what cannot be shown replaced and a long text cut.
+std::string quoted(std::string_view line)
+{
+    std::string_view s = skip_space(line.substr(0, std::min(line.size(), line.find('!'))));
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    constexpr size_t longest = 40;
+    std::string out = "\"";
+    for (size_t i = 0; i < s.size() && i < longest; ++i)
+        out += s[i] >= ' ' && s[i] <= '~' ? s[i] : '?';
+    if (s.size() > longest)
+        out += "...";
+    return out + "\"";
+}
+
+long parse_integer(std::string_view token, const char* what, int line)
 {
     if (token.empty())
-        throw TuningError(std::string("Missing ") + what + ".");
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0' || errno == ERANGE)
-        throw TuningError(std::string("Invalid ") + what + ": \"" + token + "\".");
-    return value;
+        throw TuningError(std::string("missing ") + what, line);
+    size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    if (i == token.size())
+        throw TuningError(std::string("invalid ") + what + " " + quoted(token), line);
+    constexpr long saturated = 1L << 40; // far beyond every range read here
+    long value = 0;
+    for (; i < token.size(); ++i)
+    {
+        if (token[i] < '0' || token[i] > '9')
+            throw TuningError(std::string("invalid ") + what + " " + quoted(token), line);
+        value = std::min(saturated, value * 10 + (token[i] - '0'));
+    }
+    return token[0] == '-' ? -value : value;
+}
+
+size_t digits_from(std::string_view s, size_t i)
+{
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        ++i;
+    return i;
+}
+
+// A whole number written in decimal digits, of any length, as m * 10^e with
+// m from 1 to 10: a double reads m from the first 40 digits (rounded
+// correctly), the other digits count in e.
+struct Decimal
+{
+    double mantissa;
+    double exponent;
+};
+
+Decimal decimal_of_digits(std::string_view digits)
+{
+    digits.remove_prefix(std::min(digits.size() - 1, digits.find_first_not_of('0')));
+    char head[48] = {digits[0], '.'};
+    for (size_t i = 1; i < digits.size() && i < 40; ++i)
+        head[i + 1] = digits[i];
+    return {std::strtod(head, nullptr), double(digits.size() - 1)};
 }
 
 // A pitch is the line's leading value: cents when it holds a '.', else a ratio
-// a/b or a whole number. What follows the value is ignored when a space or a
-// '!' sets it apart, so a comment may be glued on ("3/2!fifth"); other
-// characters there ("3/2abc", "1e3.0") make the value unreadable.
-Tone parse_tone(const std::string& line)
+// a/b (spaces and tabs may stand around the '/') or a whole number. What
+// follows the value is ignored when a space, a tab or a '!' sets it apart, so
+// a comment may be glued on ("3/2!fifth"); other characters there ("3/2abc",
+// "1e3.0") make the value unreadable.
+Tone parse_tone(std::string_view line, int number)
 {
-    const std::string text = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
-    auto digits_from = [&](size_t i) {
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
-        return i;
-    };
-    const std::string shown = first_token(text);
+    const std::string_view text = skip_space(line);
     auto check_end = [&](size_t end, const char* what) {
-        if (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '!')
-            throw TuningError(std::string("Invalid ") + what + ": \"" + shown + "\".");
+        if (end < text.size() && !ends_value(text[end]))
+            throw TuningError(std::string("invalid ") + what + " " + quoted(line), number);
     };
     Tone tone;
-    size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
-    const size_t whole_end = digits_from(i);
+    const size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    const size_t whole_end = digits_from(text, i);
     if (whole_end < text.size() && text[whole_end] == '.')
     {
-        const size_t end = digits_from(whole_end + 1);
+        const size_t end = digits_from(text, whole_end + 1);
         if (end - i < 2) // the '.' alone
-            throw TuningError("Invalid pitch in cents: \"" + shown + "\".");
+            throw TuningError("invalid pitch in cents " + quoted(line), number);
         check_end(end, "pitch in cents");
-        tone.cents = std::strtod(text.substr(0, end).c_str(), nullptr);
+        tone.cents = std::strtod(std::string(text.substr(0, end)).c_str(), nullptr);
     }
     else
     {
         if (i != 0 || whole_end == 0)
-            throw TuningError("Invalid ratio: \"" + shown + "\".");
-        const std::string num = text.substr(0, whole_end);
-        std::string den = "1";
+            throw TuningError("invalid ratio " + quoted(line), number);
+        const std::string_view num = text.substr(0, whole_end);
+        std::string_view den = "1";
         size_t end = whole_end;
-        if (whole_end < text.size() && text[whole_end] == '/')
+        const size_t slash = text.find_first_not_of(" \t", whole_end);
+        if (slash != std::string_view::npos && text[slash] == '/')
         {
-            end = digits_from(whole_end + 1);
-            if (end == whole_end + 1)
-                throw TuningError("Invalid ratio: \"" + shown + "\".");
-            den = text.substr(whole_end + 1, end - whole_end - 1);
+            const size_t den_start = std::min(text.size(), text.find_first_not_of(" \t", slash + 1));
+            end = digits_from(text, den_start);
+            if (end == den_start)
+                throw TuningError("invalid ratio " + quoted(line), number);
+            den = text.substr(den_start, end - den_start);
         }
         check_end(end, "ratio");
-        if (num.size() > 18 || den.size() > 18)
-            throw TuningError("Invalid ratio: \"" + shown + "\".");
-        const double n = std::strtod(num.c_str(), nullptr);
-        const double d = std::strtod(den.c_str(), nullptr);
-        if (n <= 0.0 || d <= 0.0)
-            throw TuningError("A ratio must be above zero: \"" + shown + "\".");
-        tone.cents = 1200.0 * std::log2(n / d);
+        if (num.find_first_not_of('0') == std::string_view::npos || den.find_first_not_of('0') == std::string_view::npos)
+            throw TuningError("the ratio " + quoted(line) + " is not above zero", number);
+        // Up to 300 digits each, both numbers and their quotient are finite
+        // doubles; longer ones (a ratio of large powers written out) are
+        // taken apart into powers of ten first.
+        constexpr size_t plain = 300;
+        if (num.size() <= plain && den.size() <= plain)
+            tone.cents = 1200.0 * std::log2(std::strtod(std::string(num).c_str(), nullptr) /
+                                            std::strtod(std::string(den).c_str(), nullptr));
+        else
+        {
+            const Decimal n = decimal_of_digits(num), d = decimal_of_digits(den);
+            tone.cents = 1200.0 * (std::log2(n.mantissa / d.mantissa) + (n.exponent - d.exponent) * std::log2(10.0));
+        }
     }
     if (!std::isfinite(tone.cents) || std::fabs(tone.cents) > max_abs_cents)
-        throw TuningError("Pitch out of range: \"" + shown + "\".");
+        throw TuningError("the pitch " + quoted(line) + " is out of range", number);
     return tone;
 }
 
@@ -132,93 +218,117 @@ Tone parse_tone(const std::string& line)
 
 Scale parseSCLData(const std::string& text)
 {
-    const std::vector<std::string> lines = content_lines(text);
-    if (lines.size() < 2)
-        throw TuningError("A scale needs a description line and a tone count.");
+    ContentLines lines(text);
+    std::string_view line;
+    int number = 0;
+    if (!lines.next(line, number))
+        throw TuningError("the file holds no description line");
     Scale scale;
-    scale.description = lines[0];
-    const long count = parse_integer(first_token(lines[1]), "tone count");
+    scale.description = std::string(line);
+    if (!lines.next(line, number))
+        throw TuningError("the file ends before its tone count");
+    const int count_line = number;
+    const long count = parse_integer(value_token(line), "tone count", number);
     // A scale of no tones is allowed: its period is 2/1 and every degree is the
     // tonic. A last tone at or below the unison is allowed too (subharmonic
     // series, bell partials): the scale then repeats flat or downwards.
     if (count < 0 || count > max_tones)
-        throw TuningError("The tone count must be from 0 to " + std::to_string(max_tones) + ".");
-    for (size_t i = 2; i < lines.size() && long(scale.tones.size()) < count; ++i)
-        if (!is_blank(lines[i]))
-            scale.tones.push_back(parse_tone(lines[i]));
+        throw TuningError("the tone count must be from 0 to " + std::to_string(max_tones), number);
+    while (long(scale.tones.size()) < count && lines.next(line, number))
+        if (!is_blank(line))
+            scale.tones.push_back(parse_tone(line, number));
     if (long(scale.tones.size()) != count)
-        throw TuningError("The scale lists fewer tones than its count.");
+        throw TuningError("the count is " + std::to_string(count) + " tones, the file lists " +
+                              std::to_string(scale.tones.size()),
+                          count_line);
     return scale;
 }
 
 KeyboardMapping parseKBMData(const std::string& text)
 {
+    ContentLines lines(text);
+    std::string_view line;
+    int number = 0;
     // Blank lines may stand among the header values and after the last map
     // entry, but not among the entries: dropping one there would move every
     // later entry to the wrong key.
-    std::vector<std::string> lines = content_lines(text);
-    while (!lines.empty() && is_blank(lines.back()))
-        lines.pop_back();
-    size_t next = 0;
-    auto header_value = [&]() -> std::string {
-        while (next < lines.size() && is_blank(lines[next]))
-            ++next;
-        if (next == lines.size())
-            throw TuningError("A keyboard mapping needs seven header values.");
-        return first_token(lines[next++]);
+    auto header_value = [&](const char* what) -> std::string_view {
+        while (lines.next(line, number))
+            if (!is_blank(line))
+                return value_token(line);
+        throw TuningError(std::string("the file ends before its ") + what);
     };
     KeyboardMapping m;
-    const long size = parse_integer(header_value(), "map size");
+    std::string_view value = header_value("map size");
+    const long size = parse_integer(value, "map size", number);
     if (size < 0 || size > max_map_size)
-        throw TuningError("The map size must be from 0 to " + std::to_string(max_map_size) + ".");
+        throw TuningError("the map size must be from 0 to " + std::to_string(max_map_size), number);
     m.count = int(size);
     const char* key_names[] = {"first key", "last key", "middle key", "reference key"};
     int* key_fields[] = {&m.firstMidi, &m.lastMidi, &m.middleNote, &m.tuningConstantNote};
+    int key_lines[4] = {};
     for (int i = 0; i < 4; ++i)
     {
-        const long key = parse_integer(header_value(), key_names[i]);
+        value = header_value(key_names[i]);
+        const long key = parse_integer(value, key_names[i], number);
         if (key < 0 || key > 127)
-            throw TuningError(std::string("The ") + key_names[i] + " must be from 0 to 127.");
+            throw TuningError(std::string("the ") + key_names[i] + " must be from 0 to 127", number);
         *key_fields[i] = int(key);
+        key_lines[i] = number;
     }
     if (m.firstMidi > m.lastMidi)
-        throw TuningError("The first key lies above the last key.");
-    const std::string frequency = header_value();
+        throw TuningError("the first key " + std::to_string(m.firstMidi) + " lies above the last key " +
+                              std::to_string(m.lastMidi),
+                          key_lines[1]);
+    const std::string frequency(header_value("reference frequency"));
     char* end = nullptr;
     m.tuningFrequency = std::strtod(frequency.c_str(), &end);
-    if (end == frequency.c_str() || *end != '\0' || !std::isfinite(m.tuningFrequency) || m.tuningFrequency <= 0.0 ||
-        m.tuningFrequency > 1.0e6)
-        throw TuningError("Invalid reference frequency: \"" + frequency + "\".");
-    const long octave = parse_integer(header_value(), "octave degree");
+    if (frequency.empty() || end != frequency.c_str() + frequency.size() || !std::isfinite(m.tuningFrequency) ||
+        m.tuningFrequency <= 0.0 || m.tuningFrequency > 1.0e6)
+        throw TuningError("invalid reference frequency " + quoted(frequency), number);
+    value = header_value("octave degree");
+    const long octave = parse_integer(value, "octave degree", number);
     if (octave < 0 || octave > max_tones)
-        throw TuningError("Invalid octave degree.");
+        throw TuningError("the octave degree must be from 0 to " + std::to_string(max_tones), number);
     m.octaveDegrees = int(octave);
     // Entries the file leaves out at the end are unmapped keys.
     m.keys.assign(size_t(m.count), -1);
-    for (size_t e = 0; next < lines.size() && e < size_t(m.count); ++e, ++next)
+    for (size_t e = 0; e < size_t(m.count) && lines.next(line, number); ++e)
     {
-        if (is_blank(lines[next]))
-            throw TuningError("A blank line stands among the map entries.");
-        const std::string entry = first_token(lines[next]);
+        if (is_blank(line))
+        {
+            // Only blank and comment lines may follow.
+            const int blank = number;
+            while (lines.next(line, number))
+                if (!is_blank(line))
+                    throw TuningError("a blank line stands among the map entries", blank);
+            break;
+        }
+        const std::string_view entry = value_token(line);
         if (entry == "x" || entry == "X")
             continue;
-        const long degree = parse_integer(entry, "map entry");
+        const long degree = parse_integer(entry, "map entry", number);
         if (degree < 0 || degree > max_tones)
-            throw TuningError("Invalid map entry: \"" + entry + "\".");
+            throw TuningError("the map entry must be x or a degree from 0 to " + std::to_string(max_tones), number);
         m.keys[e] = int(degree);
     }
     // The reference frequency belongs to the reference key: a map that leaves
     // that key unmapped names a frequency that no key would play.
-    const bool in_range = m.tuningConstantNote >= m.firstMidi && m.tuningConstantNote <= m.lastMidi;
-    bool has_degree = true;
+    const std::string reference = "the reference key " + std::to_string(m.tuningConstantNote);
+    if (m.tuningConstantNote < m.firstMidi || m.tuningConstantNote > m.lastMidi)
+        throw TuningError(reference + " lies outside the mapped keys " + std::to_string(m.firstMidi) + " to " +
+                              std::to_string(m.lastMidi),
+                          key_lines[3]);
     if (m.count > 0)
     {
+        // The map's entry for the reference key, counted from the middle key
+        // in either direction.
         const long offset = long(m.tuningConstantNote) - m.middleNote;
         const long r = ((offset % m.count) + m.count) % m.count;
-        has_degree = m.keys[size_t(r)] >= 0;
+        if (m.keys[size_t(r)] < 0)
+            throw TuningError("the map leaves " + reference + " unmapped (its entry " + std::to_string(r) + " is x)",
+                              key_lines[3]);
     }
-    if (!in_range || !has_degree)
-        throw TuningError("The keyboard mapping leaves its reference key unmapped.");
     return m;
 }
 
@@ -281,7 +391,7 @@ Tuning::Tuning(const Scale& scale, const KeyboardMapping& mapping)
     bool reference_mapped = false;
     const double reference = key_cents(mapping.tuningConstantNote, reference_mapped);
     if (!reference_mapped)
-        throw TuningError("The keyboard mapping leaves its reference key unmapped.");
+        throw TuningError("the keyboard mapping leaves its reference key unmapped");
     bool any = false;
     for (int k = 0; k < 128; ++k)
     {
@@ -292,7 +402,7 @@ Tuning::Tuning(const Scale& scale, const KeyboardMapping& mapping)
         any = any || is_mapped;
     }
     if (!any)
-        throw TuningError("The keyboard mapping leaves every key unmapped.");
+        throw TuningError("the keyboard mapping leaves every key unmapped");
 }
 
 Tuning Tuning::withSkippedNotesInterpolated() const

@@ -1,6 +1,7 @@
 // Scala scale (.scl) and keyboard mapping (.kbm) files, and the tuning they
 // make together: the frequency of every MIDI key. Message-thread code; every
-// malformed or degenerate file is refused with a TuningError that says why.
+// malformed or degenerate file is refused with a TuningError that says where
+// and why.
 #pragma once
 
 #include <array>
@@ -13,7 +14,16 @@ namespace Tunings {
 class TuningError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // line: the file's line the reason is about, counted from 1 as an editor
+    // counts them (comment and blank lines included); 0 when the reason is
+    // about the file as a whole. what() is "line 4: <reason>" or the reason.
+    explicit TuningError(const std::string& reason, int line = 0);
+    int line() const { return line_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+    int line_;
 };
 
 struct Tone
@@ -29,8 +39,11 @@ struct Scale
 
 // A scale file's text: '!' lines are comments; then a description line, the
 // tone count and that many tones (cents when the value holds a '.', else a
-// ratio a/b or a whole number; anything after the value is ignored). The last
-// tone is the period; a scale of no tones has the period 2/1.
+// ratio a/b, spaces and tabs allowed around the '/', or a whole number; what
+// follows the value after a space, a tab or a '!' is ignored). Blank lines
+// among the tones are skipped. The last tone is the period; a scale of no
+// tones has the period 2/1. Time and memory grow with the scale's tones, not
+// with the blank or comment lines around them.
 Scale parseSCLData(const std::string& text);
 
 struct KeyboardMapping
@@ -47,7 +60,8 @@ struct KeyboardMapping
 
 // A keyboard mapping file's text: seven header values (map size, first and
 // last key, middle key, reference key, reference frequency, octave degree)
-// and the map's entries, 'x' for a key left unmapped. An entry may name a
+// and the map's entries, 'x' for a key left unmapped; a comment may be glued
+// to any value with a '!'. An entry may name a
 // degree beyond the scale's count: it lies in the periods above. A map that
 // leaves its reference key unmapped is refused.
 KeyboardMapping parseKBMData(const std::string& text);

@@ -120,6 +120,18 @@ bool parseMtsBulkDump(const uint8_t* data, size_t size, std::string& name, KeyTu
 ScalaImportResult tuning_import_scala(const std::string& sclText, const std::string& kbmText)
 {
     ScalaImportResult r;
+    auto refuse = [&r](ScalaFile file, const char* error, const std::exception& e) {
+        r.error = error;
+        r.refused = file;
+        r.detail = e.what();
+        if (const auto* t = dynamic_cast<const Tunings::TuningError*>(&e))
+        {
+            r.line = t->line();
+            r.reason = t->reason();
+        }
+        else
+            r.reason = r.detail;
+    };
     Tunings::Scale scale;
     Tunings::KeyboardMapping mapping;
     if (!sclText.empty())
@@ -129,9 +141,9 @@ ScalaImportResult tuning_import_scala(const std::string& sclText, const std::str
             scale = Tunings::parseSCLData(sclText);
             r.usedScale = true;
         }
-        catch (const std::exception&)
+        catch (const std::exception& e)
         {
-            r.error = "Unable to parse the SCL file.";
+            refuse(ScalaFile::scale, "Unable to parse the SCL file.", e);
             return r;
         }
     }
@@ -142,9 +154,9 @@ ScalaImportResult tuning_import_scala(const std::string& sclText, const std::str
             mapping = Tunings::parseKBMData(kbmText);
             r.usedMapping = true;
         }
-        catch (const std::exception&)
+        catch (const std::exception& e)
         {
-            r.error = "Unable to parse the KBM file.";
+            refuse(ScalaFile::mapping, "Unable to parse the KBM file.", e);
             return r;
         }
     }
@@ -168,9 +180,42 @@ ScalaImportResult tuning_import_scala(const std::string& sclText, const std::str
     }
     catch (const std::exception& e)
     {
-        r.error = std::string("The scale and the keyboard mapping do not fit together: ") + e.what();
+        refuse(ScalaFile::none, "The scale and the keyboard mapping do not fit together.", e);
         return r;
     }
     r.ok = true;
     return r;
+}
+
+std::string tuning_file_text(const void* data, size_t size)
+{
+    const auto* b = static_cast<const uint8_t*>(data);
+    const bool little = size >= 2 && b[0] == 0xFF && b[1] == 0xFE;
+    const bool big = size >= 2 && b[0] == 0xFE && b[1] == 0xFF;
+    if (!little && !big)
+        return std::string(static_cast<const char*>(data), size);
+    auto unit = [&](size_t i) { return little ? uint32_t(b[i] | b[i + 1] << 8) : uint32_t(b[i] << 8 | b[i + 1]); };
+    std::string text;
+    text.reserve(size);
+    for (size_t i = 2; i + 1 < size; i += 2)
+    {
+        uint32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < size && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        }
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD; // half a pair
+        if (c < 0x80)
+            text += char(c);
+        else if (c < 0x800)
+            text += {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            text += {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
+        else
+            text += {char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)), char(0x80 | (c >> 6 & 0x3F)),
+                     char(0x80 | (c & 0x3F))};
+    }
+    return text;
 }

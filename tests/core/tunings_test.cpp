@@ -5,6 +5,8 @@
 #include "tunings/tuning_import.h"
 #include "tunings/tuning_presets.h"
 
+#include "alloc_counter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -301,97 +303,202 @@ TEST(ScalaImportTest, KeysOutsideTheRangeAreHeld)
     expect_entries(r.table, {{0, 1, 0}, {127, 127, 0}});
 }
 
-TEST(ScalaImportTest, MalformedFilesAreRefusedWithTheirMessage)
+namespace {
+
+// A refused file: the message's first line, and the line (0: the file as a
+// whole) and reason that follow it.
+struct RefusedFile
 {
-    const std::string scl_error = "Unable to parse the SCL file.";
-    const char* bad_scales[] = {
-        "only a description\n",                 // no count
-        "d\ntwelve\n100.0\n",                  // count not a number
-        "d\n3\n100.0\n200.0\n",                // fewer tones than the count
-        "d\n100000000\n100.0\n",               // absurd count
-        "d\n2\n3/0\n2/1\n",                    // a zero denominator
-        "d\n2\n0/5\n2/1\n",                    // a zero ratio
-        "d\n2\nnan.\n1200.0\n",                // not a number
-        "d\n1\n1e999.0\n",                     // infinite
-        "d\n-1\n",                             // a negative count
-        "d\n1\n.\n",                           // a point with no digits
-        "d\n1\n-3/2\n",                        // a negative ratio
-        "d\n1\n3/\n",                          // a ratio without its denominator
-        "d\n1\nabc\n",                         // no value at all
-        "d\n1\n3/2abc\n",                      // junk in a ratio
-        "d\n1\n700.0cents\n",                  // junk after cents
+    const char* text;
+    int line;
+    const char* reason;
+};
+
+void expect_refused(const ScalaImportResult& r, const char* error, ScalaFile file, int line, const std::string& reason)
+{
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, error);
+    EXPECT_EQ(r.refused, file);
+    EXPECT_EQ(r.line, line);
+    EXPECT_EQ(r.reason, reason);
+    EXPECT_EQ(r.detail, (line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + reason);
+}
+
+} // namespace
+
+TEST(ScalaImportTest, MalformedFilesAreRefusedWithWhereAndWhy)
+{
+    const std::string huge = "d\n1\n" + std::string(400, '9') + ".0\n";
+    const std::string beyond = "d\n1\n1" + std::string(400, '0') + "/1\n";
+    const std::string breaks(1 << 20, '\n');
+    const RefusedFile bad_scales[] = {
+        {"bad\n 3\n 9/8\n 5/4x\n 2/1\n", 4, "invalid ratio \"5/4x\""},
+        // Lines count as an editor counts them: comments, blank lines and every
+        // kind of line break included.
+        {"! c\r\n!\r\nd\r\n 2\r\n! x\r\n\r\n 9/8\r\r 5/4x\n", 9, "invalid ratio \"5/4x\""},
+        {"\xEF\xBB\xBF" "d\n1\n5/4x\n", 3, "invalid ratio \"5/4x\""},
+        {"! only\n! comments\n", 0, "the file holds no description line"},
+        {"only a description\n", 0, "the file ends before its tone count"},
+        {breaks.c_str(), 2, "missing tone count"},
+        {"d\ntwelve\n100.0\n", 2, "invalid tone count \"twelve\""},
+        {"d\n3\n100.0\n200.0\n", 2, "the count is 3 tones, the file lists 2"},
+        {"d\n100000000\n100.0\n", 2, "the tone count must be from 0 to 4096"},
+        {"d\n-1\n", 2, "the tone count must be from 0 to 4096"},
+        {"d\n2\n3/0\n2/1\n", 3, "the ratio \"3/0\" is not above zero"},
+        {"d\n2\n0/5\n2/1\n", 3, "the ratio \"0/5\" is not above zero"},
+        {"d\n2\nnan.\n1200.0\n", 3, "invalid ratio \"nan.\""},
+        {"d\n1\n1e999.0\n", 3, "invalid ratio \"1e999.0\""},
+        {huge.c_str(), 3, "the pitch \"9999999999999999999999999999999999999999...\" is out of range"},
+        {beyond.c_str(), 3, "the pitch \"1000000000000000000000000000000000000000...\" is out of range"},
+        {"d\n1\n.\n", 3, "invalid pitch in cents \".\""},
+        {"d\n1\n-3/2\n", 3, "invalid ratio \"-3/2\""},
+        {"d\n1\n3/\n", 3, "invalid ratio \"3/\""},
+        {"d\n1\n9 / \n", 3, "invalid ratio \"9 /\""},
+        {"d\n1\n9 / x ! nine\n", 3, "invalid ratio \"9 / x\""},
+        {"d\n1\nabc\n", 3, "invalid ratio \"abc\""},
+        {"d\n1\n3/2abc\n", 3, "invalid ratio \"3/2abc\""},
+        {"d\n1\n3/2/5\n", 3, "invalid ratio \"3/2/5\""},
+        {"d\n1\n700.0cents\n", 3, "invalid pitch in cents \"700.0cents\""},
+        {"d\n1\n7\x01" "00.0\n", 3, "invalid ratio \"7?00.0\""},
     };
-    for (const char* scl : bad_scales)
+    for (const RefusedFile& f : bad_scales)
     {
-        const ScalaImportResult r = tuning_import_scala(scl, "");
-        EXPECT_FALSE(r.ok) << scl;
-        EXPECT_EQ(r.error, scl_error) << scl;
+        SCOPED_TRACE(std::string(f.text).substr(0, 60));
+        expect_refused(tuning_import_scala(f.text, ""), "Unable to parse the SCL file.", ScalaFile::scale, f.line, f.reason);
     }
-    const std::string kbm_error = "Unable to parse the KBM file.";
-    const char* bad_maps[] = {
-        "12\n0\n127\n60\n69\n",                        // header cut short
-        "12\n0\n128\n60\n69\n440.0\n12\n",             // a key out of range
-        "12\n100\n20\n60\n69\n440.0\n12\n",            // first key above the last
-        "12\n0\n127\n60\n69\n0.0\n12\n",               // no frequency
-        "12\n0\n127\n60\n69\nnan\n12\n",               // not a number
-        "-1\n0\n127\n60\n69\n440.0\n12\n",             // negative size
-        "2\n0\n127\n60\n69\n440.0\n2\n0\ny\n",         // an entry that is neither a degree nor x
+    const RefusedFile bad_maps[] = {
+        {"12\n0\n127\n60\n69\n", 0, "the file ends before its reference frequency"},
+        {"12\n0\n128\n60\n69\n440.0\n12\n", 3, "the last key must be from 0 to 127"},
+        {"12\n100\n20\n60\n69\n440.0\n12\n", 3, "the first key 100 lies above the last key 20"},
+        {"12\n0\n127\n60\n69\n0.0\n12\n", 6, "invalid reference frequency \"0.0\""},
+        {"12\n0\n127\n60\n69\nnan\n12\n", 6, "invalid reference frequency \"nan\""},
+        {"12\n0\n127\n60\n69\n440.0Hz\n12\n", 6, "invalid reference frequency \"440.0Hz\""},
+        {"-1\n0\n127\n60\n69\n440.0\n12\n", 1, "the map size must be from 0 to 4096"},
+        {"! map\n\n2\n0\n127\n60\n69\n440.0\n2\n0\ny\n", 11, "invalid map entry \"y\""},
+        {"2\n0\n127\n60\n69\n440.0\n2\n0\n9999\n", 9, "the map entry must be x or a degree from 0 to 4096"},
+        {"2\n0\n127\n60\n69\n440.0\nx\n", 7, "invalid octave degree \"x\""},
     };
-    for (const char* kbm : bad_maps)
+    for (const RefusedFile& f : bad_maps)
     {
-        const ScalaImportResult r = tuning_import_scala(pythagorean_scl, kbm);
-        EXPECT_FALSE(r.ok) << kbm;
-        EXPECT_EQ(r.error, kbm_error) << kbm;
+        SCOPED_TRACE(f.text);
+        expect_refused(tuning_import_scala(pythagorean_scl, f.text), "Unable to parse the KBM file.", ScalaFile::mapping,
+                       f.line, f.reason);
     }
-    EXPECT_EQ(tuning_import_scala("", "").error, "No valid Scala tuning data found in the given files.");
+    const ScalaImportResult none = tuning_import_scala("", "");
+    EXPECT_EQ(none.error, "No valid Scala tuning data found in the given files.");
+    EXPECT_EQ(none.refused, ScalaFile::none);
+}
+
+// A ratio's value counts, not how many digits it is written with: a real
+// scale of 21-digit ratios, and a fifth written with 400-digit numbers.
+TEST(ScalaImportTest, RatiosOfAnyLengthReadToTheirValue)
+{
+    const std::string long_fifth = "3" + std::string(399, '0') + " / 2" + std::string(399, '0');
+    const Tunings::Scale s = Tunings::parseSCLData("comma steps\n3\n156348578434374084375/147573952589676412928\n" +
+                                                   long_fifth + "\n0002/01\n");
+    ASSERT_EQ(s.tones.size(), 3u);
+    EXPECT_NEAR(s.tones[0].cents, 99.9935996127337082789522227446, 1e-11);
+    EXPECT_NEAR(s.tones[1].cents, 1200.0 * std::log2(1.5), 1e-11);
+    EXPECT_EQ(s.tones[2].cents, 1200.0);
+}
+
+// Blank and comment lines cost neither memory nor allocations: a scale
+// reads with the same allocations after a million of them as after ten.
+TEST(ScalaImportTest, BlankAndCommentLinesCostNoMemory)
+{
+    auto allocations = [](size_t blanks) {
+        std::string text = "d\n3\n";
+        for (size_t i = 0; i < blanks; ++i)
+            text += i % 2 ? "\n" : "!\r\n";
+        text += "9/8\n5/4\n2/1\n" + std::string(blanks, '\n');
+        std::string kbm = "! map\n" + std::string(blanks, '\n') + "0\n0\n127\n60\n69\n440.0\n0\n" + std::string(blanks, '\n');
+        alloc_counter::Scope scope;
+        const ScalaImportResult r = tuning_import_scala(text, kbm);
+        EXPECT_TRUE(r.ok) << r.error << " " << r.detail;
+        return scope.count();
+    };
+    EXPECT_EQ(allocations(1000000), allocations(10));
 }
 
 namespace {
 
 // A small Scala file pair and what its import must give: refused with a
-// message, or accepted with the MIDI pitch of some keys.
+// message (its first line, then the line of the file and the reason), or
+// accepted with the MIDI pitch of some keys.
 struct ScalaFixture
 {
     const char* what;
     const char* scl;
     const char* kbm;
     const char* error; // nullptr: accepted
+    int line;
+    const char* reason;
     std::vector<std::pair<int, double>> pitches;
 };
 
 const double fifth = 12.0 * std::log2(1.5);
+const char* const kbm_error = "Unable to parse the KBM file.";
 
 const ScalaFixture scala_fixtures[] = {
     {"a linear map does not use its octave degree (the standard piano mapping)", "",
-     "0\n21\n108\n21\n69\n440.0\n88\n", nullptr, {{21, 21.0}, {60, 60.0}, {69, 69.0}, {108, 108.0}, {127, 127.0}}},
+     "0\n21\n108\n21\n69\n440.0\n88\n", nullptr, 0, nullptr, {{21, 21.0}, {60, 60.0}, {69, 69.0}, {108, 108.0}, {127, 127.0}}},
     {"a blank line among the map entries would move every later entry", "",
-     "12\n0\n127\n60\n69\n440.0\n12\n0\n1\n2\n3\n4\n\n6\n7\n8\n9\n10\n11\n", "Unable to parse the KBM file.", {}},
+     "12\n0\n127\n60\n69\n440.0\n12\n0\n1\n2\n3\n4\n\n6\n7\n8\n9\n10\n11\n", kbm_error, 13,
+     "a blank line stands among the map entries", {}},
     {"blank lines among the header values and after the entries are allowed", "",
-     "12\n\n0\n127\n60\n69\n440.0\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n\n\n", nullptr, {{60, 60.0}, {69, 69.0}}},
-    {"a comment glued to a ratio", "glued comment\n2\n3/2!fifth\n2/1\n", "", nullptr, {{61, 60.0 + fifth}, {62, 72.0}}},
-    {"a comment glued to cents", "glued comment\n1\n1091.!\n", "", nullptr, {{61, 70.91}}},
+     "12\n\n0\n127\n60\n69\n440.0\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n\n\n", nullptr, 0, nullptr, {{60, 60.0}, {69, 69.0}}},
+    {"a comment glued to a ratio", "glued comment\n2\n3/2!fifth\n2/1\n", "", nullptr, 0, nullptr, {{61, 60.0 + fifth}, {62, 72.0}}},
+    {"a comment glued to cents", "glued comment\n1\n1091.!\n", "", nullptr, 0, nullptr, {{61, 70.91}}},
+    {"a comment glued to the tone count", "five\n5!five\n240.0\n480.0\n720.0\n960.0\n1200.0\n", "", nullptr, 0, nullptr,
+     {{61, 62.4}, {65, 72.0}}},
+    {"comments glued to every value of a mapping", "",
+     "12!size\n0!first\n127!last\n60!middle\n69!reference\n440.0!A4\n12!octave\n0!C\n1\nx!C#\n3\n4\n5\n6\n7\n8\n9\n10\n11\n",
+     nullptr, 0, nullptr, {{60, 60.0}, {61, 61.0}, {62, 62.0}, {69, 69.0}}},
+    {"a tone with a plus sign", "plus\n2\n+700.0\n2/1\n", "", nullptr, 0, nullptr, {{61, 67.0}, {62, 72.0}}},
+    {"spaces and tabs around a ratio's slash", "spaced\n4\n 9 / 8\n5 /4\n4/ 3\n2\t/\t1 ! octave\n", "", nullptr, 0, nullptr,
+     {{61, 60.0 + 12.0 * std::log2(9.0 / 8.0)}, {62, 60.0 + 12.0 * std::log2(1.25)}, {63, 60.0 + 12.0 * std::log2(4.0 / 3.0)}, {64, 72.0}}},
+    {"a spaced ratio as the period", "spaced period\n 1\n 3 / 2\n", "", nullptr, 0, nullptr,
+     {{61, 60.0 + fifth}, {59, 60.0 - fifth}}},
     {"a byte-order mark ahead of a leading comment",
-     "\xEF\xBB\xBF! pent.scl\n5 tone equal\n5\n240.0\n480.0\n720.0\n960.0\n1200.0\n", "", nullptr, {{61, 62.4}, {65, 72.0}}},
+     "\xEF\xBB\xBF! pent.scl\n5 tone equal\n5\n240.0\n480.0\n720.0\n960.0\n1200.0\n", "", nullptr, 0, nullptr,
+     {{61, 62.4}, {65, 72.0}}},
     {"a byte-order mark ahead of a mapping", "",
-     "\xEF\xBB\xBF! a4.kbm\n0\n0\n127\n60\n69\n432.0\n0\n", nullptr, {{69, 69.0 + 12.0 * std::log2(432.0 / 440.0)}}},
-    {"a scale of no tones repeats its tonic at 2/1", "empty\n0\n", "", nullptr, {{58, 36.0}, {59, 48.0}, {60, 60.0}, {61, 72.0}}},
-    {"a last tone at the unison (a subharmonic series)", "Subharmonics\n3\n1/3\n1/2\n1/1\n", "", nullptr,
+     "\xEF\xBB\xBF! a4.kbm\n0\n0\n127\n60\n69\n432.0\n0\n", nullptr, 0, nullptr, {{69, 69.0 + 12.0 * std::log2(432.0 / 440.0)}}},
+    {"a scale of no tones repeats its tonic at 2/1", "empty\n0\n", "", nullptr, 0, nullptr,
+     {{58, 36.0}, {59, 48.0}, {60, 60.0}, {61, 72.0}}},
+    {"a last tone at the unison (a subharmonic series)", "Subharmonics\n3\n1/3\n1/2\n1/1\n", "", nullptr, 0, nullptr,
      {{60, 60.0}, {61, 60.0 - 12.0 * std::log2(3.0)}, {62, 48.0}, {63, 60.0}, {64, 60.0 - 12.0 * std::log2(3.0)}}},
-    {"a last tone below the unison repeats downwards", "falling\n2\n9/8\n1/2\n", "", nullptr,
+    {"a last tone below the unison repeats downwards", "falling\n2\n9/8\n1/2\n", "", nullptr, 0, nullptr,
      {{60, 60.0}, {61, 60.0 + 12.0 * std::log2(9.0 / 8.0)}, {62, 48.0}, {64, 36.0}}},
     {"map entries beyond the scale lie in the periods above",
      "quarters\n4\n300.0\n600.0\n900.0\n1200.0\n",
-     "8\n0\n127\n60\n60\n261.6255653005987\n8\n0\n1\n2\n3\n4\n5\n6\n7\n", nullptr,
+     "8\n0\n127\n60\n60\n261.6255653005987\n8\n0\n1\n2\n3\n4\n5\n6\n7\n", nullptr, 0, nullptr,
      {{59, 57.0}, {60, 60.0}, {61, 63.0}, {64, 72.0}, {67, 81.0}, {68, 84.0}}},
     {"an octave degree beyond the scale lies in the periods above", "",
-     "1\n0\n127\n60\n60\n261.6255653005987\n24\n0\n", nullptr, {{59, 36.0}, {60, 60.0}, {61, 84.0}}},
+     "1\n0\n127\n60\n60\n261.6255653005987\n24\n0\n", nullptr, 0, nullptr, {{59, 36.0}, {60, 60.0}, {61, 84.0}}},
     {"a map that leaves its reference key unmapped plays the reference on no key", "",
-     "12\n0\n127\n60\n69\n440.0\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n", "Unable to parse the KBM file.", {}},
-    {"a reference key outside the mapped range", "", "0\n70\n127\n60\n69\n440.0\n0\n", "Unable to parse the KBM file.", {}},
-    {"a map that leaves every key unmapped", "", "2\n0\n127\n60\n69\n440.0\n2\nx\nx\n", "Unable to parse the KBM file.", {}},
+     "12\n0\n127\n60\n69\n440.0\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n", kbm_error, 5,
+     "the map leaves the reference key 69 unmapped (its entry 9 is x)", {}},
+    {"a reference key below the middle key whose entry is unmapped", "",
+     "12\n0\n127\n60\n57\n440.0\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\nx\n10\n11\n", kbm_error, 5,
+     "the map leaves the reference key 57 unmapped (its entry 9 is x)", {}},
+    {"a reference key below the middle key, an octave and more down", "",
+     "12\n0\n127\n60\n41\n440.0\n12\n0\n1\n2\n3\n4\nx\n6\n7\n8\n9\n10\n11\n", kbm_error, 5,
+     "the map leaves the reference key 41 unmapped (its entry 5 is x)", {}},
+    {"a reference key below the middle key takes its degree from the period below", pythagorean_scl,
+     "12\n0\n127\n60\n57\n440.0\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", nullptr, 0, nullptr,
+     {{57, 69.0}, {60, 81.0 - 12.0 * std::log2(27.0 / 16.0)}, {45, 57.0}, {69, 81.0}}},
+    {"a reference key outside the mapped range", "", "0\n70\n127\n60\n69\n440.0\n0\n", kbm_error, 5,
+     "the reference key 69 lies outside the mapped keys 70 to 127", {}},
+    {"a reference key on the last mapped key", "", "0\n0\n69\n60\n69\n440.0\n0\n", nullptr, 0, nullptr,
+     {{60, 60.0}, {69, 69.0}, {70, 70.0}}},
+    {"a reference key on the first mapped key", "", "0\n69\n127\n60\n69\n432.0\n0\n", nullptr, 0, nullptr,
+     {{69, 69.0 + 12.0 * std::log2(432.0 / 440.0)}, {68, 68.0 + 12.0 * std::log2(432.0 / 440.0)}}},
+    {"a map that leaves every key unmapped", "", "2\n0\n127\n60\n69\n440.0\n2\nx\nx\n", kbm_error, 5,
+     "the map leaves the reference key 69 unmapped (its entry 1 is x)", {}},
     // Unmapped keys lie between their mapped neighbours, counted from the lower one.
     {"unmapped keys are interpolated from their neighbours", pythagorean_scl,
-     "12\n0\n127\n60\n60\n261.6255653005987\n12\n0\nx\nx\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", nullptr,
+     "12\n0\n127\n60\n60\n261.6255653005987\n12\n0\nx\nx\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", nullptr, 0, nullptr,
      {{60, 60.0}, {61, 60.0 + 12.0 * std::log2(32.0 / 27.0) / 3.0}, {62, 60.0 + 2.0 * 12.0 * std::log2(32.0 / 27.0) / 3.0}}},
 };
 
@@ -405,8 +512,8 @@ TEST(ScalaImportTest, FixtureFilesGiveTheirTuningOrTheirMessage)
         const ScalaImportResult r = tuning_import_scala(f.scl, f.kbm);
         if (f.error != nullptr)
         {
-            EXPECT_FALSE(r.ok);
-            EXPECT_EQ(r.error, f.error);
+            expect_refused(r, f.error, f.error == std::string(kbm_error) ? ScalaFile::mapping : ScalaFile::scale, f.line,
+                           f.reason);
             continue;
         }
         EXPECT_TRUE(r.ok) << r.error;
@@ -415,4 +522,41 @@ TEST(ScalaImportTest, FixtureFilesGiveTheirTuningOrTheirMessage)
         for (const auto& [key, pitch] : f.pitches)
             EXPECT_NEAR(key_pitch(r.table, key), std::clamp(pitch, 1.0, 127.0), 2.0 / 16384) << "key " << key;
     }
+}
+
+// The editor hands the readers a file's bytes through tuning_file_text: a
+// NUL or a byte that is not UTF-8 in a comment reads as the reader reads it,
+// and UTF-16 text (with its byte-order mark) as its UTF-8 form.
+TEST(ScalaImportTest, FileBytesReadAsTheReaderReadsThem)
+{
+    const std::string scl("! pyth\xE4goras\0.scl\n", 18);
+    const std::string utf8 = scl + pythagorean_scl;
+    const ScalaImportResult plain = tuning_import_scala(pythagorean_scl, "");
+    ASSERT_TRUE(plain.ok);
+    auto same_table = [&](const std::string& text) {
+        const ScalaImportResult r = tuning_import_scala(text, "");
+        EXPECT_TRUE(r.ok) << r.error << " " << r.detail;
+        EXPECT_EQ(std::memcmp(&r.table, &plain.table, sizeof r.table), 0);
+    };
+    EXPECT_EQ(tuning_file_text(utf8.data(), utf8.size()), utf8);
+    same_table(tuning_file_text(utf8.data(), utf8.size()));
+
+    // "! ½ ≥ 𝄞\n" ahead of the scale, in both byte orders.
+    const std::u16string wide = u"! \u00BD \u2265 \U0001D11E\r\n";
+    std::string little = "\xFF\xFE", big = "\xFE\xFF";
+    auto add = [&](char16_t c) {
+        little += {char(c & 0xFF), char(c >> 8)};
+        big += {char(c >> 8), char(c & 0xFF)};
+    };
+    for (char16_t c : wide)
+        add(c);
+    for (const char* p = pythagorean_scl; *p != '\0'; ++p)
+        add(char16_t(uint8_t(*p)));
+    const std::string expected = std::string("! \xC2\xBD \xE2\x89\xA5 \xF0\x9D\x84\x9E\r\n") + pythagorean_scl;
+    EXPECT_EQ(tuning_file_text(little.data(), little.size()), expected);
+    EXPECT_EQ(tuning_file_text(big.data(), big.size()), expected);
+    same_table(tuning_file_text(little.data(), little.size()));
+    // Half a surrogate pair, and a last odd byte.
+    const char odd[] = {'\xFF', '\xFE', '\x3D', '\xD8', 'A', 0, 'B'};
+    EXPECT_EQ(tuning_file_text(odd, sizeof odd), "\xEF\xBF\xBD" "A");
 }
