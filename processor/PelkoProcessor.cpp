@@ -420,7 +420,9 @@ void PelkoProcessor::applyRecord(ProcessorState& target, const uint8_t* record, 
             undoRing.push(target);
         TuningSlot& slot = target.tunings[p[0]];
         applyTuningTriples(slot.table, p + 1 + tuning_slot_name_size);
-        std::memcpy(slot.name, p + 1, tuning_slot_name_size);
+        // Filtered as every other way of filling a slot, so the state reloads
+        // to itself.
+        storeTuningName(slot.name, reinterpret_cast<const char*>(p + 1), tuning_slot_name_size);
         broadcasts |= broadcast_tunings;
         break;
     }

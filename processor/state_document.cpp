@@ -438,6 +438,20 @@ size_t copyFilteredName(const char* utf8, size_t length, char* field, size_t fie
     return written;
 }
 
+void storeTuningName(char (&field)[tuning_slot_name_size], const char* utf8, size_t length)
+{
+    // Filtered first: of what the filter keeps, the spaces at either end go
+    // (the only white space it allows), and the rest fills the field.
+    char kept[stateDocumentMaxNameInput + 1];
+    size_t end = copyFilteredName(utf8, length, kept, sizeof kept);
+    size_t begin = 0;
+    while (begin < end && kept[begin] == ' ')
+        ++begin;
+    while (end > begin && kept[end - 1] == ' ')
+        --end;
+    copyFilteredName(kept + begin, end - begin, field, sizeof field, NameField::unterminated);
+}
+
 bool isEmptyPatch(const metapatch_t& patch)
 {
     static const metapatch_t empty = [] {

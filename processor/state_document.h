@@ -71,6 +71,12 @@ enum class NameField
 size_t copyFilteredName(const char* utf8, size_t length, char* field, size_t fieldSize,
                         NameField kind = NameField::terminated);
 
+// A tuning slot's name as every way of filling a slot stores it: filtered as
+// above, without the spaces at either end, cut to the 16-byte field (a
+// character the cut would split is dropped whole), the rest NUL. Allocates
+// nothing and takes no lock.
+void storeTuningName(char (&field)[tuning_slot_name_size], const char* utf8, size_t length);
+
 // The wall-clock bookkeeping of a save: adds the seconds since the previous
 // save (lastSaveTimeMs, 0 before the first save, so the first save counts
 // from 1970) to state.internalClock and remembers nowMs.

@@ -82,17 +82,8 @@ juce::PopupMenu ppeSpecificTuningSubMenu(uint64_t slot, const ProcessorState& st
 
 void ppeStoreTuningName(char (&field)[tuning_slot_name_size], const juce::String& name)
 {
-    // The processor's filter first; of what it keeps, the spaces at either end
-    // go (the only white space it allows), and the rest fills the field.
     const char* utf8 = name.toRawUTF8();
-    char kept[stateDocumentMaxNameInput + 1];
-    size_t end = copyFilteredName(utf8, std::strlen(utf8), kept, sizeof kept);
-    size_t begin = 0;
-    while (begin < end && kept[begin] == ' ')
-        ++begin;
-    while (end > begin && kept[end - 1] == ' ')
-        --end;
-    copyFilteredName(kept + begin, end - begin, field, sizeof field, NameField::unterminated);
+    storeTuningName(field, utf8, std::strlen(utf8));
 }
 
 std::unique_ptr<PPEAlertWindow> ppeCreateReferenceFrequencyDialog(juce::Component* editor)
@@ -169,12 +160,17 @@ void ppeImportTuningFiles(uint64_t slot, const juce::Array<juce::File>& files, P
     juce::MemoryBlock scl, kbm;
     if (!read(selection.scl, scl) || !read(selection.kbm, kbm))
         return;
-    auto text = [](const juce::MemoryBlock& data)
-    { return juce::String::createStringFromData(data.getData(), int(data.getSize())).toStdString(); };
+    auto text = [](const juce::MemoryBlock& data) { return tuning_file_text(data.getData(), data.getSize()); };
     const auto result = tuning_import_scala(text(scl), text(kbm));
     if (!result.ok)
     {
-        actions.showImportFailure(result.error);
+        // The first line says which file failed; then where and why.
+        juce::String message = result.error;
+        if (result.refused != ScalaFile::none)
+            message = ppeFileErrorText(message, files[result.refused == ScalaFile::scale ? selection.scl : selection.kbm]);
+        if (!result.detail.empty())
+            message << "\n" << juce::String::fromUTF8(result.detail.data(), int(result.detail.size()));
+        actions.showImportFailure(message);
         return;
     }
     juce::String name;

@@ -223,6 +223,8 @@ TEST(TuningImport, FileCombinationsAndTheirResults)
     const auto kbm2 = tmp.write("other.KBM", "");
     const auto text = tmp.write("notes.txt", "hello");
     const auto broken = tmp.write("broken.syx", "not a dump");
+    const auto badScale = tmp.write("bad.scl", "bad\n 3\n 9/8\n 5/4x\n 2/1\n");
+    const auto badMap = tmp.write("bad.kbm", "12\n0\n127\n60\n69\n440.0\n12\n0\n\n2\n");
 
     juce::MemoryBlock dump;
     dump.setSize(mts_bulk_dump_size, true);
@@ -259,6 +261,9 @@ TEST(TuningImport, FileCombinationsAndTheirResults)
         {{tmp.dir}, "No valid tuning data found in the given files."},
         {{fifo}, about("Unable to read the file.", fifo)},
         {{huge}, about("The file is not a valid tuning file.", huge)},
+        // A refused Scala file: which kind, the file, then the line and the reason.
+        {{badScale}, about("Unable to parse the SCL file.", badScale) + "\nline 4: invalid ratio \"5/4x\""},
+        {{scl, badMap}, about("Unable to parse the KBM file.", badMap) + "\nline 9: a blank line stands among the map entries"},
     };
     for (const auto& c : cases)
     {
@@ -286,4 +291,14 @@ TEST(TuningImport, FileCombinationsAndTheirResults)
     const auto& table = actions.set[1].descriptor.table;
     EXPECT_NEAR(tuning_key_pitch(table, 61) - tuning_key_pitch(table, 60), 12 * std::log2(1.25), 1e-3);
     EXPECT_TRUE(actions.failures.isEmpty());
+
+    // A NUL inside a comment is part of the comment, as the reader reads it.
+    const auto nul = tmp.dir.getChildFile("nul.scl");
+    const char withNul[] = "! a\0b\nFifths\n 1\n 3/2\n";
+    nul.replaceWithData(withNul, sizeof withNul - 1);
+    ppeImportTuningFiles(3, {nul}, actions);
+    EXPECT_TRUE(actions.failures.isEmpty()) << actions.failures.joinIntoString("|");
+    ASSERT_EQ(actions.set.size(), 3u);
+    EXPECT_EQ(actions.set[2].name, "nul");
+    EXPECT_NEAR(tuning_key_pitch(actions.set[2].descriptor.table, 61) - 60.0, 12 * std::log2(1.5), 1e-3);
 }

@@ -219,14 +219,55 @@ TEST_F(Processor, ModeReportsAndHostProgramSelection)
     EXPECT_EQ(processor->getProgramName(3), "  Fresh Name Tha");
 }
 
+// Whatever state the processor accepts, from the host or by MIDI, reloads to
+// itself: a second instance given its saved state holds the same state.
 TEST_F(Processor, StateRoundTripsIntoASecondInstance)
 {
     processor->changeProgramName(7, "Kept");
+    // Bulk dumps name their tunings with any 7-bit bytes: control characters,
+    // '<', spaces, a NUL, none at all in a full field. Slots 4 to 7 get
+    // random names, as random MIDI traffic would give them.
+    prepare(48000.0, 48);
+    std::mt19937 rng(44);
+    std::vector<std::pair<int, juce::MidiMessage>> dumps;
+    const std::string names[4] = {std::string("A\x01" "B\x0A" "C"), "<Well> & \"Co\"", "  Spaced  ", "ABCDEFGHIJKLMNOP"};
+    for (int slot = 0; slot < tuning_slot_count; ++slot)
+    {
+        std::vector<uint8_t> dump = {0xF0, 0x7E, 0x7F, 0x08, 0x01, uint8_t(slot)};
+        for (size_t i = 0; i < tuning_slot_name_size; ++i)
+            dump.push_back(slot < 4 ? uint8_t(i < names[slot].size() ? names[slot][i] : 0) : uint8_t(rng() % 128));
+        for (int k = 0; k < 128; ++k)
+            dump.insert(dump.end(), {uint8_t(k == 60 ? 61 : k), 0, uint8_t(slot)});
+        dump.insert(dump.end(), {0, 0xF7});
+        dumps.push_back({100 + 48 * slot, juce::MidiMessage(dump.data(), int(dump.size()))});
+    }
+    play(4800, 48, dumps);
+    auto nameOf = [](const PelkoProcessor& p, int slot) {
+        const char* name = p.state.tunings[slot].name;
+        return std::string(name, tuning_slot_name_length(name));
+    };
+    EXPECT_EQ(nameOf(*processor, 0), "ABC");
+    EXPECT_EQ(nameOf(*processor, 1), "Well & \"Co\"");
+    EXPECT_EQ(nameOf(*processor, 2), "Spaced");
+    EXPECT_EQ(nameOf(*processor, 3), "ABCDEFGHIJKLMNOP");
+
     juce::MemoryBlock saved;
     processor->getStateInformation(saved);
     auto second = std::make_unique<PelkoProcessor>();
     second->setStateInformation(saved.getData(), int(saved.getSize()));
     EXPECT_EQ(second->getProgramName(7), "Kept");
+    for (int slot = 0; slot < tuning_slot_count; ++slot)
+    {
+        EXPECT_EQ(std::memcmp(processor->state.tunings[slot].name, second->state.tunings[slot].name,
+                              tuning_slot_name_size),
+                  0)
+            << slot << ": " << nameOf(*processor, slot) << " reloads as " << nameOf(*second, slot);
+        EXPECT_EQ(std::memcmp(&processor->state.tunings[slot].table, &second->state.tunings[slot].table,
+                              sizeof(KeyTuningTable)),
+                  0)
+            << slot;
+        EXPECT_EQ(second->state.tunings[slot].table.fraction[3], slot) << slot;
+    }
 
     // A rejected document changes nothing.
     const char junk[] = "not a state";
