@@ -238,8 +238,8 @@ Scale parseSCLData(const std::string& text)
         if (!is_blank(line))
             scale.tones.push_back(parse_tone(line, number));
     if (long(scale.tones.size()) != count)
-        throw TuningError("the count is " + std::to_string(count) + " tones, the file lists " +
-                              std::to_string(scale.tones.size()),
+        throw TuningError("the tone count is " + std::to_string(count) + " but the file lists only " +
+                              std::to_string(scale.tones.size()) + " tones",
                           count_line);
     return scale;
 }

@@ -341,7 +341,7 @@ TEST(ScalaImportTest, MalformedFilesAreRefusedWithWhereAndWhy)
         {"only a description\n", 0, "the file ends before its tone count"},
         {breaks.c_str(), 2, "missing tone count"},
         {"d\ntwelve\n100.0\n", 2, "invalid tone count \"twelve\""},
-        {"d\n3\n100.0\n200.0\n", 2, "the count is 3 tones, the file lists 2"},
+        {"d\n3\n100.0\n200.0\n", 2, "the tone count is 3 but the file lists only 2 tones"},
         {"d\n100000000\n100.0\n", 2, "the tone count must be from 0 to 4096"},
         {"d\n-1\n", 2, "the tone count must be from 0 to 4096"},
         {"d\n2\n3/0\n2/1\n", 3, "the ratio \"3/0\" is not above zero"},
