@@ -17,7 +17,9 @@ std::string located(const std::string& reason, int line)
 } // namespace
 
 TuningError::TuningError(const std::string& reason, int line)
-    : std::runtime_error(located(reason, line)), reason_(reason), line_(line)
+    : std::runtime_error(located(reason, line)),
+      reason_(reason),
+      line_(line)
 {
 }
 
@@ -37,7 +39,8 @@ constexpr double max_abs_cents = 1.0e6;
 class ContentLines
 {
 public:
-    explicit ContentLines(std::string_view text) : text_(text)
+    explicit ContentLines(std::string_view text)
+        : text_(text)
     {
         if (text_.substr(0, 3) == "\xEF\xBB\xBF")
             at_ = 3;
@@ -194,7 +197,8 @@ Tone parse_tone(std::string_view line, int number)
             den = text.substr(den_start, end - den_start);
         }
         check_end(end, "ratio");
-        if (num.find_first_not_of('0') == std::string_view::npos || den.find_first_not_of('0') == std::string_view::npos)
+        if (num.find_first_not_of('0') == std::string_view::npos ||
+            den.find_first_not_of('0') == std::string_view::npos)
             throw TuningError("the ratio " + quoted(line) + " is not above zero", number);
         // Up to 300 digits each, both numbers and their quotient are finite
         // doubles; longer ones (a ratio of large powers written out) are

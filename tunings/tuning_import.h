@@ -45,11 +45,11 @@ struct ScalaImportResult
     bool usedScale = false;
     bool usedMapping = false;
     KeyTuningTable table {};
-    std::string error;           // one line: which kind of file was refused, or why the pair was
+    std::string error; // one line: which kind of file was refused, or why the pair was
     ScalaFile refused = ScalaFile::none;
-    int line = 0;                // the refused file's line (from 1), 0 when the reason is about the whole file
-    std::string reason;          // what is wrong there ("invalid ratio "5/4x"")
-    std::string detail;          // the line and the reason, as a message shows them ("line 4: invalid ratio "5/4x"")
+    int line = 0;       // the refused file's line (from 1), 0 when the reason is about the whole file
+    std::string reason; // what is wrong there ("invalid ratio "5/4x"")
+    std::string detail; // the line and the reason, as a message shows them ("line 4: invalid ratio "5/4x"")
 };
 
 // An empty text counts as a file not read. Keys are held to pitches 1..127.

@@ -167,7 +167,8 @@ void ppeImportTuningFiles(uint64_t slot, const juce::Array<juce::File>& files, P
         // The first line says which file failed; then where and why.
         juce::String message = result.error;
         if (result.refused != ScalaFile::none)
-            message = ppeFileErrorText(message, files[result.refused == ScalaFile::scale ? selection.scl : selection.kbm]);
+            message =
+                ppeFileErrorText(message, files[result.refused == ScalaFile::scale ? selection.scl : selection.kbm]);
         if (!result.detail.empty())
             message << "\n" << juce::String::fromUTF8(result.detail.data(), int(result.detail.size()));
         actions.showImportFailure(message);

@@ -364,7 +364,8 @@ TEST(ScalaImportTest, MalformedFilesAreRefusedWithWhereAndWhy)
     for (const RefusedFile& f : bad_scales)
     {
         SCOPED_TRACE(std::string(f.text).substr(0, 60));
-        expect_refused(tuning_import_scala(f.text, ""), "Unable to parse the SCL file.", ScalaFile::scale, f.line, f.reason);
+        expect_refused(tuning_import_scala(f.text, ""), "Unable to parse the SCL file.", ScalaFile::scale, f.line,
+                       f.reason);
     }
     const RefusedFile bad_maps[] = {
         {"12\n0\n127\n60\n69\n", 0, "the file ends before its reference frequency"},
@@ -381,8 +382,8 @@ TEST(ScalaImportTest, MalformedFilesAreRefusedWithWhereAndWhy)
     for (const RefusedFile& f : bad_maps)
     {
         SCOPED_TRACE(f.text);
-        expect_refused(tuning_import_scala(pythagorean_scl, f.text), "Unable to parse the KBM file.", ScalaFile::mapping,
-                       f.line, f.reason);
+        expect_refused(tuning_import_scala(pythagorean_scl, f.text), "Unable to parse the KBM file.",
+                       ScalaFile::mapping, f.line, f.reason);
     }
     const ScalaImportResult none = tuning_import_scala("", "");
     EXPECT_EQ(none.error, "No valid Scala tuning data found in the given files.");
@@ -411,7 +412,8 @@ TEST(ScalaImportTest, BlankAndCommentLinesCostNoMemory)
         for (size_t i = 0; i < blanks; ++i)
             text += i % 2 ? "\n" : "!\r\n";
         text += "9/8\n5/4\n2/1\n" + std::string(blanks, '\n');
-        std::string kbm = "! map\n" + std::string(blanks, '\n') + "0\n0\n127\n60\n69\n440.0\n0\n" + std::string(blanks, '\n');
+        std::string kbm =
+            "! map\n" + std::string(blanks, '\n') + "0\n0\n127\n60\n69\n440.0\n0\n" + std::string(blanks, '\n');
         alloc_counter::Scope scope;
         const ScalaImportResult r = tuning_import_scala(text, kbm);
         EXPECT_TRUE(r.ok) << r.error << " " << r.detail;

@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(r.line <= line_count(r.refused == ScalaFile::scale ? scl : kbm));
     check(r.detail == (r.line > 0 ? "line " + std::to_string(r.line) + ": " : std::string()) + r.reason);
     // The reason quotes at most a short, printable piece of the file.
-    check(r.reason.size() < 200 && std::all_of(r.reason.begin(), r.reason.end(), [](char c) { return c >= ' ' && c <= '~'; }));
+    check(r.reason.size() < 200 &&
+          std::all_of(r.reason.begin(), r.reason.end(), [](char c) { return c >= ' ' && c <= '~'; }));
     return 0;
 }

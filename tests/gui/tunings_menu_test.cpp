@@ -263,7 +263,8 @@ TEST(TuningImport, FileCombinationsAndTheirResults)
         {{huge}, about("The file is not a valid tuning file.", huge)},
         // A refused Scala file: which kind, the file, then the line and the reason.
         {{badScale}, about("Unable to parse the SCL file.", badScale) + "\nline 4: invalid ratio \"5/4x\""},
-        {{scl, badMap}, about("Unable to parse the KBM file.", badMap) + "\nline 9: a blank line stands among the map entries"},
+        {{scl, badMap},
+         about("Unable to parse the KBM file.", badMap) + "\nline 9: a blank line stands among the map entries"},
     };
     for (const auto& c : cases)
     {

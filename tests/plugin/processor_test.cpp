@@ -230,7 +230,7 @@ TEST_F(Processor, StateRoundTripsIntoASecondInstance)
     prepare(48000.0, 48);
     std::mt19937 rng(44);
     std::vector<std::pair<int, juce::MidiMessage>> dumps;
-    const std::string names[4] = {std::string("A\x01" "B\x0A" "C"), "<Well> & \"Co\"", "  Spaced  ", "ABCDEFGHIJKLMNOP"};
+    const std::string names[4] = {"A\001B\nC", "<Well> & \"Co\"", "  Spaced  ", "ABCDEFGHIJKLMNOP"};
     for (int slot = 0; slot < tuning_slot_count; ++slot)
     {
         std::vector<uint8_t> dump = {0xF0, 0x7E, 0x7F, 0x08, 0x01, uint8_t(slot)};
@@ -258,9 +258,9 @@ TEST_F(Processor, StateRoundTripsIntoASecondInstance)
     EXPECT_EQ(second->getProgramName(7), "Kept");
     for (int slot = 0; slot < tuning_slot_count; ++slot)
     {
-        EXPECT_EQ(std::memcmp(processor->state.tunings[slot].name, second->state.tunings[slot].name,
-                              tuning_slot_name_size),
-                  0)
+        EXPECT_EQ(
+            std::memcmp(processor->state.tunings[slot].name, second->state.tunings[slot].name, tuning_slot_name_size),
+            0)
             << slot << ": " << nameOf(*processor, slot) << " reloads as " << nameOf(*second, slot);
         EXPECT_EQ(std::memcmp(&processor->state.tunings[slot].table, &second->state.tunings[slot].table,
                               sizeof(KeyTuningTable)),
