@@ -251,6 +251,20 @@ uint8_t& volumeOf(metapatch_t& patch)
     return patch.body[metapatch_general_volume];
 }
 
+// Bank slot 6 at volume 20; the volume's host parameter, which mirrors what
+// plays.
+juce::AudioProcessorParameter* slotSixAtVolume20(PelkoProcessor& processor)
+{
+    const juce::SpinLock::ScopedLockType lock(processor.stateLock);
+    volumeOf(processor.state.bank[6]) = 20;
+    return processor.getParameters()[volumeRow];
+}
+
+long playedVolume(const juce::AudioProcessorParameter* volume)
+{
+    return std::lround(volume->getValue() * 127.0f);
+}
+
 } // namespace
 
 // A save on another thread only looks at what waits: the message thread
@@ -287,12 +301,11 @@ TEST_F(ProcessorThreads, ASaveOnAnotherThreadLeavesTheWaitingRecordsToTheMessage
 TEST_F(ProcessorThreads, BlocksAfterAProgramChangePlayItWhileItWaits)
 {
     prepare();
+    auto* volume = slotSixAtVolume20(*processor);
     {
         const juce::SpinLock::ScopedLockType lock(processor->stateLock);
         volumeOf(processor->state.currentPatch) = 100;
-        volumeOf(processor->state.bank[6]) = 20;
     }
-    auto* volume = processor->getParameters()[volumeRow];
     std::vector<long> played;
     onAudioThread([&] {
         block1({});
@@ -300,13 +313,13 @@ TEST_F(ProcessorThreads, BlocksAfterAProgramChangePlayItWhileItWaits)
         for (int b = 0; b < 3; ++b)
         {
             block1({});
-            played.push_back(std::lround(volume->getValue() * 127.0f));
+            played.push_back(playedVolume(volume));
         }
     });
     EXPECT_EQ(played, (std::vector<long> {20, 20, 20}));
     processor->applyHandedOverChanges();
     onAudioThread([&] { block1({}); });
-    EXPECT_EQ(std::lround(volume->getValue() * 127.0f), 20);
+    EXPECT_EQ(playedVolume(volume), 20);
     EXPECT_EQ(volumeOf(processor->state.currentPatch), 20);
 }
 
@@ -316,11 +329,7 @@ TEST_F(ProcessorThreads, BlocksAfterAProgramChangePlayItWhileItWaits)
 TEST_F(ProcessorThreads, HostWritesBeforeAProgramChangeStayOnThePatchTheyWereWrittenTo)
 {
     prepare();
-    {
-        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
-        volumeOf(processor->state.bank[6]) = 20;
-    }
-    auto* volume = processor->getParameters()[volumeRow];
+    auto* volume = slotSixAtVolume20(*processor);
     onAudioThread([&] {
         block1({});
         volume->setValue(0.5f); // byte 63, taken by the next block
@@ -342,11 +351,7 @@ TEST_F(ProcessorThreads, HostWritesBeforeAProgramChangeStayOnThePatchTheyWereWri
 TEST_F(ProcessorThreads, HostWritesForAReplacedPatchStayOffTheNewOne)
 {
     prepare();
-    {
-        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
-        volumeOf(processor->state.bank[6]) = 20;
-    }
-    auto* volume = processor->getParameters()[volumeRow];
+    auto* volume = slotSixAtVolume20(*processor);
     onAudioThread([&] {
         block1({});
         volume->setValue(0.5f); // byte 63, taken by the next block
@@ -354,12 +359,12 @@ TEST_F(ProcessorThreads, HostWritesForAReplacedPatchStayOffTheNewOne)
     });
     processor->setCurrentProgram(6);
     onAudioThread([&] { block1({}); });
-    EXPECT_EQ(std::lround(volume->getValue() * 127.0f), 20);
+    EXPECT_EQ(playedVolume(volume), 20);
     processor->applyHandedOverChanges();
     EXPECT_EQ(processor->state.bankIndex, 6u);
     EXPECT_EQ(volumeOf(processor->state.currentPatch), 20);
     onAudioThread([&] { block1({}); });
-    EXPECT_EQ(std::lround(volume->getValue() * 127.0f), 20);
+    EXPECT_EQ(playedVolume(volume), 20);
 }
 
 // The audio callback allocates nothing on its own thread in blocks that carry
