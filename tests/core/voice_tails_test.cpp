@@ -503,7 +503,7 @@ TEST(OwnAmplitudeStrings, RingOnWhileTheLevelFadesAfterANoteOff)
 // strikes them. Not the melodica, whose trigger restarts a reed that speaks
 // over tens of milliseconds (a fresh note's first 10 ms lie 40 dB under the
 // sounding reed's), so a new note's start is no strike to measure. Left out
-// until their own faults are mended, measured at key 72 after six seconds
+// until their own faults are mended, measured at key 72 after two (and six) seconds
 // of the first note: the strike, whose re-strike sounds 8 dB over a fresh
 // note (near the first note's strength), and the modal and string
 // resonators, whose re-strikes sound 6 and 4 dB under one.
@@ -553,7 +553,7 @@ TEST_P(OwnAmplitudeStrike, ARestrikeStartsAtItsOwnVelocity)
         if (c.before >= 0)
         {
             h.send({0x90, uint8_t(c.before), 127});
-            h.render(6000);
+            h.render(2000);
         }
         synth_random_seed(5);
         h.send({0x90, 72, 40});
