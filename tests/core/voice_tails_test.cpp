@@ -503,17 +503,18 @@ TEST(OwnAmplitudeStrings, RingOnWhileTheLevelFadesAfterANoteOff)
 // strikes them. Not the melodica, whose trigger restarts a reed that speaks
 // over tens of milliseconds (a fresh note's first 10 ms lie 40 dB under the
 // sounding reed's), so a new note's start is no strike to measure. Left out
-// until their own faults are mended, measured at key 72 after two (and six) seconds
-// of the first note: the strike, whose re-strike sounds 8 dB over a fresh
-// note (near the first note's strength), and the modal and string
-// resonators, whose re-strikes sound 6 and 4 dB under one.
+// until their own faults are mended, measured at key 72 two seconds into
+// the first note: the strike, whose re-strike's first 10 ms sound 3.6 dB
+// over a fresh note's (the 40 ms after them match), and the string
+// resonator, whose re-strike sounds 4.8 dB under a fresh note (11 dB after
+// 50 ms).
 std::vector<kind_t> struck_kinds()
 {
     std::vector<kind_t> kinds;
     for (const kind_t& k : own_amplitude_kinds())
     {
         if (k.number == synth_osc_kind_melodica || k.number == synth_osc_kind_strike ||
-            k.number == synth_osc_kind_modal_resonator || k.number == synth_osc_kind_string_resonator)
+            k.number == synth_osc_kind_string_resonator)
             continue;
         const metapatch_module_t* m = metapatch_module_of_kind(metapatch_section_osc, k.number);
         for (uint64_t i = 0; m != nullptr && i < m->param_count; ++i)
@@ -549,7 +550,7 @@ TEST_P(OwnAmplitudeStrike, ARestrikeStartsAtItsOwnVelocity)
         synth_random_seed(3);
         EngineHarness h(c.mode, c.polyphony);
         h.patch = oscillator_patch(k.number);
-        h.render(40);
+        h.prepare_for_playing(); // a fresh voice sounds whole from its note-on
         if (c.before >= 0)
         {
             h.send({0x90, uint8_t(c.before), 127});
