@@ -33,14 +33,10 @@ void synth_voice_release_modules(synth_voice_t* voice);
 // Resets a voice to its start state and destroys its modules.
 void synth_voice_reset(synth_voice_t* voice);
 
-// Creates a voice's modules from a body, resolving replicants.
-void synth_voice_rebuild_modules(synth_voice_t* voice, const uint8_t* body);
-
 // A voice's rebuild in steps, so the engine can spread a patch change over
 // several blocks: step 0 resets the voice (synth_voice_reset), then one step
 // per module slot (oscillators, effects, modulators, in slot order) creates
-// that slot's module from the body. Running every step in order equals a
-// reset followed by synth_voice_rebuild_modules.
+// that slot's module from the body, resolving replicants.
 constexpr int synth_voice_rebuild_steps = 1 + synth_osc_slots + synth_fx_slots + synth_mod_slots;
 void synth_voice_rebuild_step(synth_voice_t* voice, const uint8_t* body, int step);
 

@@ -155,8 +155,8 @@ struct PelkoProcessor::AudioCopy
 // The message thread reads it holding the state lock, so a save on another
 // thread may look at the waiting records too. 64 KiB hold 159 bulk dumps or
 // 6,553 program changes: far more than one timer period carries. Records
-// beyond it are dropped (and counted); those made before a state load are
-// discarded with the load's generation.
+// beyond it are dropped; those made before a state load are discarded with
+// the load's generation.
 struct PelkoProcessor::Handover
 {
     enum Kind : uint8_t
@@ -203,7 +203,6 @@ struct PelkoProcessor::Handover
     uint8_t bytes[capacity] {};
     std::atomic<uint64_t> head {0}; // written by the audio thread
     std::atomic<uint64_t> tail {0}; // written by the message thread
-    uint64_t dropped = 0;
     // Each row's newest host write the audio thread took (a newer one
     // replaces it), or -1: automation needs no room in the ring. They move
     // into the ring before a program change, to keep their order with it.
@@ -489,17 +488,14 @@ void PelkoProcessor::notifyRows(uint64_t rows)
             notifyParameterListener(row);
 }
 
-// Audio thread: a record for the message thread; dropped (and counted) when
-// the ring is full.
+// Audio thread: a record for the message thread; dropped when the ring is
+// full.
 void PelkoProcessor::handOver(uint8_t kind, const uint8_t* payload, size_t size, int64_t epochOfWrite)
 {
     Handover& h = *handover;
     const uint64_t at = h.head.load(std::memory_order_relaxed);
     if (at + Handover::headerSize + size - h.tail.load(std::memory_order_acquire) > Handover::capacity)
-    {
-        ++h.dropped;
         return;
-    }
     uint8_t header[Handover::headerSize] = {kind};
     const uint32_t generation = stateGeneration.load();
     const uint32_t epoch = epochOfWrite >= 0 ? uint32_t(epochOfWrite) : patchEpoch.load();

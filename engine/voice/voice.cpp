@@ -97,13 +97,6 @@ void build_slot(synth_voice_t* v, const uint8_t* body, RebuildSlot s)
 
 } // namespace
 
-void synth_voice_rebuild_modules(synth_voice_t* v, const uint8_t* body)
-{
-    synth_voice_release_modules(v);
-    for (int step = 1; step < synth_voice_rebuild_steps; ++step)
-        build_slot(v, body, rebuild_slot(step));
-}
-
 void synth_voice_rebuild_step(synth_voice_t* v, const uint8_t* body, int step)
 {
     if (step == 0)

@@ -140,6 +140,34 @@ TEST(Chorus, AnInfiniteInputAtTheShortestDelayComesBackBounded)
     EXPECT_GT(*std::max_element(ring, ring_end), 1.0f);
 }
 
+// A new chorus glides its delay up from 0, sample by sample, reading back
+// what the block has just written: each write is bounded as it is made. An
+// infinite input in its first block comes back bounded, at every time and
+// feedback, and never leaves the loop infinite or NaN.
+TEST(Chorus, AnInfiniteInputInTheFirstBlockComesBackBounded)
+{
+    for (int time : {0, 64, 127})
+        for (int feedback : {0, 127})
+            for (float inf : {INFINITY, -INFINITY})
+            {
+                FxRig fx(kind_chorus, FxBytes::zero, {{2, 127}, {3, 127}, {4, time}, {5, feedback}, {6, 0}, {7, 0}});
+                const auto* c = fx.as<synth_dsp_fx_chorus>();
+                auto infinite = [](int b, int i) { return b == 0 && (i == 0 || i == 7 || i == 30); };
+                for (int b = 0; b < 200; ++b)
+                {
+                    for (int i = 0; i < synth_block_size; ++i)
+                        fx.main[i] = infinite(b, i) ? inf : 0.5f;
+                    fx.process();
+                    for (int i = 0; i < synth_block_size; ++i)
+                        ASSERT_TRUE(infinite(b, i) || std::isfinite(fx.main[i]))
+                            << "time " << time << " feedback " << feedback << " block " << b << " sample " << i;
+                }
+                const float *ring = c->ring, *ring_end = c->ring + c->ring_length;
+                EXPECT_TRUE(std::all_of(ring, ring_end, [](float v) { return std::fabs(v) <= 2.0f; }))
+                    << "time " << time << " feedback " << feedback;
+            }
+}
+
 TEST(Phaser, FeedbackFollowsItsSquaredCurveToTheTop)
 {
     // Six all-passes are lossless, so a small impulse through the loop gives

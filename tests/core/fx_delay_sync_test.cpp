@@ -189,3 +189,91 @@ TEST(DelayLoops, AnInfiniteInputAtTheShortestDelayComesBackBounded)
     EXPECT_LE(peak, 2.0f);
     EXPECT_GT(peak, 1.0f);
 }
+
+namespace {
+
+// The ping-pong core stepped sample by sample, each read and write in turn
+// and each write bounded as it is made, as its structure reads: the core
+// runs a block at a time and bounds the block's writes afterwards.
+struct PingPongReference
+{
+    std::vector<float> line_l = std::vector<float>(synth_dsp_delay_line_length),
+                       line_r = std::vector<float>(synth_dsp_delay_line_length);
+    float delay = 0.0f, gain = 0.0f, dl = 0.0f, dr = 0.0f;
+    int w = 0;
+    bool first = true;
+
+    void process(float* l, float* r, float time, float feedback, float damping)
+    {
+        constexpr int length = synth_dsp_delay_line_length;
+        const float target_delay = std::clamp(time * float(length), synth_dsp_delay_line_min_delay, float(length));
+        if (first)
+        {
+            first = false;
+            delay = target_delay;
+            gain = feedback;
+        }
+        for (int k = 0; k < synth_block_size; ++k)
+        {
+            delay = synth_dsp_glide(delay, target_delay, synth_dsp_delay_time_glide);
+            gain = synth_dsp_glide(gain, feedback * feedback, synth_dsp_fx_glide_sample);
+            const float sl = synth_dsp_ring_read(line_l.data(), length, float(w), delay);
+            const float sr = synth_dsp_ring_read(line_r.data(), length, float(w), delay);
+            dl = (dl - sl) * damping + sl;
+            dr = (dr - sr) * damping + sr;
+            line_l[size_t(w)] = synth_loop_bound(dr * gain + l[k]);
+            line_r[size_t(w)] = synth_loop_bound(dl * gain + r[k]);
+            l[k] = dl;
+            r[k] = dr;
+            w = (w + 1) % length;
+        }
+    }
+};
+
+} // namespace
+
+// At delays from one block to two, where the bound after the block makes the
+// block's last sample again, the core plays what the sample-by-sample order
+// plays: loud, different inputs on the two sides push both lines over the
+// knee, and each side's remade sample feeds the other line.
+TEST(PingPong, BlockPathMatchesSampleOrderOverTheKnee)
+{
+    for (int delay : {48, 49, 56, 64, 71, 80, 88, 95})
+        for (float damping : {0.0f, 0.6f})
+        {
+            SCOPED_TRACE(testing::Message() << "delay " << delay << ", damping " << damping);
+            std::vector<float> memory(synth_dsp_pingpong_bytes / sizeof(float));
+            synth_dsp_pingpong_core_t core {};
+            synth_dsp_pingpong_attach(&core, memory.data());
+            PingPongReference reference;
+            const float time = float(delay) / float(synth_dsp_delay_line_length);
+            int remade = 0;
+            for (int b = 0; b < 200; ++b)
+            {
+                float l[block], r[block], ref_l[block], ref_r[block];
+                for (int i = 0; i < block; ++i)
+                {
+                    const size_t n = size_t(b * block + i);
+                    l[i] = ref_l[i] = 0.9f * FxRig::noise(n);
+                    r[i] = ref_r[i] = -0.7f * FxRig::noise(n + 100000);
+                }
+                synth_dsp_pingpong_process(&core, l, r, time, 1.0f, damping);
+                reference.process(ref_l, ref_r, time, 1.0f, damping);
+                for (int i = 0; i < block; ++i)
+                {
+                    ASSERT_EQ(l[i], ref_l[i]) << "left, block " << b << " sample " << i;
+                    ASSERT_EQ(r[i], ref_r[i]) << "right, block " << b << " sample " << i;
+                }
+                bool over = false;
+                for (int i = 1; i <= block; ++i)
+                {
+                    const size_t at = size_t((reference.w - i + synth_dsp_delay_line_length) % synth_dsp_delay_line_length);
+                    over = over || std::fabs(reference.line_l[at]) > 1.0f || std::fabs(reference.line_r[at]) > 1.0f;
+                }
+                remade += over;
+            }
+            EXPECT_TRUE(std::equal(reference.line_l.begin(), reference.line_l.end(), core.line_l));
+            EXPECT_TRUE(std::equal(reference.line_r.begin(), reference.line_r.end(), core.line_r));
+            EXPECT_GT(remade, 20) << "the lines must run over the knee";
+        }
+}

@@ -84,9 +84,10 @@ TEST(Resonators, RingAtTheTunedPitchAndItsMultiples)
             FxRig r = resonator(kind, note);
             const std::vector<float> y = r.run(2 * 48000, burst_now(r));
             const double f0 = signal_measure::note_hz(note);
-            // The string loop's damping filter and DC blocker pull its tuning a few cents.
-            const double tolerance = kind == string_kind ? 10.0 : 3.0;
-            EXPECT_LT(std::fabs(signal_measure::cents(signal_measure::strongest_near(y, 4800, f0), f0)), tolerance) << kind << " " << note;
+            // On the pitch within the search's one-cent steps: the string's loop
+            // takes what its filters delay the note by off its length.
+            EXPECT_LT(std::fabs(signal_measure::cents(signal_measure::strongest_near(y, 4800, f0), f0)), 1.5)
+                << kind << " " << note;
             for (int k = 1; k <= 3; ++k)
                 EXPECT_GT(signal_measure::amplitude(y, 4800, k * f0), 3.0 * signal_measure::amplitude(y, 4800, (k + 0.5) * f0))
                     << kind << " " << note << " harmonic " << k;
@@ -136,6 +137,36 @@ TEST(Resonators, LoudInputStaysInsideTheSoftClip)
             ASSERT_LE(std::fabs(v), 1.0f);
         }
         EXPECT_GT(signal_measure::rms(y, 48000), 0.1);
+    }
+}
+
+// A new note on the modal resonator takes its pitch at once, from wherever
+// the last note stood: the first blocks after a note-on at another pitch are
+// those of a resonator that stood at the new pitch all along. (A pitch that
+// a mapping moves block by block glides instead.)
+TEST(Resonators, AModalNoteTakesItsPitchAtOnce)
+{
+    for (float from : {45.0f, 57.5f, 76.0f})
+    {
+        SCOPED_TRACE(testing::Message() << "from note " << from);
+        FxRig moved = resonator(modal_kind, from), stayed = resonator(modal_kind, 60.0f);
+        for (FxRig* r : {&moved, &stayed})
+        {
+            r->run(9600, nullptr);
+            std::fill(std::begin(r->pitch_sources), std::end(r->pitch_sources), 60.0f);
+            r->trigger_flags[1] = 1;
+            r->block(burst(r->samples));
+            r->trigger_flags[1] = 0;
+        }
+        const auto excitation = burst(moved.samples - synth_block_size);
+        for (int b = 0; b < 20; ++b)
+        {
+            for (int i = 0; i < synth_block_size; ++i)
+                ASSERT_EQ(moved.main[i], stayed.main[i]) << "block " << b << " sample " << i;
+            moved.block(excitation);
+            stayed.block(excitation);
+        }
+        EXPECT_GT(signal_measure::rms(std::vector<float>(moved.main, moved.main + synth_block_size)), 1e-4);
     }
 }
 

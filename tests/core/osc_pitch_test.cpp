@@ -270,3 +270,51 @@ TEST(OscPitch, StringResonatorEffectPlaysItsPitch)
             EXPECT_NEAR(fundamental_cents(y, 4800, 32768, signal_measure::note_hz(key)), 0.0, 3.0) << "key " << key << bytes;
         }
 }
+
+// One flute, as a voice in Mono reuses it: a note, another note an octave
+// up, a bend and a note back down each sound their own pitch, not the loop
+// the note before it found.
+TEST(OscPitch, AReusedFluteTakesEachNewNotesPitch)
+{
+    synth_random_seed(72);
+    DefaultRig r(synth_osc_kind_vemla_flut, 72.0f, {});
+    const struct
+    {
+        float key;
+        bool note_on; // or a bend
+    } steps[] = {{72.0f, true}, {84.0f, true}, {86.0f, false}, {84.5f, false}, {78.0f, true}, {90.0f, true}};
+    for (const auto& step : steps)
+    {
+        r.set_note(step.key);
+        std::vector<float> y;
+        r.trigger_flags[1] = step.note_on ? 1 : 0;
+        r.block(y);
+        r.trigger_flags[1] = 0;
+        const size_t skip = 4800, n = 32768;
+        while (y.size() < skip + n)
+            r.block(y);
+        EXPECT_NEAR(fundamental_cents(y, skip, n, signal_measure::note_hz(step.key)), 0.0, 3.0)
+            << (step.note_on ? "note " : "bent to ") << step.key;
+    }
+}
+
+// The string's pitch jitter wanders about its centre, so it leaves the mean
+// pitch alone: at full structure, where it is widest, the string kinds hold
+// their pitch on average.
+TEST(OscPitch, StringsAtFullStructureHoldTheirMeanPitch)
+{
+    for (int key = 36; key <= 96; key += 6)
+    {
+        synth_random_seed(uint64_t(key));
+        DefaultRig osc(synth_osc_kind_string_resonator, float(key), {{4, 127}});
+        std::vector<float> y;
+        while (y.size() < 960 + 8192)
+            osc.block(y);
+        const double osc_cents = fundamental_cents(y, 960, 8192, signal_measure::note_hz(key));
+        FxRig fx(synth_fx_kind_string_resonator, FxBytes::defaults, {{3, 127}, {4, 127}}, float(key));
+        const std::vector<float> z = fx.run(4800 + 32768 + 48, [](size_t n) { return n == 0 ? 1.0f : 0.0f; });
+        const double fx_cents = fundamental_cents(z, 4800, 32768, signal_measure::note_hz(key));
+        EXPECT_NEAR(osc_cents, 0.0, 4.0) << "oscillator, key " << key;
+        EXPECT_NEAR(fx_cents, 0.0, 4.0) << "effect, key " << key;
+    }
+}

@@ -2,6 +2,7 @@
 #include "engine/osc/osc_resonators.h"
 #include "engine/random.h"
 #include "alloc_counter.h"
+#include "macro_rig.h"
 #include "osc_rig.h"
 #include "signal_measure.h"
 
@@ -47,28 +48,25 @@ TEST(OscResonators, ApplyTheirOwnLevel)
     EXPECT_TRUE(modal_resonator(60)->osc->shapes_own_amplitude());
 }
 
+// Both kinds sit on the played pitch, the string at a damping that rings
+// down fast and the modal bank with harmonic partials (structure 32), within
+// a cent over notes 36..96. Measured by the phase of the fundamental: an
+// autocorrelation reads a tone that decays this fast some cents flat.
 TEST(OscResonators, RingAtThePlayedPitch)
 {
-    // The modal bank with harmonic partials (structure 32) sits on the pitch.
-    // The string follows its core, whose loop filter compensation leaves high
-    // strings a little sharp: in tune up to the middle, the spread printed.
-    double worst_string = 0.0, worst_modal = 0.0;
     for (int note = 36; note <= 96; note += 6)
     {
+        const double hz = note_hz(note);
         auto s = string_resonator(float(note), 0, 127, 20);
         const std::vector<float> y = s->render(300);
-        const double e = cents(fundamental_near(y, 4800, note_hz(note)), note_hz(note));
-        EXPECT_LT(std::fabs(e), note <= 72 ? 15.0 : 40.0) << "string note " << note << ": " << e << " cents";
-        worst_string = std::fmax(worst_string, std::fabs(e));
+        const double e = cents(signal_measure::component_frequency(y, hz, 4800, 4096, 4096), hz);
+        EXPECT_LT(std::fabs(e), 1.0) << "string note " << note << ": " << e << " cents";
 
         auto m = modal_resonator(float(note), 32, 40);
         const std::vector<float> z = m->render(300);
-        const double em = cents(fundamental_near(z, 4800, note_hz(note)), note_hz(note));
-        EXPECT_LT(std::fabs(em), 2.0) << "modal note " << note << ": " << em << " cents";
-        worst_modal = std::fmax(worst_modal, std::fabs(em));
+        const double em = cents(signal_measure::component_frequency(z, hz, 4800, 4096, 4096), hz);
+        EXPECT_LT(std::fabs(em), 1.0) << "modal note " << note << ": " << em << " cents";
     }
-    std::printf("resonator pitch spread over notes 36..96: string %.1f cents, modal %.2f cents\n", worst_string,
-                worst_modal);
 }
 
 TEST(OscResonators, TailsDecayWithoutTriggers)
@@ -92,6 +90,33 @@ TEST(OscResonators, TailsDecayWithoutTriggers)
     quiet->level = 0.0f;
     quiet->trigger_flags[1] = 1;
     EXPECT_EQ(peak(quiet->render(50)), 0.0);
+}
+
+// A voice runs its oscillators before its first note, its gate closed.
+// Strings never struck are left alone then (the hand that damps them at a
+// note's end has nothing to damp, and damping them would move the loop's
+// tuning): the first strike after those blocks sounds as it does after as
+// many blocks with the gate open and nothing struck.
+TEST(OscResonators, IdleBlocksBeforeTheFirstStrikeDampNothing)
+{
+    for (uint8_t damping : {0, 64, 127})
+        for (int key : {36, 60, 84})
+        {
+            auto strike_after = [&](bool gate_open) {
+                MacroRig r(synth_osc_kind_string_resonator, float(key), {0, 127, damping, 64, 1, 1});
+                r.ctx.level = 0.0f;
+                r.ctx.gate = gate_open;
+                r.render(200);
+                synth_random_seed(7);
+                r.ctx.level = 0.6f;
+                r.ctx.gate = 1;
+                r.ctx.onset = 1;
+                return r.render(400);
+            };
+            const std::vector<float> idle = strike_after(false), open = strike_after(true);
+            EXPECT_GT(signal_measure::rms(open), 1e-3) << "damping " << int(damping) << ", key " << key;
+            EXPECT_EQ(idle, open) << "damping " << int(damping) << ", key " << key;
+        }
 }
 
 TEST(OscResonators, VoicesRingOnTogether)

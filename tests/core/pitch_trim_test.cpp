@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,4 +91,72 @@ TEST(PitchTrim, FollowsANoteThatDriftsAfterItsFirstSteadyWindows)
     trim.aim(period);
     EXPECT_NEAR(trimmed_cents(trim, 0.0, {3000.0f}, 0.1), 0.0, 0.01);
     EXPECT_NEAR(trimmed_cents(trim, -6.0, {3000.0f}), 0.0, 1.1);
+}
+
+// A leap of more than a semitone, up or down, is another note: its trim
+// starts afresh. Anything less is a bend, which keeps what was learnt.
+TEST(PitchTrim, ForgetsOnALeapOfMoreThanASemitoneOnly)
+{
+    for (double semitones : {0.5, 0.9, 1.1, 1.5})
+        for (double direction : {1.0, -1.0})
+        {
+            synth_osc_pitch_trim_t trim;
+            trim.aim(period);
+            EXPECT_NEAR(trimmed_cents(trim, 10.0, {3000.0f}), 0.0, 1.1);
+            const float learnt = trim.share();
+            ASSERT_GT(learnt, 0.004f);
+            trim.aim(period * float(std::exp2(direction * semitones / 12.0)));
+            if (semitones < 1.0)
+                EXPECT_EQ(trim.share(), learnt) << direction * semitones << " semitones";
+            else
+                EXPECT_EQ(trim.share(), 0.0f) << direction * semitones << " semitones";
+        }
+}
+
+namespace {
+
+// A note heard by the trim whose partials need not be whole multiples of
+// its fundamental: {amplitude, cents off harmonic h} each. Returns where the
+// trim leaves each partial against its harmonic of the key, in cents.
+std::vector<double> trimmed_partials(double cents, std::initializer_list<std::pair<float, double>> partials)
+{
+    synth_osc_pitch_trim_t trim;
+    trim.aim(period);
+    std::vector<double> phases(partials.size());
+    for (int i = 0; i < 48000; ++i)
+    {
+        const double f = std::exp2(cents / 1200.0) / period / (1.0 + double(trim.share()));
+        float x = 0.0f;
+        size_t h = 0;
+        for (const auto& [amplitude, off] : partials)
+        {
+            double& phase = phases[h++];
+            phase += double(h) * f * std::exp2(off / 1200.0);
+            phase -= std::floor(phase);
+            x += amplitude * float(std::sin(6.283185307179586 * phase));
+        }
+        if (trim.listening())
+            trim.hear(x, 100.0f);
+    }
+    std::vector<double> left;
+    for (const auto& partial : partials)
+        left.push_back(cents + partial.second - 1200.0 * std::log2(1.0 + double(trim.share())));
+    return left;
+}
+
+} // namespace
+
+// The harmonic the trim follows: the fundamental unless the second or third
+// harmonic is ten times stronger than the one chosen before it. Telling them
+// apart needs partials a little off their harmonics, as a stiff or bowed
+// string's are.
+TEST(PitchTrim, FollowsTheFundamentalUnlessAHarmonicIsTenTimesStronger)
+{
+    // Only twice as strong: the fundamental.
+    EXPECT_NEAR(trimmed_partials(8.0, {{1000.0f, 0.0}, {2000.0f, 6.0}})[0], 0.0, 1.1);
+    // The second far stronger than the fundamental, the third only a little
+    // stronger than the second: the third.
+    EXPECT_NEAR(trimmed_partials(8.0, {{100.0f, 0.0}, {3000.0f, 0.0}, {3500.0f, 6.0}})[2], 0.0, 1.1);
+    // The second ten times the fundamental and more than the third: the second.
+    EXPECT_NEAR(trimmed_partials(-8.0, {{100.0f, 0.0}, {3000.0f, 6.0}, {500.0f, 0.0}})[1], 0.0, 1.1);
 }

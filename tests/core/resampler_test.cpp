@@ -355,6 +355,24 @@ TEST(Resampler, OversizedBlockUsesEveryInputFrameThatFits)
     EXPECT_NEAR(double(total), passes * 220 * ratio, 2.0);
 }
 
+// Prepared for 7,937 frames at 88,200 -> 48,000 Hz the output holds
+// ceil(7,937 r) = 4,320 frames, which 7,938 input frames fill exactly: an
+// oversized block converts those 7,938, block after block.
+TEST(Resampler, OversizedBlockFillsTheOutputExactly)
+{
+    PPEResampler r;
+    const double ratio = r.setRates(88200.0, 48000.0, 7937);
+    ASSERT_EQ(r.capacity(), 4320u);
+    const auto input = sine(440, 88200.0, 0.5, 3 * 7937);
+    for (int pass = 0; pass < 40; ++pass) // past the filter's start-up
+        r.process(input.data(), input.data(), 7937);
+    size_t total = 0;
+    const int passes = 50;
+    for (int pass = 0; pass < passes; ++pass)
+        total += r.process(input.data(), input.data(), input.size());
+    EXPECT_NEAR(double(total), passes * 7938 * ratio, 1.0);
+}
+
 // Whichever converter a ratio gets (the polyphase filter, or libsamplerate
 // for a ratio that is no small fraction), every input frame of a block that
 // fits the output goes through: over many blocks, prepared-size, smaller and

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
@@ -469,6 +471,106 @@ TEST_P(OwnAmplitude, FadesAtNoteOffAndStealWithoutAStep)
         EXPECT_LT(fastest_fall_db(l), 10.0) << k.name << (steal ? " at a steal" : " at a note-off");
     }
 }
+
+// The kinds whose strings a hand damps once the note is over, at a note-off
+// with no release: the level they are given fades out as the voice's gain
+// would, and until it has, the strings ring on as the held note's do. The
+// hand comes after the fade, not with the note-off.
+TEST(OwnAmplitudeStrings, RingOnWhileTheLevelFadesAfterANoteOff)
+{
+    for (uint8_t kind : {synth_osc_kind_vemla_pluk, synth_osc_kind_string_resonator})
+        for (uint8_t key : {48, 72, 90})
+        {
+            auto play = [&](bool released) {
+                synth_random_seed(3);
+                EngineHarness h(synth_poly_mode_poly, 16);
+                h.patch = oscillator_patch(kind);
+                h.render(40);
+                h.send({0x90, key, 127});
+                h.render(300);
+                if (released)
+                    h.send({0x80, key, 0});
+                return h.render(30).first;
+            };
+            const std::vector<float> held = play(false), released = play(true);
+            const size_t from = 20 * synth_block_size;
+            const double fall = signal_measure::db(signal_measure::rms(held, from) / signal_measure::rms(released, from));
+            EXPECT_LT(std::fabs(fall), 0.5) << "kind " << int(kind) << ", key " << int(key);
+        }
+}
+
+// The own-amplitude kinds whose trigger byte names an event: each new note
+// strikes them. Not the melodica, whose trigger restarts a reed that speaks
+// over tens of milliseconds (a fresh note's first 10 ms lie 40 dB under the
+// sounding reed's), so a new note's start is no strike to measure. Left out
+// until their own faults are mended, measured at key 72 two seconds into
+// the first note: the strike, whose re-strike's first 10 ms sound 3.6 dB
+// over a fresh note's (the 40 ms after them match), and the string
+// resonator, whose re-strike sounds 4.8 dB under a fresh note (11 dB after
+// 50 ms).
+std::vector<kind_t> struck_kinds()
+{
+    std::vector<kind_t> kinds;
+    for (const kind_t& k : own_amplitude_kinds())
+    {
+        if (k.number == synth_osc_kind_melodica || k.number == synth_osc_kind_strike ||
+            k.number == synth_osc_kind_string_resonator)
+            continue;
+        const metapatch_module_t* m = metapatch_module_of_kind(metapatch_section_osc, k.number);
+        for (uint64_t i = 0; m != nullptr && i < m->param_count; ++i)
+            if (std::strcmp(m->params[i].id, "trigger") == 0)
+            {
+                kinds.push_back(k);
+                break;
+            }
+    }
+    return kinds;
+}
+
+class OwnAmplitudeStrike : public ::testing::TestWithParam<kind_t>
+{
+};
+
+// A strike takes the level its note was played with at once, so it keeps
+// the strength it was played with: a velocity-40 note struck on a voice that
+// still sounds a velocity-127 note (the same key again in Mono, another key
+// on the one voice there is) starts within 1 dB of the same note on a fresh
+// voice.
+TEST_P(OwnAmplitudeStrike, ARestrikeStartsAtItsOwnVelocity)
+{
+    const kind_t k = GetParam();
+    struct Case
+    {
+        const char* what;
+        synth_poly_mode_t mode;
+        uint64_t polyphony;
+        int before; // the key held at velocity 127 first, or -1
+    };
+    auto onset_db = [&](const Case& c) {
+        synth_random_seed(3);
+        EngineHarness h(c.mode, c.polyphony);
+        h.patch = oscillator_patch(k.number);
+        h.prepare_for_playing(); // a fresh voice sounds whole from its note-on
+        if (c.before >= 0)
+        {
+            h.send({0x90, uint8_t(c.before), 127});
+            h.render(2000);
+        }
+        synth_random_seed(5);
+        h.send({0x90, 72, 40});
+        const std::vector<float> l = h.render(10).first;
+        return 20.0 * std::log10(signal_measure::rms(l) + 1e-30);
+    };
+    const double fresh = onset_db({"fresh", synth_poly_mode_poly, 16, -1});
+    for (const Case& c : {Case {"the same key again in Mono", synth_poly_mode_mono, 16, 72},
+                          Case {"a stolen voice", synth_poly_mode_poly, 1, 67}})
+    {
+        const double again = onset_db(c);
+        EXPECT_NEAR(again, fresh, 1.0) << k.name << ", " << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, OwnAmplitudeStrike, ::testing::ValuesIn(struck_kinds()), kind_name);
 
 INSTANTIATE_TEST_SUITE_P(Registered, OwnAmplitude, ::testing::ValuesIn(own_amplitude_kinds()), kind_name);
 

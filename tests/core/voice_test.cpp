@@ -627,14 +627,22 @@ metapatch_t macro_patch(const char* kind_id, const char* param_id, uint8_t direc
 // change, and a voice that sat idle while a macro was turned, play what the
 // macros say, like the same patch with the parameter byte set directly. A
 // plucked or struck model takes its parameters once, at the note-on, so a
-// block late is the whole note wrong.
+// block late is the whole note wrong. The macro is set itself, or morphed
+// halfway to the alternate matrix, where it is set.
 TEST(VoiceRender, MacrosReachAVoiceBeforeItsFirstMappings)
 {
     const std::pair<const char*, const char*> models[] = {{"vemla_pluk", "position"}, {"strike", "mallet"}};
     for (const auto& [kind, param] : models)
+    for (const bool morphed : {false, true})
     {
         const metapatch_t start = macro_patch(kind, param, 20, 0);
-        const metapatch_t mapped = macro_patch(kind, param, 20, 64), direct = macro_patch(kind, param, 127, 0);
+        metapatch_t mapped = macro_patch(kind, param, 20, morphed ? 0 : 64);
+        if (morphed)
+        {
+            set(&mapped, metapatch_section_general, metapatch_block_macros2, 0, 127);
+            set(&mapped, metapatch_section_general, metapatch_block_macros, 11, 64); // the morph
+        }
+        const metapatch_t direct = macro_patch(kind, param, 127, 0);
         // turned: the macro is turned with no note sounding, then a chord;
         // changed: a chord is held through a change to the patch.
         for (const bool changed : {false, true})
@@ -664,8 +672,10 @@ TEST(VoiceRender, MacrosReachAVoiceBeforeItsFirstMappings)
                 difference += double(a[i] - b[i]) * double(a[i] - b[i]);
                 energy += double(b[i]) * double(b[i]);
             }
-            EXPECT_GT(energy, 1e-3) << kind << (changed ? " after a patch change" : " after the macro turned");
-            EXPECT_LT(difference, 1e-8 * energy) << kind << (changed ? " after a patch change" : " after the macro turned");
+            EXPECT_GT(energy, 1e-3) << kind << (changed ? " after a patch change" : " after the macro turned")
+                                    << (morphed ? ", morphed" : "");
+            EXPECT_LT(difference, 1e-8 * energy) << kind << (changed ? " after a patch change" : " after the macro turned")
+                                                 << (morphed ? ", morphed" : "");
         }
     }
 }

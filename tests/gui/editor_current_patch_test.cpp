@@ -21,7 +21,16 @@ struct CurrentPatch : EditorFixture
         editor->layoutEditor();
         editor->patchRefreshTimer.callback();
         editor->bankRefreshTimer.callback();
+        // Counts the refreshes, those the message loop runs included.
+        auto refresh = editor->patchRefreshTimer.callback;
+        editor->patchRefreshTimer.callback = [this, refresh]
+        {
+            ++refreshes;
+            refresh();
+        };
     }
+
+    int refreshes = 0;
 
     juce::ListBox& list() { return editor->getBankComponent().getListBox(); }
 
@@ -32,11 +41,15 @@ struct CurrentPatch : EditorFixture
         return row * h >= top && (row + 1) * h <= top + viewport->getViewHeight();
     }
 
-    // The patch-changed broadcast arrives and its refresh runs (on a slow
-    // run the refresh timer may have fired inside the message loop already).
+    // The patch-changed broadcast arrives and arms the refresh timer, and
+    // the refresh runs (on a slow run the timer may have fired inside the
+    // message loop already).
     void refreshAfterPatchChange()
     {
+        const int before = refreshes;
         dispatchMessages(20);
+        ASSERT_TRUE(editor->patchRefreshTimer.isTimerRunning() || refreshes > before)
+            << "the patch change armed no refresh";
         if (editor->patchRefreshTimer.isTimerRunning())
             editor->patchRefreshTimer.callback();
     }
@@ -75,6 +88,14 @@ TEST_F(CurrentPatch, ItsRowComesIntoViewWheneverThePatchChanges)
          },
          39},
         {"a program change from the host", [&] { processor->setCurrentProgram(150); }, 150},
+        {"the first patch, from far down the list",
+         [&]
+         {
+             ASSERT_FALSE(rowInView(0));
+             processor->setCurrentProgram(0);
+         },
+         0},
+        {"back to the far patch", [&] { processor->setCurrentProgram(150); }, 150},
         {"Previous patch", [&] { editor->toolbarButton("Previous Patch")->onClick(); }, 149},
         {"undo", [&] { commands.invokeDirectly(PelkoProcessorEditor::undoCommand, false); }, 150},
         {"a loaded state",

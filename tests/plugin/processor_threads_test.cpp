@@ -239,6 +239,134 @@ TEST_F(ProcessorThreads, HostWritesOnTheAudioThreadReachTheEditorFromTheMessageT
     EXPECT_EQ(std::lround(volume->getValue() * 127.0f), 63);
 }
 
+// The hand-over's orders, with the blocks on an audio thread of their own
+// and the message thread's timer held back, as a host runs them: what waits
+// for the message thread meets saves, copies and program changes.
+namespace {
+
+constexpr int volumeRow = 28; // the patch's volume byte
+
+uint8_t& volumeOf(metapatch_t& patch)
+{
+    return patch.body[metapatch_general_volume];
+}
+
+// Bank slot 6 at volume 20; the volume's host parameter, which mirrors what
+// plays.
+juce::AudioProcessorParameter* slotSixAtVolume20(PelkoProcessor& processor)
+{
+    const juce::SpinLock::ScopedLockType lock(processor.stateLock);
+    volumeOf(processor.state.bank[6]) = 20;
+    return processor.getParameters()[volumeRow];
+}
+
+long playedVolume(const juce::AudioProcessorParameter* volume)
+{
+    return std::lround(volume->getValue() * 127.0f);
+}
+
+} // namespace
+
+// A save on another thread only looks at what waits: the message thread
+// still applies a MIDI program change and a host write made after it, and
+// the saved document holds them too.
+TEST_F(ProcessorThreads, ASaveOnAnotherThreadLeavesTheWaitingRecordsToTheMessageThread)
+{
+    prepare();
+    auto* volume = processor->getParameters()[volumeRow];
+    onAudioThread([&] {
+        block1({});
+        block1({juce::MidiMessage::programChange(1, 6)});
+        volume->setValue(0.5f); // byte 63
+        block1({});
+    });
+    juce::MemoryBlock saved;
+    std::thread([&] { processor->getStateInformation(saved); }).join();
+    auto reopened = std::make_unique<PelkoProcessor>();
+    reopened->setStateInformation(saved.getData(), int(saved.getSize()));
+    EXPECT_EQ(reopened->state.bankIndex, 6u);
+    EXPECT_EQ(volumeOf(reopened->state.currentPatch), 63);
+
+    processor->applyHandedOverChanges();
+    EXPECT_EQ(processor->state.bankIndex, 6u);
+    EXPECT_STREQ(processor->state.currentPatch.name, processor->state.bank[6].name);
+    EXPECT_EQ(volumeOf(processor->state.currentPatch), 63);
+    EXPECT_EQ(processor->undoRing.position, 1);
+}
+
+// A program change plays from its block on: the blocks after it, while it
+// waits for the message thread, go on playing the new program, not a fresh
+// copy of the state that still lacks it. (The host parameters mirror what
+// plays.)
+TEST_F(ProcessorThreads, BlocksAfterAProgramChangePlayItWhileItWaits)
+{
+    prepare();
+    auto* volume = slotSixAtVolume20(*processor);
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        volumeOf(processor->state.currentPatch) = 100;
+    }
+    std::vector<long> played;
+    onAudioThread([&] {
+        block1({});
+        block1({juce::MidiMessage::programChange(1, 6)});
+        for (int b = 0; b < 3; ++b)
+        {
+            block1({});
+            played.push_back(playedVolume(volume));
+        }
+    });
+    EXPECT_EQ(played, (std::vector<long> {20, 20, 20}));
+    processor->applyHandedOverChanges();
+    onAudioThread([&] { block1({}); });
+    EXPECT_EQ(playedVolume(volume), 20);
+    EXPECT_EQ(volumeOf(processor->state.currentPatch), 20);
+}
+
+// Automation the audio thread took before a MIDI program change belongs to
+// the patch it was written to: it reaches that patch (and the undo step the
+// change leaves), and the new program arrives as the bank holds it.
+TEST_F(ProcessorThreads, HostWritesBeforeAProgramChangeStayOnThePatchTheyWereWrittenTo)
+{
+    prepare();
+    auto* volume = slotSixAtVolume20(*processor);
+    onAudioThread([&] {
+        block1({});
+        volume->setValue(0.5f); // byte 63, taken by the next block
+        block1({});
+        volume->setValue(0.25f); // byte 31, taken by the block of the program change
+        block1({juce::MidiMessage::programChange(1, 6)});
+    });
+    processor->applyHandedOverChanges();
+    EXPECT_EQ(processor->state.bankIndex, 6u);
+    EXPECT_EQ(std::memcmp(processor->state.currentPatch.body, processor->state.bank[6].body, metapatch_body_size), 0);
+    EXPECT_EQ(volumeOf(processor->state.currentPatch), 20);
+    processor->undo();
+    EXPECT_EQ(volumeOf(processor->state.currentPatch), 31);
+}
+
+// Automation the audio thread took for a patch the message thread has since
+// replaced (the host chose another program) stays off the new patch: in the
+// audio thread's next copy and in the state.
+TEST_F(ProcessorThreads, HostWritesForAReplacedPatchStayOffTheNewOne)
+{
+    prepare();
+    auto* volume = slotSixAtVolume20(*processor);
+    onAudioThread([&] {
+        block1({});
+        volume->setValue(0.5f); // byte 63, taken by the next block
+        block1({});
+    });
+    processor->setCurrentProgram(6);
+    onAudioThread([&] { block1({}); });
+    EXPECT_EQ(playedVolume(volume), 20);
+    processor->applyHandedOverChanges();
+    EXPECT_EQ(processor->state.bankIndex, 6u);
+    EXPECT_EQ(volumeOf(processor->state.currentPatch), 20);
+    onAudioThread([&] { block1({}); });
+    EXPECT_EQ(playedVolume(volume), 20);
+}
+
 // The audio callback allocates nothing on its own thread in blocks that carry
 // host automation, program changes, bulk dumps and single-note changes, while
 // the message thread applies what it hands over.

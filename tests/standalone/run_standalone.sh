@@ -212,13 +212,15 @@ save_region() {
   editor_region "$@" >"${file}"
   echo "${file}"
 }
-# Whether two saved views show the same to the eye. The same view drawn
-# after different repaints (another patch before it, another set of dirty
-# regions) is not always the same to the bit: antialiased edges come out a
-# unit or two apart, and a faint edge left by one repaint can run down a
-# whole column of pixels. So a byte that differs by at most 4 units does not
-# count, and of the others at most 64 may differ, by at most 24. A real
-# change (a patch, a view, an edit) changes thousands by far more.
+# Whether two saved views show the same. The same view drawn after different
+# repaints (another patch before it, another set of dirty regions) is not
+# always the same to the bit: antialiased edge pixels come out a few units
+# apart (over ten runs, at most 235 bytes by at most 3 units in the patch
+# view, 36 bytes by at most 7 in the bank list). So up to 512 bytes may
+# differ, by at most 12 units each; anything more is another picture. The
+# smallest real change the drive makes (a patch, a view, an edit) changes
+# tens of thousands of bytes, and one changed digit of a value's text moves
+# some dozens by far more than 12.
 same_pictures() {
   cmp -s "$1" "$2" && return 0
   [ "$(stat -c %s "$1")" = "$(stat -c %s "$2")" ] || return 1
@@ -227,7 +229,7 @@ same_pictures() {
   awk '
     function octal(s,   i, v) { v = 0; for (i = 1; i <= length(s); i++) v = v * 8 + substr(s, i, 1); return v }
     { d = octal($2) - octal($3); if (d < 0) d = -d
-      if (d > 4 && (d > 24 || ++n > 64)) { big = 1; exit } }
+      if (d > 12 || ++n > 512) { big = 1; exit } }
     END { exit big }' < <(cmp -l "$1" "$2" 2>/dev/null)
 }
 # Whether the view now shows what a saved one showed.
@@ -383,12 +385,14 @@ levels_logged() { wc -l <"${work}/levels"; }
 # the note's attack. The same key, at the same spot, gives the same velocity
 # each time. A command given runs while the key is still held. The window
 # takes the keyboard focus first: without a window manager it stays with a
-# closed dialog, and the first click then moves it, which releases the key
-# the click has just pressed.
+# closed dialog or menu, and the first click then moves it, which releases
+# the key the click has just pressed. The X server moves the focus at once
+# (--sync), the program takes it a moment later: on a busy machine a press
+# straight after it was released at once, and the note only blipped.
 note_level() {
   local name=$1 from level
   shift
-  DISPLAY=":${display}" xdotool windowfocus --sync "${main}"
+  DISPLAY=":${display}" xdotool windowfocus --sync "${main}" sleep 0.3
   scopes_at_press=$(scope_print)
   from=$(levels_logged)
   DISPLAY=":${display}" xdotool mousemove "$((editor_x + 400))" "${key_y}" mousedown 1
