@@ -419,7 +419,10 @@ TEST(ScalaImportTest, BlankAndCommentLinesCostNoMemory)
         EXPECT_TRUE(r.ok) << r.error << " " << r.detail;
         return scope.count();
     };
-    EXPECT_EQ(allocations(1000000), allocations(10));
+    // A first read may set up what the reader keeps for later reads.
+    allocations(10);
+    const size_t few = allocations(10);
+    EXPECT_EQ(allocations(1000000), few);
 }
 
 namespace {
