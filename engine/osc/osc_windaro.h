@@ -108,6 +108,7 @@ private:
     float growl;
     float am;
     synth_osc_pitch_trim_t trim;
+    float played;        // the note the last trigger played, before bends and tunings move it
     static constexpr int trimmed_count = 7;
     float trimmed[trimmed_count]; // what the trim last heard: note, loss, noise, growl, AM, breath, preset
 };
