@@ -119,6 +119,8 @@ float loss_delay(int topology, loss_cutoffs_t c, float w)
 // defaults and its loss filters' delay held to that at full breath: the reed
 // closes as the breath falls, and the note goes flat, most in the high keys.
 // Measured (the mean over two noise seeds); the pitch trim learns the rest.
+// Where a voicing wavers by tens of cents from moment to moment (the Flute
+// under key 44 at full breath) the table holds the voicing's own tuning.
 constexpr int pull_keys = 19, pull_breaths = 4;
 constexpr int16_t breath_pull[synth_osc_windaro_presets][pull_breaths][pull_keys] = {
     {{495, 495, 502, 513, 513, 495, 476, 463, 471, 584, 621, 665, 549, 466, 597, 574, 574, 574, 574},
@@ -128,7 +130,7 @@ constexpr int16_t breath_pull[synth_osc_windaro_presets][pull_breaths][pull_keys
     {{113, 113, 113, 120, 93, 102, 72, 48, 23, -10, -36, -82, -146, -185, -198, -227, -293, -274, -304},
      {144, 144, 144, 121, 11, -8, -27, -24, -18, -21, -20, -34, -69, -100, -109, -109, -111, -122, -172},
      {133, 133, 133, -45, -49, -8, -14, -10, -15, -35, -39, -44, -55, -58, -60, -60, -50, -36, -38},
-     {226, 226, 226, 149, 144, -15, -11, -3, -1, -7, 1, 1, -1, 5, 4, -1, -6, -4, -6}},
+     {0, 0, 0, 0, 0, -15, -11, -3, -1, -7, 1, 1, -1, 5, 4, -1, -6, -4, -6}},
     {{-851, -642, -731, -750, -763, -791, -836, -915, -1069, -1237, -1373, -1351, -1351, -1351, -1351, -1351, -1351, -1351, -1351},
      {-324, -310, -302, -306, -302, -303, -293, -279, -336, -435, -550, -676, -774, -877, -877, -877, -877, -877, -877},
      {-88, -146, -142, -118, -91, -82, -25, -20, -80, -115, -140, -154, -160, -189, -403, -555, -555, -555, -555},
@@ -139,8 +141,10 @@ constexpr int16_t breath_pull[synth_osc_windaro_presets][pull_breaths][pull_keys
      {-8, -11, -7, -7, 2, -4, 4, -2, 6, 1, -4, -9, -5, -6, -7, -9, 72, -45, -45}}
 };
 
-// The keys where each voicing speaks steadily, at every breath.
-constexpr float trimmed_range[synth_osc_windaro_presets][2] = {{36.0f, 100.0f}, {40.0f, 104.0f}, {32.0f, 84.0f}, {40.0f, 84.0f}};
+// The keys where each voicing speaks steadily, at every breath from half the
+// level up; beyond them the trim would chase a wavering note and set it
+// hunting.
+constexpr float trimmed_range[synth_osc_windaro_presets][2] = {{36.0f, 100.0f}, {44.0f, 104.0f}, {32.0f, 84.0f}, {40.0f, 84.0f}};
 
 float pull_cents(int preset, float note, float level)
 {
