@@ -328,6 +328,7 @@ namespace {
 constexpr float bow_hold = 0.65f * 108.0f / (38.0f * 38.0f);
 constexpr float fastest_bow = 0.75f;
 constexpr float slowest_bow = 0.1f;
+constexpr float fade_rate = 0.0103638f; // 1 - exp(-1 / 96): 2 ms
 
 } // namespace
 
@@ -343,8 +344,12 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     // note is made louder instead; a slow bow, whose motion would drown in
     // the lines' rounding, is likewise drawn at the slowest clean speed and
     // the note made quieter.
+    // The loudness fades over 2 ms at the fastest (a note-off with no
+    // release, a steal), the bow drawing on until it has: a bow lifted or
+    // slowed at once stops the string within a millisecond, which clicks.
     const float fastest = std::min(fastest_bow, bow_hold * float(position * position) / float(slope));
-    const float drawn = level > 0.0f ? std::clamp(level, std::min(slowest_bow, fastest), fastest) : 0.0f;
+    const bool fading = level == 0.0f && loudness_s > 1e-5f;
+    const float drawn = level > 0.0f || fading ? std::clamp(level, std::min(slowest_bow, fastest), fastest) : 0.0f;
     const float loudness = drawn > 0.0f ? level * level / drawn : 0.0f;
     const int64_t speed = int64_t(5242.0f * drawn);
     const int32_t p = vemla_pitch(ctx);
@@ -403,7 +408,10 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         const int64_t br = line_read(bridge, write, gw, gf) >> 16;
         const int64_t nk = line_read(neck, write, nw, nf) >> 16;
         reflection = int32_t((reflection * pole + br * zero) >> 15);
-        const int64_t delta = speed + nk + reflection;
+        // A bow slowing at once grips the string and stops it: it slows
+        // over the same 2 ms as the loudness.
+        speed_s += (float(speed) - speed_s) * (float(speed) < speed_s ? fade_rate : 1.0f);
+        const int64_t delta = int64_t(speed_s) + nk + reflection;
         int64_t slip = (delta * slope) >> 5;
         slip = slip < 0 ? -slip : slip;
         const int64_t q = (delta * vemla_bow_table[(slip < 0x1FFFF ? slip : 0x1FFFF) >> 9]) >> 15;
@@ -416,7 +424,8 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         // sets which harmonic a listener follows.
         if (listening)
             trim.hear(float(sounded), floor);
-        ctx->output[i] = float(sounded) * vemla_output_scale * loudness;
+        loudness_s += (loudness - loudness_s) * (loudness < loudness_s ? fade_rate : 1.0f);
+        ctx->output[i] = float(sounded) * vemla_output_scale * loudness_s;
         y2 = y1;
         y1 = clamp16(y);
     }

@@ -74,6 +74,8 @@ private:
     synth_osc_pitch_trim_t trim;
     int64_t trimmed_slope = -1, trimmed_speed = -1; // the bow the trim last heard
     uint32_t trimmed_position = 0;
+    float loudness_s = 0.0f; // the output's gain, faded
+    float speed_s = 0.0f;    // the bow's speed, slowed as gently
     float friction_s = 0.0f, position_s = 0.0f;
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_bowd, synth_osc_slot_memory);
