@@ -213,7 +213,7 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
         tuned_base = 2.0f * float(period) / 65536.0f - lag;
         tuned_pitch = p;
         tuned_share = -1;
-        trim.aim(float(period) / 65536.0f);
+        trim.follow(float(period) / 65536.0f);
     }
     if (share != tuned_share || noise_step != tuned_noise)
     {
@@ -381,7 +381,7 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         const float reflection_lag = one_pole_delay(float(reflect_pole) / 32768.0f, harmonic * two_pi / samples_per_period);
         tuned_loop = fixed_samples(samples_per_period + 0.12f - reflection_lag);
         tuned_period = period;
-        trim.aim(samples_per_period);
+        trim.follow(samples_per_period);
     }
     const uint32_t e = uint32_t(double(tuned_loop) * (1.0 + double(trim.share())));
     // At least a sample to the bridge: a shorter read would reach the line's
@@ -399,8 +399,9 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         trimmed_position = position;
         trimmed_speed = speed;
     }
-    // Not while the pitch moves (a bend or vibrato): no window would end.
-    const bool listening = trim.listening() && !retuned;
+    // While the pitch moves (a bend, vibrato) the trim hears the note against
+    // the moving pitch.
+    const bool listening = trim.listening();
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
     const int64_t pole = reflect_pole, zero = 32030 - reflect_pole;
     for (int i = 0; i < synth_block_size; ++i)

@@ -197,7 +197,7 @@ synth_dsp_osc_windaro::synth_dsp_osc_windaro()
     noise1 = noise2 = breath = breath_previous = 0.0f;
     std::memset(envelope, 0, sizeof envelope);
     gate = gain = loss = noise = growl = am = 0.0f;
-    played = -1.0f;
+    played = followed = -1.0f;
     std::fill(trimmed, trimmed + trimmed_count, -1.0f);
 }
 
@@ -389,11 +389,16 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     // bytes centred; elsewhere the reed and the bore's filters pull the
     // pitch by a few cents (up to 13 at loss 127), and a pitch trim hears the
     // note and stretches the bore to match. It listens again whenever the
-    // note, the breath or a tone byte moves, but not while the note bends.
-    const bool retuned = n != trimmed[0];
-    if (retuned)
-        trim.aim(1.0f / synth_osc_increment(n));
-    const float heard_at[trimmed_count] = {n, loss, noise, growl, am, lambda, float(preset)};
+    // note played, the breath or a tone byte moves; while the note bends or
+    // has vibrato it hears it against the moving pitch.
+    if (played < 0.0f || synth_osc_trigger_fired(ctx, 1))
+        played = n;
+    if (n != followed)
+    {
+        trim.follow(1.0f / synth_osc_increment(n));
+        followed = n;
+    }
+    const float heard_at[trimmed_count] = {played, loss, noise, growl, am, lambda, float(preset)};
     if (!std::equal(heard_at, heard_at + trimmed_count, trimmed))
     {
         trim.wake();
@@ -404,10 +409,8 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     // harmonics waver apart and the trim would chase the wrong one), by the
     // note played: a tuning or a bend that takes it a little past the edge
     // keeps its trim.
-    if (played < 0.0f || synth_osc_trigger_fired(ctx, 1))
-        played = n;
     const bool speaks = played >= trimmed_range[voicing][0] && played <= trimmed_range[voicing][1];
-    const bool listening = trim.listening() && !retuned && lambda > 0.0f && speaks;
+    const bool listening = trim.listening() && lambda > 0.0f && speaks;
     for (bore_set_t& b : set)
     {
         b.tone_c = c;

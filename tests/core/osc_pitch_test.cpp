@@ -57,11 +57,11 @@ size_t peak_near(const std::vector<double>& m, double f, double bin, double reac
 // phase in short windows, unwrapped and fitted with a line. A component that
 // wavers is taken at its average, where two windows far apart could slip a
 // whole turn.
-double tracked_frequency(const std::vector<float>& y, size_t skip, size_t n, double f)
+double tracked_frequency(const std::vector<float>& y, size_t skip, size_t n, double f, size_t len = 4096,
+                         size_t hop = 512)
 {
     constexpr double two_pi = 6.283185307179586;
-    constexpr size_t len = 4096, hop = 512;
-    static const std::vector<double> window = [] {
+    const std::vector<double> window = [len] {
         std::vector<double> w(len);
         for (size_t i = 0; i < len; ++i)
         {
@@ -372,4 +372,49 @@ TEST(OscPitchTable, StringResonatorEffectPlaysItsPitch)
             EXPECT_GT(signal_measure::rms_between(y, 4800, 4800 + 32768), 1e-6) << "key " << key << bytes;
             EXPECT_NEAR(fundamental_cents(y, 4800, 32768, signal_measure::note_hz(key)), 0.0, 3.0) << "key " << key << bytes;
         }
+}
+
+// The kinds that trim their pitch by ear, played with an LFO's vibrato of
+// 50 cents from the note-on: the note's centre (its mean over whole cycles
+// of the vibrato) sits on its key.
+TEST(OscPitchTable, ANoteWithVibratoFromItsStartIsCentredOnItsKey)
+{
+    struct Case
+    {
+        uint8_t kind;
+        std::vector<std::pair<int, int>> bytes;
+        std::vector<int> keys;
+    };
+    const std::vector<Case> cases = {
+        {synth_osc_kind_vemla_bowd, {}, {60, 72, 84, 87, 90, 93, 96}},
+        {synth_osc_kind_windaro, {{4, 127}}, {48, 54, 60, 66, 72, 78, 84}},
+        {synth_osc_kind_windaro, {{8, 2}}, {48, 60, 72}},
+        {synth_osc_kind_vemla_flut, {{4, 127}}, {60, 72, 84}},
+    };
+    for (const Case& c : cases)
+        for (double rate : {5.0, 7.0})
+            for (int key : c.keys)
+            {
+                synth_random_seed(uint64_t(key));
+                DefaultRig r(c.kind, float(key), {});
+                for (const auto& b : c.bytes)
+                    r.params[b.first] = uint8_t(b.second);
+                std::vector<float> y;
+                const int blocks = 1500;
+                for (int b = 0; b < blocks; ++b)
+                {
+                    r.trigger_flags[1] = b == 0;
+                    r.set_note(float(key) + 0.5f * float(std::sin(6.283185307179586 * rate * b * 0.001)));
+                    r.block(y);
+                }
+                // Whole cycles of the vibrato from 0.5 s on.
+                const size_t cycle = size_t(48000.0 / rate), skip = 24000, n = cycle * size_t(36000 / cycle);
+                const double hz = signal_measure::note_hz(key);
+                const double f = tracked_frequency(y, skip, n, hz, key < 66 ? 2048 : 1024, 128);
+                std::string what = "kind " + std::to_string(int(c.kind)) + " key " + std::to_string(key) + " at " +
+                                   std::to_string(int(rate)) + " Hz";
+                for (const auto& b : c.bytes)
+                    what += " byte " + std::to_string(b.first) + "=" + std::to_string(b.second);
+                EXPECT_NEAR(signal_measure::cents(f, hz), 0.0, 3.0) << what;
+            }
 }
