@@ -25,12 +25,7 @@ constexpr float smear_read = 50.0f, smear_depth = 80.0f;
 constexpr allpass_taps_t loop_allpass_a = {1213, 3394};
 constexpr allpass_taps_t loop_allpass_b = {3396, 6085};
 constexpr int32_t loop_head = 6087;
-// The loop's read sways by +-8 samples: what circulates takes on the read's
-// speed at every pass, so a note's tail drifts in pitch by up to twice the
-// sway over the loop's length (2.2 cents here; at +-50 samples the tails of
-// every note rose by some 15 cents in their first seconds, the slow
-// oscillator starting at the same phase in every voice).
-constexpr float loop_tail = 6087.0f + 6261.0f, loop_depth = 16.0f;
+constexpr float loop_tail = 6087.0f + 6261.0f, loop_depth = 100.0f;
 // What comes round the loop again bends softly from here up to twice this:
 // a long time fed loud input would otherwise build up some 20 dB over full
 // scale. The fresh input joins it unbent.

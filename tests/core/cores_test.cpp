@@ -638,7 +638,7 @@ struct SampleOrderReverb
                 at(w, heads[d]) = a;
                 x = t - kap * a;
             }
-            s.loop_low_pass += (x + synth_loop_limit(krt * read(w, 6087.0f + 6261.0f + 16.0f * s.lfo[1].current), 0.75f) - s.loop_low_pass) * klp;
+            s.loop_low_pass += (x + synth_loop_limit(krt * read(w, 6087.0f + 6261.0f + 100.0f * s.lfo[1].current), 0.75f) - s.loop_low_pass) * klp;
             float t = at(w, 3394), a = s.loop_low_pass - kap * t;
             at(w, 1213) = a;
             x = t + kap * a;
