@@ -315,14 +315,21 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     // samples that line took in earlier (in this block or before) and that
     // no smear write of this block reaches; the loop's tail lies far from
     // anything this block writes.
-    float smear[n], u[n];
+    float smear[n], u[n], back[n];
     for (int k = 0; k < 3; ++k)
     {
         modulated_run(ring, w0, edge[k], edge[k + 1], smear_read + smear_depth * y1[k],
                       [&](int r, float v) { smear[r] = v; });
         modulated_run(ring, w0, edge[k], edge[k + 1], loop_tail + loop_depth * y2[k],
-                      [&](int r, float v) { u[r] = x[r] + synth_loop_bound(krt * v, loop_knee); });
+                      [&](int r, float v) { back[r] = krt * v; });
     }
+    // What comes round the loop is bounded, by a check once a block that
+    // leaves it alone below the knee; the fresh input joins it unbent.
+    if (__builtin_expect(synth_loop_run_over(back, n, loop_knee), 0))
+        for (int r = 0; r < n; ++r)
+            back[r] = synth_loop_bound(back[r], loop_knee);
+    for (int r = 0; r < n; ++r)
+        u[r] = x[r] + back[r];
     if (float* head = run_of(ring, w0, smear_write))
         std::memcpy(head, smear, sizeof smear);
     else

@@ -329,6 +329,7 @@ constexpr float bow_hold = 0.65f * 108.0f / (38.0f * 38.0f);
 constexpr float fastest_bow = 0.75f;
 constexpr float slowest_bow = 0.1f;
 constexpr float fade_rate = 0.0103638f; // 1 - exp(-1 / 96): 2 ms
+constexpr float block_fade = 0.3934693f; // 1 - exp(-48 / 96): the same a block at a time
 
 } // namespace
 
@@ -404,6 +405,13 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     const bool listening = trim.listening();
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
     const int64_t pole = reflect_pole, zero = 32030 - reflect_pole;
+    // A rise is taken at once; a fall glides, the bow's speed a block at a
+    // time (the string follows it over a period or more anyway).
+    const bool fading_out = loudness < loudness_s;
+    if (!fading_out)
+        loudness_s = loudness;
+    speed_s = float(speed) < speed_s ? speed_s + (float(speed) - speed_s) * block_fade : float(speed);
+    const int64_t bow = int64_t(speed_s);
     for (int i = 0; i < synth_block_size; ++i)
     {
         const int64_t br = line_read(bridge, write, gw, gf) >> 16;
@@ -411,8 +419,9 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         reflection = int32_t((reflection * pole + br * zero) >> 15);
         // A bow slowing at once grips the string and stops it: it slows
         // over the same 2 ms as the loudness.
-        speed_s += (float(speed) - speed_s) * (float(speed) < speed_s ? fade_rate : 1.0f);
-        const int64_t delta = int64_t(speed_s) + nk + reflection;
+        if (fading_out)
+            loudness_s += (loudness - loudness_s) * fade_rate;
+        const int64_t delta = bow + nk + reflection;
         int64_t slip = (delta * slope) >> 5;
         slip = slip < 0 ? -slip : slip;
         const int64_t q = (delta * vemla_bow_table[(slip < 0x1FFFF ? slip : 0x1FFFF) >> 9]) >> 15;
@@ -425,7 +434,6 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         // sets which harmonic a listener follows.
         if (listening)
             trim.hear(float(sounded), floor);
-        loudness_s += (loudness - loudness_s) * (loudness < loudness_s ? fade_rate : 1.0f);
         ctx->output[i] = float(sounded) * vemla_output_scale * loudness_s;
         y2 = y1;
         y1 = clamp16(y);

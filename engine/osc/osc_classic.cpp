@@ -235,6 +235,11 @@ void synth_dsp_osc_tonewheel_organ::process(synth_dsp_osc_ctx_t* ctx)
     const float low3[2] = {low_target[0] * L / 9.0f * third_harmonic, low_target[1] * L / 9.0f * third_harmonic};
     const float low5[2] = {low_target[0] * L / 9.0f * fifth_harmonic, low_target[1] * L / 9.0f * fifth_harmonic};
 
+    // Within a block each wheel glides one way, towards its target.
+    float wheel_glide[synth_osc_organ_drawbars];
+    for (int e = 0; e < synth_osc_organ_drawbars; ++e)
+        wheel_glide[e] = target[e] < amplitude[e] ? wheel_release_lag : wheel_lag;
+
     const float g = 0.9f - 0.9f * (1.0f - gain) * (1.0f - gain);
     const synth_dsp_drive_gain_t dg = synth_dsp_drive_gain_curve(g);
 
@@ -247,7 +252,7 @@ void synth_dsp_osc_tonewheel_organ::process(synth_dsp_osc_ctx_t* ctx)
             phase[e] += entry_increment[e];
             if (phase[e] > 1.0f)
                 phase[e] -= 1.0f;
-            amplitude[e] = (amplitude[e] - target[e]) * (target[e] < amplitude[e] ? wheel_release_lag : wheel_lag) + target[e];
+            amplitude[e] = (amplitude[e] - target[e]) * wheel_glide[e] + target[e];
             out += synth_dsp_osc_sine_at(phase[e]) * amplitude[e];
         }
         for (int s = 0; s < 2; ++s)
