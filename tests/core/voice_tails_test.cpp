@@ -408,11 +408,11 @@ std::vector<kind_t> own_amplitude_kinds()
     return kinds;
 }
 
-constexpr size_t before_event_ms = 16;
+constexpr size_t before_event_ms = 40; // a window and the longest period (key 24) before the event
 
 // The largest fall, in dB, of the level in the 4 ms up to one millisecond
 // against the 4 ms up to the millisecond before, over the 60 ms after the
-// event that y holds 16 ms in: the fall of the sound that played before it,
+// event that y holds 40 ms in: the fall of the sound that played before it,
 // while that stands between 1/1000 of its level and twice it (a new strike
 // above it falls as it pleases). A sound below -60 dBFS before the event (a
 // struck kind long decayed) has nothing to cut. A note whose period is
@@ -438,6 +438,8 @@ double fastest_fall_db(const std::vector<float>& y, size_t period = synth_block_
     double worst = 0.0;
     for (size_t end = event + synth_block_size; end <= event + 60 * synth_block_size; end += synth_block_size)
     {
+        if (end < window + back)
+            continue;
         const double now = level(end - window, end), previous = level(end - window - back, end - back);
         if (previous > 1e-3 * start && previous < 2.0 * start)
             worst = std::max(worst, signal_measure::db(previous / std::max(now, 1e-12)) - allowed);
