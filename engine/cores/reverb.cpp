@@ -26,9 +26,9 @@ constexpr allpass_taps_t loop_allpass_a = {1213, 3394};
 constexpr allpass_taps_t loop_allpass_b = {3396, 6085};
 constexpr int32_t loop_head = 6087;
 constexpr float loop_tail = 6087.0f + 6261.0f, loop_depth = 100.0f;
-// What comes round the loop again bends softly from here up to twice this:
-// a long time fed loud input would otherwise build up some 20 dB over full
-// scale. The fresh input joins it unbent.
+// The loop's signal, and so half the output, bends softly from here up to
+// twice this: a long time fed loud input would otherwise build up some
+// 20 dB over full scale.
 constexpr float loop_knee = 0.75f;
 
 inline float& at(float* ring, int32_t w, int32_t offset)
@@ -233,6 +233,21 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
             const lanes_t out = 2.0f * __builtin_shufflevector(v, v, 3, 2, 1, 0);
             std::memcpy(output + n - 4 - r, &out, sizeof out);
         }
+        // The loop head is read back only a loop's length later, so it is
+        // bounded after the run, group by group where the check finds the
+        // knee passed, and those groups' output made again.
+        if (__builtin_expect(synth_loop_run_over(head, n, loop_knee), 0))
+            for (int r = 0; r < n; r += 4)
+            {
+                lanes_t v;
+                std::memcpy(&v, head + r, sizeof v);
+                if (!synth_loop_over4(v, loop_knee))
+                    continue;
+                v = synth_loop_limit4(v, loop_knee);
+                std::memcpy(head + r, &v, sizeof v);
+                const lanes_t out = 2.0f * __builtin_shufflevector(v, v, 3, 2, 1, 0);
+                std::memcpy(output + n - 4 - r, &out, sizeof out);
+            }
         return lp.carry[0];
     }
     float x[n];
@@ -245,6 +260,7 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
     allpass_stage<false>(ring, w0, loop_allpass_b, kap, x);
     for (int r = 0; r < n; ++r)
     {
+        x[r] = synth_loop_bound(x[r], loop_knee);
         at(ring, w0 - (n - 1) + r, loop_head) = x[r];
         output[n - 1 - r] = 2.0f * x[r];
     }
@@ -315,21 +331,14 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     // samples that line took in earlier (in this block or before) and that
     // no smear write of this block reaches; the loop's tail lies far from
     // anything this block writes.
-    float smear[n], u[n], back[n];
+    float smear[n], u[n];
     for (int k = 0; k < 3; ++k)
     {
         modulated_run(ring, w0, edge[k], edge[k + 1], smear_read + smear_depth * y1[k],
                       [&](int r, float v) { smear[r] = v; });
         modulated_run(ring, w0, edge[k], edge[k + 1], loop_tail + loop_depth * y2[k],
-                      [&](int r, float v) { back[r] = krt * v; });
+                      [&](int r, float v) { u[r] = x[r] + krt * v; });
     }
-    // What comes round the loop is bounded, by a check once a block that
-    // leaves it alone below the knee; the fresh input joins it unbent.
-    if (__builtin_expect(synth_loop_run_over(back, n, loop_knee), 0))
-        for (int r = 0; r < n; ++r)
-            back[r] = synth_loop_bound(back[r], loop_knee);
-    for (int r = 0; r < n; ++r)
-        u[r] = x[r] + back[r];
     if (float* head = run_of(ring, w0, smear_write))
         std::memcpy(head, smear, sizeof smear);
     else

@@ -638,14 +638,14 @@ struct SampleOrderReverb
                 at(w, heads[d]) = a;
                 x = t - kap * a;
             }
-            s.loop_low_pass += (x + synth_loop_limit(krt * read(w, 6087.0f + 6261.0f + 100.0f * s.lfo[1].current), 0.75f) - s.loop_low_pass) * klp;
+            s.loop_low_pass += (x + krt * read(w, 6087.0f + 6261.0f + 100.0f * s.lfo[1].current) - s.loop_low_pass) * klp;
             float t = at(w, 3394), a = s.loop_low_pass - kap * t;
             at(w, 1213) = a;
             x = t + kap * a;
             t = at(w, 6085);
             a = x + kap * t;
             at(w, 3396) = a;
-            x = t - kap * a;
+            x = synth_loop_limit(t - kap * a, 0.75f);
             at(w, 6087) = x;
             out[i] = 2.0f * x;
             w = (w - 1) & (synth_dsp_reverb_ring_size - 1);

@@ -147,9 +147,11 @@ INSTANTIATE_TEST_SUITE_P(Registered, FxLoudFeedback, testing::ValuesIn(every_fx_
                              return std::string(metapatch_module_of_kind(metapatch_section_fx, info.param)->id);
                          });
 
-// What the loops bend is what circulates in them, never the fresh input: a
-// loud sine through a delay or chorus with no feedback, and through the
-// reverb at its defaults, comes out without a third harmonic.
+// What the delay's and the chorus's loops bend is what circulates in them,
+// never the fresh input: a loud sine through them with no feedback comes out
+// without a third harmonic. (The reverb's output is twice its loop's head,
+// which it bends as a whole: loud input at its longest time would otherwise
+// come out over the ceiling above.)
 TEST(FxFeedbackLimit, LeavesFreshInputAlone)
 {
     struct Case
@@ -163,7 +165,6 @@ TEST(FxFeedbackLimit, LeavesFreshInputAlone)
         {synth_fx_kind_delay, {{2, 127}, {3, 127}, {5, 0}}, 4.0f},
         {synth_fx_kind_chorus, {{2, 127}, {3, 127}, {5, 0}}, 1.5f},
         {synth_fx_kind_chorus, {{2, 127}, {3, 127}, {5, 0}}, 4.0f},
-        {synth_fx_kind_reverb, {}, 1.0f},
     };
     for (const Case& c : cases)
     {
