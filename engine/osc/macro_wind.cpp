@@ -353,7 +353,7 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     const float drawn = level > 0.0f || fading ? std::clamp(level, std::min(slowest_bow, fastest), fastest) : 0.0f;
     // Louder by at most 12 dB (the bow held far under the level at the
     // bridge), and never past full scale.
-    const float loudness = drawn > 0.0f ? level * std::min(level / drawn, 4.0f) : 0.0f;
+    const float loudness = drawn > 0.0f ? std::min(level * std::min(level / drawn, 4.0f), 1.0f) : 0.0f;
     const int64_t speed = int64_t(5242.0f * drawn);
     const int32_t p = vemla_pitch(ctx);
     uint32_t period = vemla_pitch_to_delay(p);
@@ -436,7 +436,7 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         // sets which harmonic a listener follows.
         if (listening)
             trim.hear(float(sounded), floor);
-        ctx->output[i] = std::clamp(float(sounded) * vemla_output_scale * loudness_s, -1.0f, 1.0f);
+        ctx->output[i] = float(sounded) * vemla_output_scale * loudness_s;
         y2 = y1;
         y1 = clamp16(y);
     }
