@@ -352,8 +352,9 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
     const bool fading = level == 0.0f && loudness_s > 1e-5f;
     const float drawn = level > 0.0f || fading ? std::clamp(level, std::min(slowest_bow, fastest), fastest) : 0.0f;
     // Louder by at most 12 dB (the bow held far under the level at the
-    // bridge), and never past full scale.
-    const float loudness = drawn > 0.0f ? std::min(level * std::min(level / drawn, 4.0f), 1.0f) : 0.0f;
+    // bridge), and the gain held to 1.6, which the defaults' loudest note
+    // (1 / 0.65) stays under.
+    const float loudness = drawn > 0.0f ? std::min(level * std::min(level / drawn, 4.0f), 1.6f) : 0.0f;
     const int64_t speed = int64_t(5242.0f * drawn);
     const int32_t p = vemla_pitch(ctx);
     uint32_t period = vemla_pitch_to_delay(p);
@@ -419,8 +420,6 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         const int64_t br = line_read(bridge, write, gw, gf) >> 16;
         const int64_t nk = line_read(neck, write, nw, nf) >> 16;
         reflection = int32_t((reflection * pole + br * zero) >> 15);
-        // A bow slowing at once grips the string and stops it: it slows
-        // over the same 2 ms as the loudness.
         if (fading_out)
             loudness_s += (loudness - loudness_s) * fade_rate;
         const int64_t delta = bow + nk + reflection;
