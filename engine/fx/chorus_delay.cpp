@@ -53,18 +53,10 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
     static_assert(ring_length % 4 == 0 && synth_block_size % 4 == 0);
     if (d >= 5.0f && w % 4 == 0)
     {
-        // From a block on (D always is), a group's reads reach no write of
-        // this block but the last group's, which reads the first write with
-        // weight zero: the writes are bounded after the groups, by a check
-        // that leaves them alone below the knee. Where the bend runs at
-        // such a delay, that last sample is made again from the bounded
-        // first group (an infinite first write would have made it NaN); the
-        // delay is too short for its read to reach its own group. Shorter
-        // delays read back what this block wrote, so each group is then
-        // bounded as it is written.
-        const bool after = d >= synth_dsp_delay_line_min_delay;
-        const int start = w;
-        const float last_in = wet[synth_block_size - 1];
+        // Only what goes round again is bent, by a check that leaves it
+        // alone below the knee: the fresh input enters as it is, however
+        // loud (a sample that is no number enters as 0), and at any
+        // feedback the repeats stay bounded.
         for (int i = 0; i < synth_block_size; i += 4)
         {
             const synth_dsp_lanes_t delays = synth_dsp_glide4(delay_chain, D, synth_dsp_fx_glide_sample);
@@ -73,24 +65,10 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
             const synth_dsp_lanes_t e = synth_dsp_ring_read4(ring, ring_length, w, delays);
             synth_dsp_lanes_t x;
             std::memcpy(&x, wet + i, sizeof x);
-            x += gains * e;
-            if (!after)
-                x = synth_loop_bound4(x);
+            x = (x - x == 0.0f ? x : synth_dsp_lanes_t{}) + synth_loop_bound4(gains * e);
             std::memcpy(ring + w, &x, sizeof x);
             std::memcpy(wet + i, &e, sizeof e);
             w = w + 4 == ring_length ? 0 : w + 4;
-        }
-        if (after && __builtin_expect(synth_loop_ring_over(ring, ring_length, start, synth_block_size, 1.0f), 0))
-        {
-            const int rest = (start + 4) % ring_length, last = (start + synth_block_size - 1) % ring_length;
-            synth_loop_bound_ring<true>(ring, ring_length, start, 4);
-            if (delay_chain.value < float(2 * synth_block_size))
-            {
-                const float e = synth_dsp_ring_read(ring, ring_length, float(last), delay_chain.value);
-                ring[last] = last_in + (feedback_settled ? g : gain_chain.value) * e;
-                wet[synth_block_size - 1] = e;
-            }
-            synth_loop_bound_ring<true>(ring, ring_length, rest, synth_block_size - 4);
         }
         d = delay_chain.value;
         g = gain_chain.value;
@@ -104,7 +82,7 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
             if (!feedback_settled)
                 g = synth_dsp_glide(g, G, synth_dsp_fx_glide_sample);
             const float e = synth_dsp_ring_read(ring, ring_length, float(w), d);
-            ring[w] = synth_loop_bound(g * e + wet[i]);
+            ring[w] = synth_loop_bound(g * e) + (wet[i] - wet[i] == 0.0f ? wet[i] : 0.0f);
             wet[i] = e;
             w = w + 1 == ring_length ? 0 : w + 1;
         }

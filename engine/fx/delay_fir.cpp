@@ -35,42 +35,21 @@ void synth_dsp_delay_line_process(synth_dsp_delay_line_t* line, const float* in,
     float* const ring = line->buffer;
     float delay = line->delay, gain = line->feedback, state = line->damping_state;
     uint64_t w = line->write_pos;
-    // Where the block's first and last samples go, and the last one's input,
-    // which `out` may overwrite, should that sample be made again (below).
-    constexpr int length = synth_dsp_delay_line_length;
-    const uint64_t first = w, last = (w + synth_block_size - 1) % length;
-    const float last_in = in[synth_block_size - 1];
     for (int k = 0; k < synth_block_size; ++k)
     {
         delay = (delay - target_delay) * synth_dsp_delay_time_glide + target_delay;
         gain = synth_one_pole(gain, target_feedback, synth_smoothing_sample_100ms);
         const float s = synth_dsp_ring_read(ring, synth_dsp_delay_line_length, float(w), delay);
         state = (state - s) * a + s;
+        // Only what goes round again is bent, by a check that leaves it
+        // alone below the knee: the fresh input enters as it is, however
+        // loud (a sample that is no number enters as 0), and at any
+        // feedback the repeats stay bounded.
         const float x = in[k];
-        ring[w] = gain * state + x;
+        ring[w] = synth_loop_bound(gain * state) + (x - x == 0.0f ? x : 0.0f);
         out[k] = state;
         if (++w == uint64_t(synth_dsp_delay_line_length))
             w = 0;
-    }
-    // What went back into the ring is bounded after the block, by a check
-    // that leaves it alone below the knee. A read lies at least 47 samples
-    // behind its write, so of this block's writes only the first can have
-    // been read, by the last sample, with weight zero, at a delay of a block.
-    // There the last sample is made again from the bounded ring all the same
-    // (an infinite first write would have left it NaN); the delay is too
-    // short for its read to reach its own slot.
-    if (__builtin_expect(synth_loop_ring_over(ring, length, int(first), synth_block_size, 1.0f), 0))
-    {
-        for (uint64_t p = first; p != last; p = p + 1 == length ? 0 : p + 1)
-            ring[p] = synth_loop_bound(ring[p]);
-        if (delay < float(2 * synth_block_size))
-        {
-            const float s = synth_dsp_ring_read(ring, length, float(last), delay);
-            state = (out[synth_block_size - 2] - s) * a + s;
-            out[synth_block_size - 1] = state;
-            ring[last] = gain * state + last_in;
-        }
-        ring[last] = synth_loop_bound(ring[last]);
     }
     line->delay = delay;
     line->feedback = gain;

@@ -157,7 +157,10 @@ void synth_dsp_osc_vemla_sawswarm::process(synth_dsp_osc_ctx_t* ctx)
 void synth_dsp_osc_vemla_fm::process(synth_dsp_osc_ctx_t* ctx)
 {
     const int32_t o = vemla_q15(vemla_control(ctx, byte_modulation_index, index_s));
-    const int32_t u = vemla_q15(vemla_control(ctx, byte_harmonicity_ratio, ratio_s)) >> 1;
+    // Rounded, so that the centred byte sets the modulator an octave over the
+    // note exactly (truncated, it lay 1/128 semitone short, and the partials
+    // of a harmonic setting beat against the note).
+    const int32_t u = (vemla_q15(vemla_control(ctx, byte_harmonicity_ratio, ratio_s)) + 1) >> 1;
     const int32_t p = vemla_pitch(ctx);
     const int32_t d = p + u - 6656; // the modulator, 52 semitones below to 76 above
     const topology_t topology = topology_t(choice(ctx, byte_topology, topology_count));

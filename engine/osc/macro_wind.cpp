@@ -104,89 +104,54 @@ inline uint32_t fixed_samples(float d)
 }
 
 // How sharp the flute sounds, in 1/10 cent, with its loop at two periods
-// less its filters' lag: by the jet's share of the loop (48 .. 79 of 256),
+// less its filters' lag: by the jet's share of the loop (58 .. 72 of 256),
 // the pressure byte (0, 32, 64, 96, 127: less breath noise as it rises) and
-// the key (72, 78, .. 96). The jet's delay sets where round the loop the note
+// the key (48, 54, .. 96). The jet's delay sets where round the loop the note
 // settles, by about 3 cents a step of its share, and the noise softens the
-// jet's curve and with it how far the jet pulls: the two move the note
-// together, most in the low notes. Measured (the mean over several noise
-// seeds) where the flute speaks its key; where the share sends it to another
-// register, drawn between the nearest shares where it speaks.
-constexpr int flute_pull_keys = 5, flute_pull_noises = 5, flute_pull_shares = 32;
+// jet's curve and with it how far the jet pulls. Measured (the mean over four
+// noise seeds).
+constexpr int flute_pull_keys = 9, flute_pull_noises = 5, flute_pull_shares = 15;
+constexpr int flute_first_share = 58, flute_first_key = 48;
 constexpr int16_t flute_pull[flute_pull_shares][flute_pull_noises][flute_pull_keys] = {
-    {{-473, -417, -446, -398, -434}, {-434, -392, -375, -391, -449}, {-412, -370, -390, -370, -370}, // share 48
-     {-392, -348, -376, -354, -356}, {-390, -340, -324, -347, -353}},
-    {{-473, -417, -446, -398, -434}, {-434, -392, -375, -391, -449}, {-412, -370, -390, -370, -370}, // share 49
-     {-392, -348, -376, -354, -356}, {-390, -340, -324, -347, -353}},
-    {{-468, -417, -446, -398, -434}, {-434, -392, -375, -391, -431}, {-412, -370, -390, -370, -370}, // share 50
-     {-392, -348, -376, -354, -356}, {-390, -340, -324, -347, -353}},
-    {{-433, -417, -446, -398, -434}, {-413, -392, -375, -391, -414}, {-398, -370, -390, -370, -370}, // share 51
-     {-374, -348, -376, -354, -356}, {-374, -340, -324, -347, -353}},
-    {{-391, -410, -401, -398, -409}, {-380, -392, -375, -391, -385}, {-366, -370, -366, -370, -370}, // share 52
-     {-353, -348, -351, -354, -356}, {-344, -340, -324, -347, -353}},
-    {{-369, -357, -359, -377, -363}, {-357, -350, -349, -354, -351}, {-344, -335, -337, -339, -341}, // share 53
-     {-333, -328, -328, -330, -333}, {-324, -327, -324, -325, -332}},
-    {{-344, -354, -356, -324, -321}, {-335, -333, -329, -316, -318}, {-327, -319, -315, -310, -311}, // share 54
-     {-309, -311, -305, -305, -308}, {-306, -306, -299, -304, -305}},
-    {{-315, -304, -304, -296, -302}, {-312, -296, -294, -293, -290}, {-303, -291, -286, -282, -284}, // share 55
-     {-293, -284, -280, -282, -278}, {-282, -279, -279, -275, -279}},
-    {{-285, -275, -284, -286, -276}, {-286, -281, -274, -268, -265}, {-280, -272, -265, -258, -254}, // share 56
-     {-273, -264, -258, -250, -247}, {-269, -258, -255, -250, -246}},
-    {{-258, -255, -253, -246, -258}, {-268, -252, -246, -235, -238}, {-260, -248, -241, -230, -219}, // share 57
-     {-257, -244, -235, -227, -212}, {-255, -240, -234, -227, -208}},
-    {{-241, -222, -228, -208, -209}, {-247, -230, -221, -205, -204}, {-242, -228, -216, -204, -196}, // share 58
-     {-239, -225, -214, -203, -192}, {-239, -222, -213, -204, -192}},
-    {{-194, -198, -197, -179, -177}, {-217, -208, -194, -180, -173}, {-223, -207, -191, -175, -170}, // share 59
-     {-221, -206, -188, -174, -169}, {-219, -206, -188, -175, -169}},
-    {{-183, -167, -162, -143, -143}, {-200, -185, -169, -146, -144}, {-206, -187, -167, -142, -142}, // share 60
-     {-208, -187, -167, -142, -141}, {-209, -187, -167, -142, -142}},
-    {{-165, -143, -134, -119, -114}, {-181, -162, -141, -118, -108}, {-189, -167, -141, -118, -112}, // share 61
-     {-191, -168, -142, -119, -109}, {-193, -168, -142, -121, -110}},
-    {{-139, -126, -102, -95, -79}, {-154, -139, -112, -93, -75}, {-168, -147, -112, -95, -69}, // share 62
-     {-175, -149, -112, -96, -65}, {-176, -150, -112, -97, -66}},
-    {{-79, -48, -88, -52, -43}, {-122, -107, -88, -60, -42}, {-148, -122, -90, -62, -38}, // share 63
-     {-159, -125, -91, -64, -36}, {-156, -126, -91, -66, -36}},
-    {{-18, -73, -36, -22, -11}, {-89, -89, -52, -24, -8}, {-124, -94, -60, -25, -6}, // share 64
-     {-131, -95, -62, -26, -6}, {-132, -95, -63, -28, -6}},
-    {{-16, -5, -11, 8, 24}, {-81, -34, -21, 5, 20}, {-99, -67, -23, 6, 20}, // share 65
-     {-106, -72, -25, 5, 20}, {-106, -71, -24, 3, 18}},
-    {{-11, -2, 20, 43, 49}, {-48, -23, 11, 35, 48}, {-62, -29, 7, 34, 46}, // share 66
-     {-70, -32, 4, 32, 43}, {-72, -33, 3, 29, 40}},
-    {{33, 57, 65, 95, 94}, {1, 26, 47, 72, 80}, {-23, 10, 35, 64, 77}, // share 67
-     {-36, 1, 29, 54, 71}, {-41, -4, 26, 46, 66}},
-    {{81, 103, 89, 108, 120}, {47, 58, 78, 101, 114}, {20, 43, 73, 97, 112}, // share 68
-     {4, 36, 69, 93, 110}, {1, 35, 67, 90, 108}},
-    {{140, 122, 158, 145, 154}, {105, 96, 127, 132, 146}, {66, 82, 108, 129, 143}, // share 69
-     {44, 74, 99, 124, 143}, {37, 70, 95, 122, 140}},
-    {{200, 191, 172, 196, 187}, {134, 160, 152, 178, 177}, {99, 125, 141, 160, 174}, // share 70
-     {85, 111, 133, 153, 172}, {78, 105, 129, 149, 170}},
-    {{210, 200, 212, 221, 226}, {160, 173, 189, 208, 211}, {137, 155, 172, 194, 204}, // share 71
-     {124, 146, 165, 183, 199}, {116, 143, 160, 176, 194}},
-    {{222, 258, 246, 239, 269}, {195, 229, 227, 233, 248}, {175, 202, 209, 222, 238}, // share 72
-     {162, 185, 197, 214, 225}, {156, 174, 191, 208, 215}},
-    {{267, 286, 270, 282, 295}, {243, 257, 250, 268, 278}, {220, 232, 240, 250, 263}, // share 73
-     {200, 220, 231, 241, 253}, {195, 215, 228, 236, 248}},
-    {{314, 311, 318, 340, 315}, {307, 288, 307, 314, 300}, {270, 266, 283, 288, 289}, // share 74
-     {242, 252, 264, 274, 282}, {234, 250, 255, 266, 278}},
-    {{392, 369, 326, 341, 346}, {307, 339, 316, 330, 330}, {270, 304, 304, 314, 316}, // share 75
-     {242, 287, 294, 302, 310}, {234, 282, 290, 297, 306}},
-    {{392, 369, 357, 377, 391}, {307, 354, 350, 357, 363}, {270, 330, 336, 342, 346}, // share 76
-     {242, 320, 324, 331, 336}, {234, 317, 318, 326, 331}},
-    {{392, 369, 388, 377, 440}, {307, 379, 378, 410, 407}, {270, 378, 368, 376, 378}, // share 77
-     {242, 350, 357, 358, 366}, {234, 347, 350, 351, 360}},
-    {{392, 369, 419, 377, 445}, {307, 404, 397, 425, 423}, {270, 383, 395, 403, 404}, // share 78
-     {242, 379, 382, 384, 390}, {234, 368, 380, 378, 384}},
-    {{392, 369, 419, 377, 464}, {307, 404, 397, 435, 443}, {270, 414, 395, 422, 429}, // share 79
-     {242, 396, 389, 412, 416}, {234, 368, 410, 406, 410}},
+    {{-227, -218, -226, -230, -235, -230, -210, -212, -204}, {-211, -210, -212, -216, -218, -215, -200, -204, -197}, {-201, -201, -199, -202, -203, -201, -195, -197, -191},
+     {-195, -194, -193, -193, -191, -192, -190, -194, -188}, {-192, -192, -192, -190, -183, -188, -189, -192, -186}}, // share 58
+    {{-203, -190, -197, -198, -188, -177, -191, -180, -169}, {-191, -178, -184, -181, -175, -173, -178, -174, -168}, {-176, -172, -172, -173, -166, -166, -167, -169, -165},
+     {-165, -163, -163, -163, -161, -160, -160, -165, -162}, {-164, -163, -160, -161, -159, -158, -158, -162, -159}}, // share 59
+    {{-202, -192, -197, -197, -188, -177, -191, -182, -169}, {-190, -178, -184, -182, -174, -172, -179, -173, -168}, {-175, -172, -172, -173, -166, -165, -167, -171, -165},
+     {-164, -163, -163, -163, -161, -160, -160, -165, -161}, {-164, -163, -161, -161, -159, -159, -158, -162, -159}}, // share 60
+    {{-132, -125, -141, -131, -134, -114, -119, -115, -121}, {-121, -116, -126, -123, -120, -110, -112, -110, -112}, {-112, -108, -112, -110, -109, -103, -107, -107, -108},
+     {-105, -103, -102, -101, -101, -101, -102, -104, -103}, {-101, -102, -94, -100, -96, -99, -100, -104, -101}}, // share 61
+    {{-132, -122, -140, -131, -133, -113, -119, -114, -119}, {-121, -115, -126, -123, -120, -108, -112, -110, -111}, {-112, -106, -112, -109, -109, -103, -106, -107, -108},
+     {-105, -102, -102, -102, -101, -102, -102, -105, -103}, {-101, -102, -94, -100, -96, -99, -100, -104, -101}}, // share 62
+    {{-60, -57, -57, -64, -56, -54, -53, -49, -51}, {-54, -52, -55, -56, -49, -48, -49, -50, -40}, {-48, -46, -45, -46, -42, -42, -45, -50, -40},
+     {-43, -40, -38, -40, -39, -40, -42, -50, -37}, {-41, -37, -36, -38, -39, -38, -42, -49, -37}}, // share 63
+    {{-60, -58, -59, -65, -55, -52, -52, -51, -49}, {-56, -52, -55, -56, -49, -47, -49, -51, -42}, {-48, -46, -45, -46, -42, -43, -44, -51, -39},
+     {-44, -40, -38, -40, -40, -40, -42, -49, -37}, {-41, -37, -36, -38, -39, -38, -42, -49, -37}}, // share 64
+    {{0, 3, 5, 4, 4, 9, 11, 18, 19}, {2, 8, 13, 8, 14, 14, 13, 16, 19}, {10, 15, 16, 14, 17, 20, 17, 18, 20},
+     {17, 19, 21, 21, 22, 20, 21, 19, 20}, {17, 23, 24, 22, 24, 22, 24, 18, 19}}, // share 65
+    {{0, 3, 3, 3, 6, 11, 13, 18, 18}, {3, 9, 12, 8, 15, 16, 13, 17, 20}, {9, 13, 17, 15, 16, 19, 16, 18, 19},
+     {18, 19, 22, 21, 23, 20, 21, 18, 19}, {17, 23, 24, 22, 24, 22, 24, 18, 19}}, // share 66
+    {{65, 67, 70, 70, 76, 74, 79, 83, 83}, {69, 70, 72, 72, 75, 73, 76, 72, 77}, {71, 74, 75, 75, 77, 75, 76, 71, 76},
+     {75, 76, 78, 78, 79, 78, 78, 69, 73}, {75, 80, 78, 80, 79, 78, 79, 68, 73}}, // share 67
+    {{66, 70, 70, 71, 76, 76, 77, 82, 81}, {67, 70, 73, 73, 76, 76, 75, 76, 79}, {71, 72, 74, 75, 76, 76, 76, 71, 75},
+     {75, 77, 78, 78, 78, 78, 78, 68, 74}, {75, 80, 79, 80, 79, 79, 79, 68, 73}}, // share 68
+    {{130, 130, 132, 139, 130, 140, 136, 147, 151}, {125, 128, 129, 134, 130, 132, 132, 139, 149}, {126, 127, 128, 131, 130, 132, 130, 138, 148},
+     {128, 128, 130, 132, 131, 131, 130, 137, 147}, {129, 129, 133, 133, 132, 130, 130, 137, 148}}, // share 69
+    {{130, 131, 132, 136, 129, 137, 137, 150, 151}, {127, 128, 131, 133, 129, 133, 131, 140, 148}, {126, 127, 130, 132, 130, 131, 133, 137, 148},
+     {128, 128, 131, 131, 130, 131, 130, 136, 148}, {129, 130, 133, 133, 132, 131, 130, 137, 148}}, // share 70
+    {{195, 189, 203, 201, 204, 199, 211, 222, 213}, {190, 185, 193, 189, 192, 190, 199, 205, 204}, {183, 179, 185, 181, 185, 183, 188, 192, 197},
+     {179, 177, 181, 180, 181, 181, 182, 185, 196}, {183, 178, 177, 180, 180, 180, 181, 182, 195}}, // share 71
+    {{194, 189, 204, 201, 204, 200, 209, 222, 211}, {191, 185, 192, 191, 192, 191, 198, 210, 206}, {183, 179, 184, 182, 184, 184, 189, 193, 197},
+     {179, 178, 180, 179, 181, 180, 183, 185, 196}, {183, 178, 177, 180, 179, 180, 181, 182, 195}}, // share 72
 };
 
 // The same, in cents, between the measured points.
 inline float flute_jet_pull(int32_t p, int32_t share, int32_t noise_step)
 {
     constexpr float last_key = flute_pull_keys - 1, last_noise = flute_pull_noises - 1;
-    const float at[3] = {std::clamp((float(p) / 128.0f - 72.0f) / 6.0f, 0.0f, last_key),
+    const float at[3] = {std::clamp((float(p) / 128.0f - float(flute_first_key)) / 6.0f, 0.0f, last_key),
                          std::clamp(float(noise_step) * last_noise / 255.0f, 0.0f, last_noise),
-                         std::clamp(float(share - 48), 0.0f, float(flute_pull_shares - 1))};
+                         std::clamp(float(share - flute_first_share), 0.0f, float(flute_pull_shares - 1))};
     int i[3];
     float t[3];
     const int top[3] = {flute_pull_keys - 2, flute_pull_noises - 2, flute_pull_shares - 2};
@@ -205,6 +170,8 @@ inline float flute_jet_pull(int32_t p, int32_t share, int32_t noise_step)
     return sum * 0.1f;
 }
 
+constexpr float softest_breath = 0.5f;
+
 } // namespace
 
 constexpr synth_table_t<int16_t, 257> vemla_jet_table = make_jet();
@@ -217,29 +184,47 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
     const int32_t pressure = vemla_q15(vemla_control(ctx, byte_pressure, pressure_s));
     const int32_t geometry = vemla_q15(vemla_control(ctx, byte_geometry, geometry_s));
     const int32_t p = vemla_pitch(ctx);
-    const int64_t k = vemla_loss_table[p >> 7];
+    // The bore's loss filter is that of the note an octave down (its corner
+    // some four times the note): opener, it lets the loop's mode near the
+    // twelfth take over from the note over the middle keys.
+    const int64_t k = vemla_loss_table[std::max((p >> 7) - 12, 0)];
     // The bore and, a share of it set by the geometry, the jet: together two
     // periods, less what the bore's loss filter and DC blocker delay the
     // note by (the blocker leads, most in the low notes), and stretched by
     // as far as the jet pulls the note sharp (or shrunk where it pulls flat).
-    const int32_t share = 48 + (geometry >> 10);
+    // Shares outside 54..74 leave the first register for modes of the loop
+    // that are no harmonic of the note: the geometry spans only those.
+    // The geometry spans the shares 58..72: outside them the loop leaves
+    // its first register at some keys for modes that are no harmonic of the
+    // note.
+    const int32_t share = 58 + ((geometry * 15) >> 15);
     const int32_t noise_step = pressure >> 7; // 0..255
     if (p != tuned_pitch)
     {
         const uint32_t period = vemla_pitch_to_delay(p);
         const float w = two_pi * 65536.0f / float(period);
-        const float lag = one_pole_delay(float(4096 - k) / 4096.0f, w) + dc_blocker_delay(4055.0f / 4096.0f, w);
+        // The DC blocker's corner stays a fixed share under the note (19 Hz
+        // at key 72): at a fixed corner it would take the low notes'
+        // fundamental away, and the loop's next modes would win; nearer the
+        // note it leads the fundamental more than the twelfth, which then
+        // sounds as a mode of its own a few cents away.
+        blocker_pole = 4096 - std::clamp(int32_t(std::lround(10.0f * 48000.0f * 65536.0f / (523.25f * float(period)))), 1, 41);
+        const float lag = one_pole_delay(float(4096 - k) / 4096.0f, w) + dc_blocker_delay(float(blocker_pole) / 4096.0f, w);
         tuned_base = 2.0f * float(period) / 65536.0f - lag;
         tuned_pitch = p;
         tuned_share = -1;
+        trim.follow(float(period) / 65536.0f);
     }
     if (share != tuned_share || noise_step != tuned_noise)
     {
+        trim.wake();
         tuned_loop = fixed_samples(tuned_base * std::exp2(flute_jet_pull(p, share, noise_step) / 1200.0f));
         tuned_share = share;
         tuned_noise = noise_step;
     }
-    uint32_t e = tuned_loop;
+    // What the table leaves (the low keys, the breath noise's own pull) the
+    // trim learns by ear.
+    uint32_t e = uint32_t(double(tuned_loop) * (1.0 + double(trim.share())));
     uint32_t f = (e >> 8) * uint32_t(share);
     e -= f;
     if (e > samples(4095) || f > samples(1023))
@@ -253,10 +238,16 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
         e >>= 1;
         f >>= 1;
     }
-    const int64_t breath = 2 * int64_t(17039.0f * breath_curve(vemla_held_level(ctx)));
+    // Under half the level the jet no longer holds the note: the flute is
+    // blown at half and played quieter instead.
+    const float level = vemla_held_level(ctx);
+    const float blown = level > 0.0f ? std::max(level, softest_breath) : 0.0f;
+    const float quieter = blown > 0.0f ? level / blown : 0.0f;
+    const int64_t breath = 2 * int64_t(17039.0f * breath_curve(blown));
     const int64_t noise = 2100 - (pressure >> 4);
     const uint32_t ew = e >> 16, ef = e & 0xFFFF, fw = f >> 16, ff = f & 0xFFFF;
     const int64_t settle = breath == 0 ? 511 : 0;
+    const bool listening = trim.listening() && breath > 0 && tuned_share == share;
     for (int i = 0; i < synth_block_size; ++i)
     {
         const uint32_t w = uint32_t(write) + uint32_t(i);
@@ -265,7 +256,7 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
         j = j < 0 ? 0 : j;
         const int64_t nz = (noise * (int32_t(synth_random()) >> 16)) >> 12;
         const int64_t m = (loss * (4096 - k) - k * 512 * x) >> 12;
-        blocker = int32_t(m + ((int64_t(blocker) * 4055) >> 12) - loss);
+        blocker = int32_t(m + ((int64_t(blocker) * blocker_pole) >> 12) - loss);
         const int64_t q = blocker >> 1;
         // The lines hold 8 bits; a loud breath saturates them instead of
         // wrapping round to the other sign. Without breath they round towards
@@ -274,7 +265,9 @@ void synth_dsp_osc_vemla_flut::process(synth_dsp_osc_ctx_t* ctx)
         const int64_t into_bore = q + vemla_jet_table[j >> 8 < 255 ? j >> 8 : 255];
         jet[w & 1023] = to8((into_jet + (into_jet < 0 ? settle : 0)) >> 9);
         bore[w & 4095] = to8((into_bore + (into_bore < 0 ? settle : 0)) >> 9);
-        vemla_put(ctx, i, clamp16(64 * x));
+        ctx->output[i] = vemla_to_float(clamp16(64 * x)) * quieter;
+        if (listening)
+            trim.hear(float(64 * x), 100.0f); // -50 dBFS
         loss = int32_t(m);
     }
     write = uint16_t(write + synth_block_size);
@@ -323,12 +316,46 @@ void synth_dsp_osc_vemla_blow::process(synth_dsp_osc_ctx_t* ctx)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The fastest clean bow, as a level, is bow_hold position^2 / slope: the
+// force a stick needs grows with the speed and falls with the square of the
+// distance from the bridge (position in 1/256 of the string), and a steeper
+// slip curve (less friction) needs more. Measured: at the default friction
+// and position (slope 108, position 38) the motion holds to a level of 0.65
+// at every key. Nearer the middle of the string the bow never goes faster
+// than 0.75, where the motion would otherwise leap to the twelfth.
+constexpr float bow_hold = 0.65f * 108.0f / (38.0f * 38.0f);
+constexpr float fastest_bow = 0.75f;
+constexpr float slowest_bow = 0.1f;
+constexpr float fade_rate = 0.0103638f; // 1 - exp(-1 / 96): 2 ms
+constexpr float block_fade = 0.3934693f; // 1 - exp(-48 / 96): the same a block at a time
+
+} // namespace
+
 void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
 {
     const int64_t slope = 172 - (vemla_q15(vemla_control(ctx, byte_friction, friction_s)) >> 8);
     const uint32_t position = uint32_t(vemla_q15(vemla_control(ctx, byte_position, position_s)) >> 9) + 6;
     const float level = vemla_held_level(ctx);
-    const int64_t speed = int64_t(5242.0f * level);
+    // The bow's force is fixed, so a fast bow slips more than once a period:
+    // the string's motion falls into its second or third mode, an octave or a
+    // twelfth up (the faster, the nearer the bridge and the less the grip).
+    // Above the speed this force holds, the bow moves at that speed and the
+    // note is made louder instead; a slow bow, whose motion would drown in
+    // the lines' rounding, is likewise drawn at the slowest clean speed and
+    // the note made quieter.
+    // The loudness fades over 2 ms at the fastest (a note-off with no
+    // release, a steal), the bow drawing on until it has: a bow lifted or
+    // slowed at once stops the string within a millisecond, which clicks.
+    const float fastest = std::min(fastest_bow, bow_hold * float(position * position) / float(slope));
+    const bool fading = level == 0.0f && loudness_s > 1e-5f;
+    const float drawn = level > 0.0f || fading ? std::clamp(level, std::min(slowest_bow, fastest), fastest) : 0.0f;
+    // Louder by at most 12 dB (the bow held far under the level at the
+    // bridge), and the gain held to 1.6, which the defaults' loudest note
+    // (1 / 0.65) stays under.
+    const float loudness = drawn > 0.0f ? std::min(level * std::min(level / drawn, 4.0f), 1.6f) : 0.0f;
+    const int64_t speed = int64_t(5242.0f * drawn);
     const int32_t p = vemla_pitch(ctx);
     uint32_t period = vemla_pitch_to_delay(p);
     for (uint32_t e = period - samples(2); position * (e >> 8) > samples(1023) || e - position * (e >> 8) > samples(4095);
@@ -358,7 +385,7 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         const float reflection_lag = one_pole_delay(float(reflect_pole) / 32768.0f, harmonic * two_pi / samples_per_period);
         tuned_loop = fixed_samples(samples_per_period + 0.12f - reflection_lag);
         tuned_period = period;
-        trim.aim(samples_per_period);
+        trim.follow(samples_per_period);
     }
     const uint32_t e = uint32_t(double(tuned_loop) * (1.0 + double(trim.share())));
     // At least a sample to the bridge: a shorter read would reach the line's
@@ -376,18 +403,26 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         trimmed_position = position;
         trimmed_speed = speed;
     }
-    // Not while the pitch moves (a bend or vibrato): no window would end.
-    // Nor below key 78 or so, where the length found above holds the note
-    // within 3 cents wherever the bow draws a steady tone.
-    const bool listening = trim.listening() && !retuned && period < samples(64);
+    // While the pitch moves (a bend, vibrato) the trim hears the note against
+    // the moving pitch.
+    const bool listening = trim.listening();
     const uint32_t gw = g >> 16, gf = g & 0xFFFF, nw = n >> 16, nf = n & 0xFFFF;
     const int64_t pole = reflect_pole, zero = 32030 - reflect_pole;
+    // A rise is taken at once; a fall glides, the bow's speed a block at a
+    // time (the string follows it over a period or more anyway).
+    const bool fading_out = loudness < loudness_s;
+    if (!fading_out)
+        loudness_s = loudness;
+    speed_s = float(speed) < speed_s ? speed_s + (float(speed) - speed_s) * block_fade : float(speed);
+    const int64_t bow = int64_t(speed_s);
     for (int i = 0; i < synth_block_size; ++i)
     {
         const int64_t br = line_read(bridge, write, gw, gf) >> 16;
         const int64_t nk = line_read(neck, write, nw, nf) >> 16;
         reflection = int32_t((reflection * pole + br * zero) >> 15);
-        const int64_t delta = speed + nk + reflection;
+        if (fading_out)
+            loudness_s += (loudness - loudness_s) * fade_rate;
+        const int64_t delta = bow + nk + reflection;
         int64_t slip = (delta * slope) >> 5;
         slip = slip < 0 ? -slip : slip;
         const int64_t q = (delta * vemla_bow_table[(slip < 0x1FFFF ? slip : 0x1FFFF) >> 9]) >> 15;
@@ -400,7 +435,7 @@ void synth_dsp_osc_vemla_bowd::process(synth_dsp_osc_ctx_t* ctx)
         // sets which harmonic a listener follows.
         if (listening)
             trim.hear(float(sounded), floor);
-        ctx->output[i] = float(sounded) * vemla_output_scale * level;
+        ctx->output[i] = float(sounded) * vemla_output_scale * loudness_s;
         y2 = y1;
         y1 = clamp16(y);
     }

@@ -25,9 +25,11 @@ private:
     uint16_t write = 0;
     int32_t loss = 0;    // the bore's loss filter
     int32_t blocker = 0; // its DC blocker
+    int32_t blocker_pole = 4055; // and the blocker's pole, Q12
     int32_t tuned_pitch = -1, tuned_share = -1, tuned_noise = -1; // what the loop length below was found for
     float tuned_base = 0.0f;  // two periods less the filters' lag, samples
     uint32_t tuned_loop = 0;  // bore and jet together, 16.16 samples
+    synth_osc_pitch_trim_t trim;
     float pressure_s = 0.0f, geometry_s = 0.0f;
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_flut, synth_osc_slot_memory);
@@ -72,6 +74,8 @@ private:
     synth_osc_pitch_trim_t trim;
     int64_t trimmed_slope = -1, trimmed_speed = -1; // the bow the trim last heard
     uint32_t trimmed_position = 0;
+    float loudness_s = 0.0f; // the output's gain, faded
+    float speed_s = 0.0f;    // the bow's speed, slowed as gently
     float friction_s = 0.0f, position_s = 0.0f;
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_bowd, synth_osc_slot_memory);

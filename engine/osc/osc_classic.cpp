@@ -99,6 +99,9 @@ constexpr int click_drawbar = 7; // 1 1/3'
 constexpr float silent_registration = 1e-5f;
 
 constexpr float wheel_lag = 0.97161883f;
+// A wheel falling silent (a note-off, a stolen voice's note out of range)
+// fades over 2 ms rather than the 0.7 ms its rise takes: faster, it clicks.
+constexpr float wheel_release_lag = 0.98963f;
 constexpr float drive_lag = synth_smoothing_sample_100ms;
 constexpr float click_decay = 0.75850946f;
 constexpr float percussion_decay = synth_smoothing_block_50ms;
@@ -232,6 +235,11 @@ void synth_dsp_osc_tonewheel_organ::process(synth_dsp_osc_ctx_t* ctx)
     const float low3[2] = {low_target[0] * L / 9.0f * third_harmonic, low_target[1] * L / 9.0f * third_harmonic};
     const float low5[2] = {low_target[0] * L / 9.0f * fifth_harmonic, low_target[1] * L / 9.0f * fifth_harmonic};
 
+    // Within a block each wheel glides one way, towards its target.
+    float wheel_glide[synth_osc_organ_drawbars];
+    for (int e = 0; e < synth_osc_organ_drawbars; ++e)
+        wheel_glide[e] = target[e] < amplitude[e] ? wheel_release_lag : wheel_lag;
+
     const float g = 0.9f - 0.9f * (1.0f - gain) * (1.0f - gain);
     const synth_dsp_drive_gain_t dg = synth_dsp_drive_gain_curve(g);
 
@@ -244,7 +252,7 @@ void synth_dsp_osc_tonewheel_organ::process(synth_dsp_osc_ctx_t* ctx)
             phase[e] += entry_increment[e];
             if (phase[e] > 1.0f)
                 phase[e] -= 1.0f;
-            amplitude[e] = (amplitude[e] - target[e]) * wheel_lag + target[e];
+            amplitude[e] = (amplitude[e] - target[e]) * wheel_glide[e] + target[e];
             out += synth_dsp_osc_sine_at(phase[e]) * amplitude[e];
         }
         for (int s = 0; s < 2; ++s)

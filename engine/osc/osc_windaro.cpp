@@ -114,6 +114,50 @@ float loss_delay(int topology, loss_cutoffs_t c, float w)
     return lag / w;
 }
 
+// How sharp each voicing sounds, in 1/10 cent, by the breath (the level 0.25,
+// 0.5, 0.75, 1) and the key (32, 36, .. 104), its tone bytes at their
+// defaults and its loss filters' delay held to that at full breath: the reed
+// closes as the breath falls, and the note goes flat, most in the high keys.
+// Measured (the mean over two noise seeds); the pitch trim learns the rest.
+// Where a voicing wavers by tens of cents from moment to moment (the Flute
+// under key 44 at full breath) the table holds the voicing's own tuning.
+constexpr int pull_keys = 19, pull_breaths = 4;
+constexpr int16_t breath_pull[synth_osc_windaro_presets][pull_breaths][pull_keys] = {
+    {{495, 495, 502, 513, 513, 495, 476, 463, 471, 584, 621, 665, 549, 466, 597, 574, 574, 574, 574},
+     {330, 330, 330, 351, 351, 330, 313, 297, 301, 373, 400, 482, 431, 380, 295, 213, 349, 288, 288},
+     {165, 165, 169, 179, 179, 175, 163, 142, 139, 160, 184, 270, 238, 208, 170, 126, 141, 127, 127},
+     {-6, -6, -6, -13, 16, -4, -4, -9, 3, -2, -26, 2, -2, -3, 4, 6, 5, -4, -4}},
+    {{113, 113, 113, 120, 93, 102, 72, 48, 23, -10, -36, -82, -146, -185, -198, -227, -293, -274, -304},
+     {144, 144, 144, 121, 11, -8, -27, -24, -18, -21, -20, -34, -69, -100, -109, -109, -111, -122, -172},
+     {133, 133, 133, -45, -49, -8, -14, -10, -15, -35, -39, -44, -55, -58, -60, -60, -50, -36, -38},
+     {0, 0, 0, 0, 0, -15, -11, -3, -1, -7, 1, 1, -1, 5, 4, -1, -6, -4, -6}},
+    {{-851, -642, -731, -750, -763, -791, -836, -915, -1069, -1237, -1373, -1351, -1351, -1351, -1351, -1351, -1351, -1351, -1351},
+     {-324, -310, -302, -306, -302, -303, -293, -279, -336, -435, -550, -676, -774, -877, -877, -877, -877, -877, -877},
+     {-88, -146, -142, -118, -91, -82, -25, -20, -80, -115, -140, -154, -160, -189, -403, -555, -555, -555, -555},
+     {7, 5, 8, 8, 4, 1, 7, 3, 3, -4, 2, -1, 2, -6, -6, -7, -7, -7, -7}},
+    {{-139, -139, -139, -139, 65, -127, -219, -312, -405, -539, -714, -800, -800, -983, -983, -983, -983, -983, -983},
+     {-523, -342, -187, -123, -121, -142, -157, -201, -243, -328, -441, -408, -408, -550, -550, -550, -703, -703, -703},
+     {-281, -247, -168, -74, -50, -71, -71, -93, -107, -145, -168, -169, -256, -368, -285, -359, -309, -309, -309},
+     {-8, -11, -7, -7, 2, -4, 4, -2, 6, 1, -4, -9, -5, -6, -7, -9, 72, -45, -45}}
+};
+
+// The keys where each voicing speaks steadily, at every breath from half the
+// level up; beyond them the trim would chase a wavering note and set it
+// hunting.
+constexpr float trimmed_range[synth_osc_windaro_presets][2] = {{36.0f, 100.0f}, {44.0f, 104.0f}, {32.0f, 84.0f}, {40.0f, 84.0f}};
+
+float pull_cents(int preset, float note, float level)
+{
+    const float at_key = synth_clamp((note - 32.0f) / 4.0f, 0.0f, float(pull_keys - 1));
+    const float at_breath = synth_clamp(level * 4.0f - 1.0f, 0.0f, float(pull_breaths - 1));
+    const int k = std::min(int(at_key), pull_keys - 2), b = std::min(int(at_breath), pull_breaths - 2);
+    const float tk = at_key - float(k), tb = at_breath - float(b);
+    const int16_t(&t)[pull_breaths][pull_keys] = breath_pull[preset];
+    const float low = float(t[b][k]) + tk * float(t[b][k + 1] - t[b][k]);
+    const float high = float(t[b + 1][k]) + tk * float(t[b + 1][k + 1] - t[b + 1][k]);
+    return 0.1f * (low + tb * (high - low));
+}
+
 } // namespace
 
 // What every sample of a block shares.
@@ -153,6 +197,7 @@ synth_dsp_osc_windaro::synth_dsp_osc_windaro()
     noise1 = noise2 = breath = breath_previous = 0.0f;
     std::memset(envelope, 0, sizeof envelope);
     gate = gain = loss = noise = growl = am = 0.0f;
+    played = followed = -1.0f;
     std::fill(trimmed, trimmed + trimmed_count, -1.0f);
 }
 
@@ -305,8 +350,10 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     const float I = synth_clamp(n - 12.0f + 24.0f * h[24] + T(0, int(n)) + 12.0f * float(nearest(2.0f * h[23] - 1.0f)),
                           32.0f, 116.0f);
     const float inc_I = synth_osc_increment(I);
-    const float P = 1.0f / (inc_I > min_increment ? inc_I : min_increment) - 1.0f;
     const float lambda = clamp01(ctx->level);
+    const int voicing = preset < synth_osc_windaro_presets ? preset : 0;
+    const float P = (1.0f / (inc_I > min_increment ? inc_I : min_increment) - 1.0f) *
+                    std::exp2(pull_cents(voicing, n, lambda) * (1.0f / 1200.0f));
     const float B = inc_I < min_increment ? 0.0f : lambda;
 
     windaro_block_t k;
@@ -332,6 +379,7 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     k.level = lambda;
     k.topology = nearest(4.0f * h[8] + 1.0f);
     const float s_breath = (h[9] + lambda) * 0.025f;
+    const float s_full_breath = (h[9] + 1.0f) * 0.025f;
     k.mod_source = nearest(3.0f * h[6]);
     k.jet = h[15] >= 0.5f;
     k.am_inverted = h[12] < 0.5f;
@@ -341,20 +389,28 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     // bytes centred; elsewhere the reed and the bore's filters pull the
     // pitch by a few cents (up to 13 at loss 127), and a pitch trim hears the
     // note and stretches the bore to match. It listens again whenever the
-    // note, the breath or a tone byte moves, but not while the note bends.
-    const bool retuned = n != trimmed[0];
-    if (retuned)
-        trim.aim(1.0f / synth_osc_increment(n));
-    const float heard_at[trimmed_count] = {n, loss, noise, growl, am, lambda, float(preset)};
+    // note played, the breath or a tone byte moves; while the note bends or
+    // has vibrato it hears it against the moving pitch.
+    if (played < 0.0f || synth_osc_trigger_fired(ctx, 1))
+        played = n;
+    if (n != followed)
+    {
+        trim.follow(1.0f / synth_osc_increment(n));
+        followed = n;
+    }
+    const float heard_at[trimmed_count] = {played, loss, noise, growl, am, lambda, float(preset)};
     if (!std::equal(heard_at, heard_at + trimmed_count, trimmed))
     {
         trim.wake();
         std::copy(heard_at, heard_at + trimmed_count, trimmed);
     }
     const float trimmed_P = P * (1.0f + trim.share()); // the bore glides to the trimmed length
-    // Only over the keys where the reeds speak steadily: below them the
-    // harmonics waver apart and the trim would chase the wrong one.
-    const bool listening = trim.listening() && !retuned && lambda > 0.0f && n >= 48.0f && n <= 84.0f;
+    // Only over the keys where the voicing speaks steadily (beyond them the
+    // harmonics waver apart and the trim would chase the wrong one), by the
+    // note played: a tuning or a bend that takes it a little past the edge
+    // keeps its trim.
+    const bool speaks = played >= trimmed_range[voicing][0] && played <= trimmed_range[voicing][1];
+    const bool listening = trim.listening() && lambda > 0.0f && speaks;
     for (bore_set_t& b : set)
     {
         b.tone_c = c;
@@ -396,15 +452,16 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
         tune(b.loss_b, gb);
         b.allpass_k = (gb - 1.0f) / (gb + 1.0f);
         tune(b.loss_a, tan_poly(pi * c.a));
-        // The tuning table holds the notes in tune with the loss byte
-        // centred; moved, the loss filters delay the note by more or less,
-        // and the line before them gives or takes back the difference at the
-        // note's own frequency (every path round the bore passes both).
+        // The tuning table holds the notes in tune at full breath with the
+        // loss byte centred; with the byte moved, or less breath (which
+        // closes the filters), the loss filters delay the note by more or
+        // less, and the line before them gives or takes back the difference
+        // at the note's own frequency (every path round the bore passes both).
         b.loss_retune = 0.0f;
-        if (Lpos != Lpos_tuned && b.growl_increment > 0.0f) // a set never tuned has no note
+        if ((Lpos != Lpos_tuned || B != 1.0f) && b.growl_increment > 0.0f) // a set never tuned has no note
         {
             const float w = two_pi * b.growl_increment;
-            b.loss_retune = loss_delay(k.topology, loss_cutoffs(b.note, Lpos_tuned, s_breath, B, h[10]), w) -
+            b.loss_retune = loss_delay(k.topology, loss_cutoffs(b.note, Lpos_tuned, s_full_breath, 1.0f, h[10]), w) -
                             loss_delay(k.topology, c, w);
         }
         // Line A is at least 4 samples, and what the retune adds comes on

@@ -108,7 +108,9 @@ private:
     float growl;
     float am;
     synth_osc_pitch_trim_t trim;
+    float played;        // the note the last trigger played, before bends and tunings move it
+    float followed;      // the pitch the trim last followed
     static constexpr int trimmed_count = 7;
-    float trimmed[trimmed_count]; // what the trim last heard: note, loss, noise, growl, AM, breath, preset
+    float trimmed[trimmed_count]; // what the trim last heard: note played, loss, noise, growl, AM, breath, preset
 };
 SYNTH_DSP_FITS(synth_dsp_osc_windaro, synth_osc_slot_memory);

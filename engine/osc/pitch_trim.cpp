@@ -18,20 +18,39 @@ void synth_osc_pitch_trim_t::aim(float period)
     if (!(std::fabs(aimed - w) < 0.06f * w))
         trim = 0.0f;
     w = aimed;
-    for (int h = 0; h < harmonics; ++h)
-        twice_cos[h] = 2.0f * std::cos(float(h + 1) * w);
+    turn_re = std::cos(w);
+    turn_im = -std::sin(w);
     length = uint32_t(std::lround(4.0f * period));
     awake = false;
     wake();
+}
+
+void synth_osc_pitch_trim_t::follow(float period)
+{
+    const float aimed = two_pi / period;
+    if (!(std::fabs(aimed - w) < 0.06f * w))
+    {
+        aim(period);
+        return;
+    }
+    w = aimed;
+    turn_re = std::cos(w);
+    turn_im = -std::sin(w);
+}
+
+void synth_osc_pitch_trim_t::restart()
+{
+    std::fill(std::begin(sum_re), std::end(sum_re), 0.0f);
+    std::fill(std::begin(sum_im), std::end(sum_im), 0.0f);
+    travelled = 0.0f;
+    count = 0;
 }
 
 void synth_osc_pitch_trim_t::wake()
 {
     if (awake)
         return;
-    std::fill(std::begin(s1), std::end(s1), 0.0f);
-    std::fill(std::begin(s2), std::end(s2), 0.0f);
-    count = 0;
+    restart();
     heard = false;
     settled = 0;
     listened = 0;
@@ -40,25 +59,23 @@ void synth_osc_pitch_trim_t::wake()
 
 void synth_osc_pitch_trim_t::learn(float floor)
 {
-    // Each filter's phasor over the window; from one window to the next a
-    // harmonic h exactly on its frequency turns by h w N.
-    float re[harmonics], im[harmonics], level[harmonics];
+    // Each harmonic's phasor against the reference; from one window to the
+    // next a harmonic h exactly on the aimed pitch keeps its phase, and one
+    // sharp by a share s turns by s h times what the reference turned.
+    float level[harmonics];
     int heard_h = 0;
     for (int h = 0; h < harmonics; ++h)
     {
-        re[h] = s1[h] - 0.5f * twice_cos[h] * s2[h];
-        im[h] = std::sin(float(h + 1) * w) * s2[h];
-        level[h] = std::hypot(re[h], im[h]);
+        level[h] = std::hypot(sum_re[h], sum_im[h]);
         if (level[h] > (heard_h == 0 ? 10.0f : 1.0f) * level[heard_h])
             heard_h = h;
     }
-    const float turn = float(heard_h + 1) * w * float(length);
     float sharp = 1.0f; // not heard
     if (heard && level[heard_h] > 0.5f * floor * float(length))
     {
-        const float r = re[heard_h], i = im[heard_h], was_r = last_re[heard_h], was_i = last_im[heard_h];
+        const float r = sum_re[heard_h], i = sum_im[heard_h], was_r = last_re[heard_h], was_i = last_im[heard_h];
         const float moved = std::atan2(i * was_r - r * was_i, r * was_r + i * was_i);
-        sharp = std::remainder(moved - std::remainder(turn, two_pi), two_pi) / turn;
+        sharp = moved / (float(heard_h + 1) * last_travelled);
     }
     // Only a steady note teaches: two windows in a row that agree (within 2
     // cents and the last step, and in level within 10 %). Where the motion
@@ -79,12 +96,14 @@ void synth_osc_pitch_trim_t::learn(float floor)
     awake = (settled < 8 || listened < 14400) && listened < 24000;
     last_sharp = sharp;
     last_level = level[heard_h];
-    for (int h = 0; h < harmonics; ++h)
-    {
-        last_re[h] = re[h];
-        last_im[h] = im[h];
-        s1[h] = s2[h] = 0.0f;
-    }
+    std::copy(std::begin(sum_re), std::end(sum_re), std::begin(last_re));
+    std::copy(std::begin(sum_im), std::end(sum_im), std::begin(last_im));
+    last_travelled = travelled;
     heard = true;
-    count = 0;
+    // The reference starts each window afresh from its exact phase, so its
+    // rounding never builds up.
+    phase = std::remainder(phase + double(travelled), 6.283185307179586);
+    ref_re = float(std::cos(phase));
+    ref_im = float(-std::sin(phase));
+    restart();
 }

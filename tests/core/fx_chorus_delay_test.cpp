@@ -74,7 +74,7 @@ void sample_order_chorus(FxRig& rig)
         c.delay = synth_dsp_glide(c.delay, D, synth_dsp_fx_glide_sample);
         c.feedback = synth_dsp_glide(c.feedback, fb * fb, synth_dsp_fx_glide_sample);
         const float e = synth_dsp_ring_read(c.ring, c.ring_length, float(c.write), c.delay);
-        c.ring[c.write] = synth_loop_limit(c.feedback * e + wet[i]);
+        c.ring[c.write] = synth_loop_limit(c.feedback * e) + (wet[i] - wet[i] == 0.0f ? wet[i] : 0.0f);
         wet[i] = e;
         c.write = (c.write + 1) % c.ring_length;
     }
@@ -119,9 +119,10 @@ TEST(Chorus, FourAtATimeMatchesSampleOrder)
 TEST(Chorus, AnInfiniteInputAtTheShortestDelayComesBackBounded)
 {
     // At the shortest delay the last group of a block reads the block's
-    // first write, with weight zero. The writes are bounded once a block: an
-    // infinite first sample must still reach that read bounded, or zero
-    // times infinity leaves the loop NaN for good.
+    // first write, with weight zero: an infinite first sample must reach
+    // that read finite, or zero times infinity leaves the loop NaN for good.
+    // It enters as 0; what circulates stays within twice the knee, the
+    // fresh input's 0.5 on top.
     FxRig fx(kind_chorus, FxBytes::zero, {{2, 127}, {3, 127}, {4, 0}, {5, 127}, {6, 0}, {7, 0}});
     const auto* c = fx.as<synth_dsp_fx_chorus>();
     for (int b = 0; b < 2000; ++b)
@@ -136,7 +137,7 @@ TEST(Chorus, AnInfiniteInputAtTheShortestDelayComesBackBounded)
     }
     EXPECT_EQ(c->delay, 48.000004f);
     const float *ring = c->ring, *ring_end = c->ring + c->ring_length;
-    EXPECT_TRUE(std::all_of(ring, ring_end, [](float v) { return std::fabs(v) <= 2.0f; }));
+    EXPECT_TRUE(std::all_of(ring, ring_end, [](float v) { return std::fabs(v) <= 2.5f; }));
     EXPECT_GT(*std::max_element(ring, ring_end), 1.0f);
 }
 
@@ -162,8 +163,9 @@ TEST(Chorus, AnInfiniteInputInTheFirstBlockComesBackBounded)
                         ASSERT_TRUE(infinite(b, i) || std::isfinite(fx.main[i]))
                             << "time " << time << " feedback " << feedback << " block " << b << " sample " << i;
                 }
+                // The fresh 0.5 beside the bent feedback, which never exceeds 2.
                 const float *ring = c->ring, *ring_end = c->ring + c->ring_length;
-                EXPECT_TRUE(std::all_of(ring, ring_end, [](float v) { return std::fabs(v) <= 2.0f; }))
+                EXPECT_TRUE(std::all_of(ring, ring_end, [](float v) { return std::fabs(v) <= 2.5f; }))
                     << "time " << time << " feedback " << feedback;
             }
 }

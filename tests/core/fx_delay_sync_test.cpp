@@ -147,7 +147,8 @@ TEST(PingPong, DampingAndTimeLimits)
 TEST(DelayLoops, AnInfiniteInputAtTheShortestDelayComesBackBounded)
 {
     // At the shortest delay a block's last sample reads its first write, with
-    // weight zero. The loops bound their writes once a block: an infinite
+    // weight zero. The delay line takes a sample that is no number as 0, the
+    // ping-pong core bounds its writes once a block: an infinite
     // first sample must still reach that read bounded, or zero times
     // infinity leaves the loop NaN for good. Both lines of the ping-pong
     // core and the delay line; infinities of both signs at a block's start.
@@ -169,7 +170,7 @@ TEST(DelayLoops, AnInfiniteInputAtTheShortestDelayComesBackBounded)
             peak = std::max(peak, std::fabs(l[i]));
         }
     }
-    EXPECT_LE(peak, 2.0f); // the loop's ceiling
+    EXPECT_LE(peak, 2.25f); // the repeats' ceiling, the fresh input's 0.25 on top
     EXPECT_GT(peak, 1.0f);
     synth_dsp_pingpong_attach(&core, ring.data());
     peak = 0.0f;

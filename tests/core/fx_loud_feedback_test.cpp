@@ -4,6 +4,7 @@
 // building up over the repeats.
 #include "fx_rig.h"
 #include "patch/catalogue.h"
+#include "signal_measure.h"
 
 #include <gtest/gtest.h>
 
@@ -145,3 +146,36 @@ INSTANTIATE_TEST_SUITE_P(Registered, FxLoudFeedback, testing::ValuesIn(every_fx_
                          [](const testing::TestParamInfo<uint8_t>& info) {
                              return std::string(metapatch_module_of_kind(metapatch_section_fx, info.param)->id);
                          });
+
+// What the delay's and the chorus's loops bend is what circulates in them,
+// never the fresh input: a loud sine through them with no feedback comes out
+// without a third harmonic. (The reverb's output is twice its loop's head,
+// which it bends as a whole: loud input at its longest time would otherwise
+// come out over the ceiling above.)
+TEST(FxFeedbackLimit, LeavesFreshInputAlone)
+{
+    struct Case
+    {
+        uint8_t kind;
+        std::vector<std::pair<int, int>> bytes;
+        float amplitude;
+    };
+    const std::vector<Case> cases = {
+        {synth_fx_kind_delay, {{2, 127}, {3, 127}, {5, 0}}, 1.5f},
+        {synth_fx_kind_delay, {{2, 127}, {3, 127}, {5, 0}}, 4.0f},
+        {synth_fx_kind_chorus, {{2, 127}, {3, 127}, {5, 0}}, 1.5f},
+        {synth_fx_kind_chorus, {{2, 127}, {3, 127}, {5, 0}}, 4.0f},
+    };
+    for (const Case& c : cases)
+    {
+        FxRig rig(c.kind, FxBytes::defaults, {});
+        for (const auto& b : c.bytes)
+            rig.params[b.first] = uint8_t(b.second);
+        const float w = 2.0f * float(M_PI) * 441.0f / 48000.0f;
+        const std::vector<float> y = rig.run(96000, [&](size_t n) { return c.amplitude * std::sin(w * float(n)); });
+        const double first = signal_measure::windowed_amplitude(y, 48000, 441.0);
+        const double third = signal_measure::windowed_amplitude(y, 48000, 1323.0);
+        EXPECT_GT(first, 0.1 * c.amplitude) << int(c.kind);
+        EXPECT_LT(signal_measure::db(third / first), -80.0) << int(c.kind) << " at " << c.amplitude;
+    }
+}

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,11 +41,11 @@ struct DefaultRig : MacroRig
     }
 };
 
-// The bin of the strongest component within 60 cents of f (a resonator's
-// next mode may lie a semitone or so above).
-size_t peak_near(const std::vector<double>& m, double f, double bin)
+// The bin of the strongest component within `reach` cents of f (a
+// resonator's next mode may lie a semitone or so above).
+size_t peak_near(const std::vector<double>& m, double f, double bin, double reach_cents = 60.0)
 {
-    const double reach = std::exp2(60.0 / 1200.0);
+    const double reach = std::exp2(reach_cents / 1200.0);
     size_t at = std::max<size_t>(2, size_t(f / reach / bin));
     for (size_t b = at; b <= size_t(f * reach / bin) + 1 && b + 1 < m.size(); ++b)
         if (m[b] > m[at])
@@ -56,25 +57,29 @@ size_t peak_near(const std::vector<double>& m, double f, double bin)
 // phase in short windows, unwrapped and fitted with a line. A component that
 // wavers is taken at its average, where two windows far apart could slip a
 // whole turn.
-double tracked_frequency(const std::vector<float>& y, size_t skip, size_t n, double f)
+double tracked_frequency(const std::vector<float>& y, size_t skip, size_t n, double f, size_t len = 4096,
+                         size_t hop = 512)
 {
     constexpr double two_pi = 6.283185307179586;
-    constexpr size_t len = 4096, hop = 512;
+    const std::vector<double> window = [len] {
+        std::vector<double> w(len);
+        for (size_t i = 0; i < len; ++i)
+        {
+            const double x = two_pi * double(i) / double(len);
+            w[i] = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        }
+        return w;
+    }();
     for (int pass = 0; pass < 2; ++pass)
     {
         double previous = 0, unwrapped = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, k = 0;
+        const std::complex<double> turn = std::polar(1.0, -two_pi * f / 48000.0);
         for (size_t from = skip; from + len <= skip + n; from += hop)
         {
-            double re = 0, im = 0;
-            for (size_t i = 0; i < len; ++i)
-            {
-                const double x = two_pi * double(i) / double(len);
-                const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
-                const double a = two_pi * f * double(from + i) / 48000.0;
-                re += w * double(y[from + i]) * std::cos(a);
-                im -= w * double(y[from + i]) * std::sin(a);
-            }
-            const double phase = std::atan2(im, re);
+            std::complex<double> sum = 0, at = std::polar(1.0, -two_pi * f * double(from) / 48000.0);
+            for (size_t i = 0; i < len; ++i, at *= turn)
+                sum += window[i] * double(y[from + i]) * at;
+            const double phase = std::arg(sum);
             if (k > 0)
                 unwrapped += std::remainder(phase - previous, two_pi);
             previous = phase;
@@ -90,30 +95,77 @@ double tracked_frequency(const std::vector<float>& y, size_t skip, size_t n, dou
     return f;
 }
 
-// The pitch of y[skip, skip + n) in cents from `hz`: its fundamental, or,
-// where that is ten times weaker than the second or third harmonic (a bowed
-// or blown tone can all but lose it), that harmonic over its number.
-double fundamental_cents(const std::vector<float>& y, size_t skip, size_t n, double hz)
+// A note as a listener hears it: the pitch of its fundamental itself, and
+// what would make it another note.
+struct heard_t
+{
+    double cents = 0.0;      // the fundamental, from the key
+    double under_db = 0.0;   // how far the fundamental lies under the strongest harmonic
+    double strongest = 1.0;  // the strongest component from half the key up, in multiples of the key
+    double octave_db = 0.0;  // how far the strongest odd harmonic lies under the strongest harmonic
+    double twelfth_db = 0.0; // the same of the harmonics that are no multiple of 3
+};
+
+heard_t hear(const std::vector<float>& y, size_t skip, size_t n, double hz)
 {
     const std::vector<float> part(y.begin() + long(skip), y.begin() + long(skip + n));
     const std::vector<double> m = spectrum::magnitudes(part, n);
     const double bin = 48000.0 / double(n);
-    int h = 1;
-    double strongest = 10.0 * m[peak_near(m, hz, bin)];
-    for (int k = 2; k <= 3 && k * hz < 20000.0; ++k)
-        if (m[peak_near(m, k * hz, bin)] > strongest)
-        {
-            strongest = m[peak_near(m, k * hz, bin)];
-            h = k;
-        }
-    const double f = tracked_frequency(y, skip, n, double(peak_near(m, h * hz, bin)) * bin) / h;
-    return signal_measure::cents(f, hz);
+    heard_t h;
+    double all = 0.0, odd = 0.0, not_third = 0.0;
+    for (int k = 1; k <= 12 && k * hz < 20000.0; ++k)
+    {
+        const double a = m[peak_near(m, k * hz, bin, k == 1 ? 60.0 : 30.0)];
+        all = std::max(all, a);
+        if (k % 2 != 0)
+            odd = std::max(odd, a);
+        if (k % 3 != 0)
+            not_third = std::max(not_third, a);
+    }
+    const size_t f0 = peak_near(m, hz, bin);
+    h.under_db = signal_measure::db(all / std::max(m[f0], 1e-30));
+    h.octave_db = signal_measure::db(all / std::max(odd, 1e-30));
+    h.twelfth_db = signal_measure::db(all / std::max(not_third, 1e-30));
+    size_t top = size_t(0.5 * hz / bin);
+    for (size_t b = top; b + 1 < m.size() && double(b) * bin < 20000.0; ++b)
+        if (m[b] > m[top])
+            top = b;
+    // Between bins, by a parabola through the logarithms of its neighbours.
+    const double l = std::log(m[top - 1] + 1e-30), c = std::log(m[top] + 1e-30), r = std::log(m[top + 1] + 1e-30);
+    h.strongest = (double(top) + (l - 2.0 * c + r < 0.0 ? 0.5 * (l - r) / (l - 2.0 * c + r) : 0.0)) * bin / hz;
+    h.cents = signal_measure::cents(tracked_frequency(y, skip, n, double(f0) * bin), hz);
+    return h;
+}
+
+// What is wrong with a heard note, or nothing: it must sound its key within
+// 3 cents (or the row's tolerance) by its fundamental, which stands within 40 dB of its strongest
+// harmonic; its strongest component must be a harmonic (not a mode of
+// another note, nor a sub-octave), unless its partials are free; and it must
+// not have leapt to its octave or twelfth, where every harmonic but those of
+// the new note fades.
+std::string fault(const heard_t& h, bool harmonic_partials = true, double tolerance = 3.0)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "%+.2f cents, fundamental %.1f dB under, strongest at %.3f x the key, "
+                                     "odd harmonics %.1f dB under, non-thirds %.1f dB under",
+                  h.cents, h.under_db, h.strongest, h.octave_db, h.twelfth_db);
+    const double harmonic = std::round(h.strongest);
+    const bool off_harmonic = harmonic < 1.0 || std::fabs(1200.0 * std::log2(h.strongest / harmonic)) > 30.0;
+    const bool fails = !(std::fabs(h.cents) <= tolerance) || h.under_db > 40.0 || (harmonic_partials && off_harmonic) ||
+                       h.octave_db > 20.0 || h.twelfth_db > 20.0;
+    return fails ? std::string(text) : std::string();
+}
+
+double fundamental_cents(const std::vector<float>& y, size_t skip, size_t n, double hz)
+{
+    return hear(y, skip, n, hz).cents;
 }
 
 using pitch_setting_t = std::vector<std::pair<int, int>>;
 
 // How a kind is heard. A kind without a row here is pitched over keys 36..96
-// at its defaults, so a kind added later is covered from the start.
+// at its defaults, soft and hard, so a kind added later is covered from the
+// start. A kind may have several rows (each with its own keys).
 struct pitch_row_t
 {
     uint8_t kind;
@@ -122,6 +174,9 @@ struct pitch_row_t
     std::vector<pitch_setting_t> settings = {{}}; // tone bytes moved, {} the defaults
     bool rings_down = false;       // measured early, before it fades
     std::vector<int> more_keys = {}; // played too, at the first setting
+    std::vector<float> levels = {0.5f, 1.0f}; // soft and hard
+    const char* free_partials = nullptr; // why its strongest partial may lie off the key's harmonics
+    double tolerance = 3.0;        // cents
 };
 
 const std::vector<pitch_row_t>& pitch_table()
@@ -142,64 +197,94 @@ const std::vector<pitch_row_t>& pitch_table()
         {synth_osc_kind_vemla_cymb, "metallic noise"},
         {synth_osc_kind_vemla_snar, "a snare: noise and sweeping drum tones"},
         {synth_osc_kind_vemla_wtx4, "a chord whose voices are detuned by design, even in unison"},
-        {synth_osc_kind_vemla_fm, "a free frequency ratio: its sidebands are inharmonic, some near the key"},
         // A pluck or strike rings down: it is measured early.
-        {synth_osc_kind_modal_resonator, nullptr, 36, 96, {{}, {{5, 90}}, {{5, 127}}, {{6, 0}}, {{7, 0}}}, true},
+        {synth_osc_kind_modal_resonator, nullptr, 36, 96, {{}, {{5, 90}}, {{5, 127}}, {{6, 0}}, {{7, 0}}}, true, {}, {0.5f, 1.0f},
+         "a bar's modes: the higher ones lie off the key's harmonics by design"},
         {synth_osc_kind_string_resonator, nullptr, 36, 96,
          {{}, {{5, 0}}, {{6, 0}}, {{6, 100}}, {{7, 0}}, {{7, 127}}, {{4, 20}}, {{4, 64}}}, true},
         // Below half damping the string averages only by chance, which makes
         // its phase wander.
         {synth_osc_kind_vemla_pluk, nullptr, 36, 96, {{}, {{4, 80}}, {{5, 0}}, {{5, 127}}}, true},
-        // Below 48, and at low friction, it finds no steady motion; with the
-        // bow near the bridge (position under 64) or at friction 0 the high
-        // keys hardly sound, and some settings there split the string's
-        // motion into partials a few cents apart. At its defaults every high
-        // key, where the motion most readily splits.
-        {synth_osc_kind_vemla_bowd, nullptr, 48, 96,
-         {{}, {{4, 127}}, {{4, 96}}, {{5, 127}}, {{5, 80}}, {{5, 96}}, {{4, 0}, {5, 127}}, {{4, 127}, {5, 127}},
-          {{4, 100}, {5, 80}}},
-         false, {85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95}},
+        // Below 48 it finds no steady motion; with the bow at the bridge
+        // (position 0) the string hardly sounds. At its defaults every high
+        // key, where the motion most readily leaps to another mode.
+        {synth_osc_kind_vemla_bowd, nullptr, 48, 96, {{}, {{5, 127}}}, false,
+         {85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95}},
+        // With the friction or the position moved, the motion at keys 48..54
+        // settles some 4 to 18 cents off the key, its fundamental 20 dB
+        // under the partials the body lifts: from key 57.
+        {synth_osc_kind_vemla_bowd, nullptr, 57, 96,
+         {{{4, 0}}, {{4, 32}}, {{4, 96}}, {{4, 127}}, {{5, 32}}, {{5, 80}}, {{5, 96}}, {{4, 0}, {5, 127}},
+          {{4, 127}, {5, 127}}, {{4, 100}, {5, 80}}}},
         // At low pressure the breath noise swings the pitch from moment to
-        // moment; the tone is tested where the reed speaks clearly.
+        // moment (at its default pressure by 10 cents either way even over
+        // 2.7 s); the tone is tested where the reed speaks clearly.
         {synth_osc_kind_vemla_blow, nullptr, 60, 96, {{{4, 64}}, {{4, 64}, {5, 0}}, {{4, 127}, {5, 127}}}},
         // The flute at its breath noise (pressure: less noise as it rises)
-        // and geometry, alone and together. Below key 72, at the geometry's
-        // ends (under about 24 and over 108) and, at some settings, about key
-        // 75, it leaves its first register for another mode of its loop.
-        {synth_osc_kind_vemla_flut, nullptr, 72, 96,
-         {{}, {{4, 32}}, {{4, 64}}, {{4, 127}}, {{5, 32}}, {{5, 104}}, {{4, 127}, {5, 32}}, {{4, 127}, {5, 104}},
-          {{4, 64}, {5, 48}}, {{4, 96}, {5, 80}}}},
+        // and geometry, alone and together. At its most noise (pressure 0,
+        // its default) the noise moves a note by up to 5 cents from one
+        // note to the next, which no trim can hold.
+        {synth_osc_kind_vemla_flut, nullptr, 48, 96, {{}, {{5, 0}}, {{5, 32}}, {{5, 104}}, {{5, 127}}}, false, {},
+         {0.5f, 1.0f}, nullptr, 5.0},
+        {synth_osc_kind_vemla_flut, nullptr, 48, 96,
+         {{{4, 32}}, {{4, 64}}, {{4, 127}}, {{4, 127}, {5, 0}}, {{4, 127}, {5, 127}}, {{4, 64}, {5, 48}},
+          {{4, 96}, {5, 80}}}},
         // The lips are breathed only over keys 47..86.
         {synth_osc_kind_brass, nullptr, 48, 84, {{}, {{4, 127}}, {{5, 127}}, {{6, 127}}, {{7, 127}}}},
-        // Each voicing speaks its own range (Reed One 33..102, Flute 39..104,
-        // Duduk 32..93, Caldrimex 32..92); all four share 48..84. The growl
-        // is a sub-harmonic roughness, not a pitch.
-        {synth_osc_kind_windaro, nullptr, 48, 84,
-         {{}, {{8, 1}}, {{8, 2}}, {{8, 3}}, {{4, 0}}, {{4, 127}}, {{8, 1}, {4, 127}}, {{8, 2}, {4, 127}},
-          {{8, 3}, {4, 127}}, {{8, 2}, {4, 96}}, {{5, 127}}, {{8, 1}, {5, 127}}, {{8, 3}, {5, 127}},
-          {{8, 3}, {4, 127}, {5, 127}}, {{7, 0}}, {{7, 127}}}},
+        // Each voicing over the keys where it speaks at every breath from
+        // half the level up (at full breath Reed One speaks 33..102, Flute
+        // 39..104, Duduk 32..93, Caldrimex 32..92), within 5 cents: its reed
+        // moves with the breath, and the trim holds what is left. The Flute
+        // under key 51 wavers by some 20 cents from moment to moment; at the
+        // most breath noise (byte 5 at 127) the noise moves a note by up to
+        // 15 cents at half breath in the top keys, and by 10 at full breath
+        // in the low keys of the Flute and Caldrimex. The growl is a
+        // sub-harmonic roughness, not a pitch.
+        {synth_osc_kind_windaro, nullptr, 36, 96, {{}, {{4, 0}}, {{4, 127}}, {{7, 0}}}, false, {}, {0.5f, 1.0f},
+         nullptr, 5.0},
+        // With the AM at its depth's top key 42 sits 6.5 cents sharp.
+        {synth_osc_kind_windaro, nullptr, 45, 96, {{{7, 127}}}, false, {}, {0.5f, 1.0f}, nullptr, 5.0},
+        {synth_osc_kind_windaro, nullptr, 36, 78, {{{5, 127}}}, false, {}, {0.5f, 1.0f}, nullptr, 5.0},
+        {synth_osc_kind_windaro, nullptr, 51, 102, {{{8, 1}}, {{8, 1}, {4, 127}}}, false, {}, {0.5f, 1.0f}, nullptr,
+         5.0},
+        {synth_osc_kind_windaro, nullptr, 52, 102, {{{8, 1}, {5, 127}}}, false, {}, {0.5f, 1.0f}, nullptr, 5.0},
+        {synth_osc_kind_windaro, nullptr, 36, 84, {{{8, 2}}, {{8, 2}, {4, 127}}, {{8, 2}, {4, 96}}}, false, {},
+         {0.5f, 1.0f}, nullptr, 5.0},
+        {synth_osc_kind_windaro, nullptr, 40, 75, {{{8, 3}}, {{8, 3}, {4, 127}}}, false, {}, {0.5f, 1.0f}, nullptr,
+         5.0},
+        {synth_osc_kind_windaro, nullptr, 43, 75, {{{8, 3}, {5, 127}}, {{8, 3}, {4, 127}, {5, 127}}}, false, {},
+         {0.5f, 1.0f}, nullptr, 5.0},
         // Two voices, the second detuned: in unison at detune 0.
         {synth_osc_kind_vemla_buzz, nullptr, 36, 96, {{{5, 0}}}},
         // A swarm of detuned saws: in unison at detune 0.
         {synth_osc_kind_vemla_sawswarm, nullptr, 36, 96, {{{4, 0}}}},
+        {synth_osc_kind_tonewheel_organ, nullptr, 36, 96, {{}}, false, {}, {0.5f, 1.0f},
+         "drawbars an octave under the key and a fifth over it"},
+        {synth_osc_kind_vemla_x3, nullptr, 36, 96, {{}}, false, {}, {0.5f, 1.0f},
+         "a voice an octave under the key"},
     };
     return rows;
 }
 
-pitch_row_t row_of(uint8_t kind)
+std::vector<pitch_row_t> rows_of(uint8_t kind)
 {
+    std::vector<pitch_row_t> found;
     for (const pitch_row_t& r : pitch_table())
         if (r.kind == kind)
-            return r;
-    pitch_row_t r;
-    r.kind = kind;
-    r.unpitched = nullptr;
-    return r;
+            found.push_back(r);
+    if (found.empty())
+    {
+        pitch_row_t r;
+        r.kind = kind;
+        r.unpitched = nullptr;
+        found.push_back(r);
+    }
+    return found;
 }
 
 } // namespace
 
-TEST(OscPitch, TheTableNamesOnlyRegisteredKinds)
+TEST(OscPitchTable, NamesOnlyRegisteredKinds)
 {
     const std::vector<kind_t> kinds = test_kinds::oscillator_kinds();
     for (const pitch_row_t& r : pitch_table())
@@ -207,51 +292,69 @@ TEST(OscPitch, TheTableNamesOnlyRegisteredKinds)
             << int(r.kind);
 }
 
-// Every pitched kind sounds its key within 3 cents over the keys where it
-// speaks, at its defaults and with its tone bytes moved.
-TEST(OscPitch, EveryPitchedKindPlaysItsKey)
+class OscPitch : public ::testing::TestWithParam<kind_t>
 {
-    for (const kind_t& k : test_kinds::oscillator_kinds())
+};
+
+std::string kind_name(const ::testing::TestParamInfo<kind_t>& info)
+{
+    return info.param.name;
+}
+
+// Every pitched kind sounds its key within 3 cents by its fundamental, over
+// the keys where it speaks in steps of 3, soft and hard, at its defaults and
+// with its tone bytes moved.
+TEST_P(OscPitch, PlaysItsKeyByItsFundamental)
+{
+    const kind_t k = GetParam();
+    for (const pitch_row_t& row : rows_of(k.number))
     {
-        const pitch_row_t row = row_of(k.number);
         if (row.unpitched)
-            continue;
+            GTEST_SKIP() << row.unpitched;
         for (const pitch_setting_t& setting : row.settings)
         {
             std::vector<int> keys;
-            for (int key = row.low; key <= row.high; key += 12)
+            for (int key = row.low; key <= row.high; key += 3)
                 keys.push_back(key);
             if (&setting == &row.settings.front())
                 keys.insert(keys.end(), row.more_keys.begin(), row.more_keys.end());
-            for (int key : keys)
-            {
-                synth_random_seed(uint64_t(key)); // noise and plucks alike on every run
-                DefaultRig r(k.number, float(key), {});
-                for (const auto& b : setting)
-                    r.params[b.first] = uint8_t(b.second);
-                const size_t skip = row.rings_down ? 960 : 4800, n = row.rings_down ? 8192 : 32768;
-                // The note-on's first block carries the "Mono" trigger, as a
-                // voice's does: a kind that tunes itself on a trigger hears it.
-                std::vector<float> y;
-                r.trigger_flags[1] = 1;
-                r.block(y);
-                r.trigger_flags[1] = 0;
-                for (int b = 1; b <= int(skip + n) / synth_block_size; ++b)
+            for (float level : row.levels)
+                for (int key : keys)
+                {
+                    synth_random_seed(uint64_t(key)); // noise and plucks alike on every run
+                    DefaultRig r(k.number, float(key), {});
+                    r.ctx.level = level;
+                    for (const auto& b : setting)
+                        r.params[b.first] = uint8_t(b.second);
+                    // A bowed or blown note finds its pitch over its first quarter
+                    // second, as the bow catches or the breath builds.
+                    const size_t skip = row.rings_down ? 960 : 12000, n = row.rings_down ? 8192 : 16384;
+                    // The note-on's first block carries the "Mono" trigger, as
+                    // a voice's does: a kind that tunes itself on a trigger
+                    // hears it.
+                    std::vector<float> y;
+                    r.trigger_flags[1] = 1;
                     r.block(y);
-                std::string bytes;
-                for (const auto& b : setting)
-                    bytes += " byte " + std::to_string(b.first) + "=" + std::to_string(b.second);
-                EXPECT_GT(signal_measure::rms_between(y, skip, skip + n), 1e-4) << k.name << " key " << key << bytes;
-                EXPECT_NEAR(fundamental_cents(y, skip, n, signal_measure::note_hz(key)), 0.0, 3.0)
-                    << k.name << " key " << key << bytes;
-            }
+                    r.trigger_flags[1] = 0;
+                    for (int b = 1; b <= int(skip + n) / synth_block_size; ++b)
+                        r.block(y);
+                    std::string what = std::string(k.name) + " key " + std::to_string(key) + " level " +
+                                       std::to_string(level).substr(0, 4);
+                    for (const auto& b : setting)
+                        what += " byte " + std::to_string(b.first) + "=" + std::to_string(b.second);
+                    EXPECT_GT(signal_measure::rms_between(y, skip, skip + n), 1e-4 * level * level) << what;
+                    EXPECT_EQ(fault(hear(y, skip, n, signal_measure::note_hz(key)), row.free_partials == nullptr, row.tolerance), "")
+                        << what;
+                }
         }
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Registered, OscPitch, ::testing::ValuesIn(test_kinds::oscillator_kinds()), kind_name);
+
 // The string resonator effect rings at the pitch it is given, struck by an
 // impulse, at its defaults and with its tone bytes moved.
-TEST(OscPitch, StringResonatorEffectPlaysItsPitch)
+TEST(OscPitchTable, StringResonatorEffectPlaysItsPitch)
 {
     const std::vector<std::vector<std::pair<int, int>>> settings = {
         {}, {{5, 0}}, {{5, 127}}, {{6, 0}}, {{6, 80}}, {{7, 30}}, {{7, 100}}, {{4, 20}}, {{4, 64}}};
@@ -317,4 +420,49 @@ TEST(OscPitch, StringsAtFullStructureHoldTheirMeanPitch)
         EXPECT_NEAR(osc_cents, 0.0, 4.0) << "oscillator, key " << key;
         EXPECT_NEAR(fx_cents, 0.0, 4.0) << "effect, key " << key;
     }
+}
+
+// The kinds that trim their pitch by ear, played with an LFO's vibrato of
+// 50 cents from the note-on: the note's centre (its mean over whole cycles
+// of the vibrato) sits on its key.
+TEST(OscPitchTable, ANoteWithVibratoFromItsStartIsCentredOnItsKey)
+{
+    struct Case
+    {
+        uint8_t kind;
+        std::vector<std::pair<int, int>> bytes;
+        std::vector<int> keys;
+    };
+    const std::vector<Case> cases = {
+        {synth_osc_kind_vemla_bowd, {}, {60, 72, 84, 87, 90, 93, 96}},
+        {synth_osc_kind_windaro, {{4, 127}}, {48, 54, 60, 66, 72, 78, 84}},
+        {synth_osc_kind_windaro, {{8, 2}}, {48, 60, 72}},
+        {synth_osc_kind_vemla_flut, {{4, 127}}, {60, 72, 84}},
+    };
+    for (const Case& c : cases)
+        for (double rate : {5.0, 7.0})
+            for (int key : c.keys)
+            {
+                synth_random_seed(uint64_t(key));
+                DefaultRig r(c.kind, float(key), {});
+                for (const auto& b : c.bytes)
+                    r.params[b.first] = uint8_t(b.second);
+                std::vector<float> y;
+                const int blocks = 1500;
+                for (int b = 0; b < blocks; ++b)
+                {
+                    r.trigger_flags[1] = b == 0;
+                    r.set_note(float(key) + 0.5f * float(std::sin(6.283185307179586 * rate * b * 0.001)));
+                    r.block(y);
+                }
+                // Whole cycles of the vibrato from 0.5 s on.
+                const size_t cycle = size_t(48000.0 / rate), skip = 24000, n = cycle * size_t(36000 / cycle);
+                const double hz = signal_measure::note_hz(key);
+                const double f = tracked_frequency(y, skip, n, hz, key < 66 ? 2048 : 1024, 128);
+                std::string what = "kind " + std::to_string(int(c.kind)) + " key " + std::to_string(key) + " at " +
+                                   std::to_string(int(rate)) + " Hz";
+                for (const auto& b : c.bytes)
+                    what += " byte " + std::to_string(b.first) + "=" + std::to_string(b.second);
+                EXPECT_NEAR(signal_measure::cents(f, hz), 0.0, 3.0) << what;
+            }
 }

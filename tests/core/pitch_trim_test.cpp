@@ -36,6 +36,30 @@ double trimmed_cents(synth_osc_pitch_trim_t& trim, double cents, std::initialize
     return cents - 1200.0 * std::log2(1.0 + double(trim.share()));
 }
 
+// The same with vibrato from the first moment: the period aimed at swings
+// by `depth` cents at `rate` Hz, followed once a block as a model follows
+// its pitch, and the note swings with it.
+double trimmed_with_vibrato(double cents, double depth, double rate)
+{
+    synth_osc_pitch_trim_t trim;
+    trim.aim(period);
+    double phase = 0.0;
+    for (int i = 0; i < 48000; ++i)
+    {
+        const double swing = depth * std::sin(6.283185307179586 * rate * double(i / 48 * 48) / 48000.0);
+        const double aimed = period * std::exp2(-swing / 1200.0);
+        if (i % 48 == 0)
+            trim.follow(float(aimed));
+        phase += std::exp2(cents / 1200.0) / aimed / (1.0 + double(trim.share()));
+        phase -= std::floor(phase);
+        const float x = 3000.0f * float(std::sin(6.283185307179586 * phase)) +
+                        1000.0f * float(std::sin(2.0 * 6.283185307179586 * phase));
+        if (trim.listening())
+            trim.hear(x, 100.0f);
+    }
+    return cents - 1200.0 * std::log2(1.0 + double(trim.share()));
+}
+
 double trimmed_cents(double cents, std::initializer_list<float> partials, double seconds = 1.0, float noise = 0.0f)
 {
     synth_osc_pitch_trim_t trim;
@@ -159,4 +183,15 @@ TEST(PitchTrim, FollowsTheFundamentalUnlessAHarmonicIsTenTimesStronger)
     EXPECT_NEAR(trimmed_partials(8.0, {{100.0f, 0.0}, {3000.0f, 0.0}, {3500.0f, 6.0}})[2], 0.0, 1.1);
     // The second ten times the fundamental and more than the third: the second.
     EXPECT_NEAR(trimmed_partials(-8.0, {{100.0f, 0.0}, {3000.0f, 6.0}, {500.0f, 0.0}})[1], 0.0, 1.1);
+}
+
+// A note with vibrato from its first moment is trimmed as a steady one is:
+// the trim hears it against the pitch it follows.
+TEST(PitchTrim, TrimsANoteWithVibratoFromItsFirstMoment)
+{
+    for (double rate : {4.0, 5.5, 7.0})
+        for (double depth : {20.0, 50.0})
+            for (double cents : {10.0, -8.0})
+                EXPECT_NEAR(trimmed_with_vibrato(cents, depth, rate), 0.0, 1.1)
+                    << cents << " cents off, vibrato of " << depth << " cents at " << rate << " Hz";
 }

@@ -410,15 +410,20 @@ std::vector<kind_t> own_amplitude_kinds()
     return kinds;
 }
 
-constexpr size_t before_event_ms = 16;
+constexpr size_t before_event_ms = 40; // a window and the longest period (key 24) before the event
 
 // The largest fall, in dB, of the level in the 4 ms up to one millisecond
 // against the 4 ms up to the millisecond before, over the 60 ms after the
-// event that y holds 16 ms in: the fall of the sound that played before it,
+// event that y holds 40 ms in: the fall of the sound that played before it,
 // while that stands between 1/1000 of its level and twice it (a new strike
 // above it falls as it pleases). A sound below -60 dBFS before the event (a
-// struck kind long decayed) has nothing to cut.
-double fastest_fall_db(const std::vector<float>& y)
+// struck kind long decayed) has nothing to cut. A note whose period is
+// longer than a millisecond ripples from one window to the next with its
+// waveform: each window is set against the one a whole period earlier
+// instead, and the fall over that period, less what a fall of twice the
+// voice's ramp (4.8 dB a millisecond) takes over its length beyond the
+// first millisecond, counts.
+double fastest_fall_db(const std::vector<float>& y, size_t period = synth_block_size)
 {
     auto level = [&y](size_t from, size_t to) {
         double sum = 0.0;
@@ -427,16 +432,19 @@ double fastest_fall_db(const std::vector<float>& y)
         return std::sqrt(sum / double(to - from));
     };
     constexpr size_t window = 4 * synth_block_size, event = before_event_ms * synth_block_size;
+    const size_t back = std::max<size_t>(period, synth_block_size);
+    const double allowed = 4.8 * (double(back) / synth_block_size - 1.0);
     const double start = level(0, event);
     if (start < 1e-3)
         return 0.0;
-    double worst = 0.0, previous = level(event - window, event);
+    double worst = 0.0;
     for (size_t end = event + synth_block_size; end <= event + 60 * synth_block_size; end += synth_block_size)
     {
-        const double now = level(end - window, end);
+        if (end < window + back)
+            continue;
+        const double now = level(end - window, end), previous = level(end - window - back, end - back);
         if (previous > 1e-3 * start && previous < 2.0 * start)
-            worst = std::max(worst, signal_measure::db(previous / std::max(now, 1e-12)));
-        previous = now;
+            worst = std::max(worst, signal_measure::db(previous / std::max(now, 1e-12)) - allowed);
     }
     return worst;
 }
@@ -450,26 +458,31 @@ class OwnAmplitude : public ::testing::TestWithParam<kind_t>
 // sound can follow the square of the level, and a 4 ms window ripples with
 // the waveform) but never by 10 dB within a millisecond, which is a click:
 // not at a note-off with no release, nor when a stolen voice's new note
-// comes at a much lower velocity.
+// comes at a much lower velocity; at any key a player reaches, soft or hard.
 TEST_P(OwnAmplitude, FadesAtNoteOffAndStealWithoutAStep)
 {
     const kind_t k = GetParam();
-    for (bool steal : {false, true})
-    {
-        EngineHarness h(synth_poly_mode_poly, steal ? 1 : 16);
-        h.patch = oscillator_patch(k.number);
-        h.render(40);
-        h.send({0x90, 72, 127});
-        h.render(1000 - before_event_ms);
-        auto [l, r] = h.render(before_event_ms);
-        if (steal)
-            h.send({0x90, 74, 10});
-        else
-            h.send({0x80, 72, 0});
-        const auto after = h.render(60);
-        l.insert(l.end(), after.first.begin(), after.first.end());
-        EXPECT_LT(fastest_fall_db(l), 10.0) << k.name << (steal ? " at a steal" : " at a note-off");
-    }
+    const int step = thorough ? 3 : 12;
+    for (int key = 24; key <= 108; key += step)
+        for (uint8_t velocity : {40, 100, 127})
+            for (bool steal : {false, true})
+            {
+                EngineHarness h(synth_poly_mode_poly, steal ? 1 : 16);
+                h.patch = oscillator_patch(k.number);
+                h.render(40);
+                h.send({0x90, uint8_t(key), velocity});
+                h.render(400 - before_event_ms);
+                auto [l, r] = h.render(before_event_ms);
+                if (steal)
+                    h.send({0x90, uint8_t(key == 108 ? 106 : key + 2), 10});
+                else
+                    h.send({0x80, uint8_t(key), 0});
+                const auto after = h.render(60);
+                l.insert(l.end(), after.first.begin(), after.first.end());
+                const size_t period = size_t(std::ceil(48000.0 / signal_measure::note_hz(key)));
+                EXPECT_LT(fastest_fall_db(l, period), 10.0) << k.name << " key " << key << " velocity " << int(velocity)
+                                                    << (steal ? " at a steal" : " at a note-off");
+            }
 }
 
 // The kinds whose strings a hand damps once the note is over, at a note-off
