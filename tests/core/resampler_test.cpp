@@ -90,6 +90,7 @@ struct Response
 {
     double gainDb;     // of the tone itself, where it lies below the output's Nyquist frequency
     double unwantedDb; // everything else (aliases, images, rounding), relative to the tone's input level
+    double peakUnwantedDb; // its largest sample (a gap or a skip), relative to the tone's input peak
 };
 
 // Least-squares fit of the tone at its known frequency past the start-up;
@@ -106,14 +107,16 @@ Response respond(const std::vector<float>& y, double rate, double frequency)
     }
     const double det = ss * cc - sc * sc;
     const double a = passes ? (ys * cc - yc * sc) / det : 0.0, b = passes ? (yc * ss - ys * sc) / det : 0.0;
-    double residual = 0.0;
+    double residual = 0.0, peak = 0.0;
     for (size_t i = from; i < to; ++i)
     {
         const double e = y[i] - a * std::sin(2.0 * pi * frequency * double(i) / rate) - b * std::cos(2.0 * pi * frequency * double(i) / rate);
         residual += e * e;
+        peak = std::max(peak, std::fabs(e));
     }
     residual = std::sqrt(residual / double(to - from));
-    return {20.0 * std::log10(std::hypot(a, b) / 0.5 + 1e-30), 20.0 * std::log10(residual / (0.5 / std::sqrt(2.0)) + 1e-30)};
+    return {20.0 * std::log10(std::hypot(a, b) / 0.5 + 1e-30), 20.0 * std::log10(residual / (0.5 / std::sqrt(2.0)) + 1e-30),
+            20.0 * std::log10(peak / 0.5 + 1e-30)};
 }
 
 } // namespace
@@ -544,7 +547,7 @@ TEST(Resampler, LongRunsKeepPaceAndTheToneWhole)
     cases.push_back({96001.0, 48000.0, 512});
     cases.push_back({96001.0, 48000.0, 7937});
     cases.push_back({48000.0, 96001.0, 48});
-    const double frequency = 997.0, amplitude = 0.5;
+    const double frequency = 997.0, amplitude = 0.5; // the level respond() measures against
     for (const Case& c : cases)
         for (Blocks blocks : {Blocks::fixed, Blocks::varying, Blocks::single, Blocks::mixed})
         {
@@ -581,23 +584,9 @@ TEST(Resampler, LongRunsKeepPaceAndTheToneWhole)
                 worstLag = std::max(worstLag, std::fabs(expected - double(y.size())));
             }
             EXPECT_LE(worstLag, 2.0);
-            // Past the filter's start-up, what the tone leaves is noise.
-            const size_t from = size_t(c.rateOut * 0.05), to = y.size() - 8;
-            ASSERT_GT(to, from + size_t(c.rateOut));
-            double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
-            for (size_t i = from; i < to; ++i)
-            {
-                const double t = 2.0 * pi * frequency * double(i) / c.rateOut, s = std::sin(t), co = std::cos(t);
-                ss += s * s, cc += co * co, sc += s * co, ys += y[i] * s, yc += y[i] * co;
-            }
-            const double det = ss * cc - sc * sc, a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
-            double worst = 0.0;
-            for (size_t i = from; i < to; ++i)
-            {
-                const double t = 2.0 * pi * frequency * double(i) / c.rateOut;
-                worst = std::max(worst, std::fabs(y[i] - a * std::sin(t) - b * std::cos(t)));
-            }
-            EXPECT_NEAR(std::hypot(a, b), amplitude, amplitude * 0.001);
-            EXPECT_LT(20.0 * std::log10(worst / amplitude + 1e-30), -90.0);
+            ASSERT_GT(y.size(), size_t(c.rateOut));
+            const Response tone = respond(y, c.rateOut, frequency);
+            EXPECT_NEAR(tone.gainDb, 0.0, 0.01);
+            EXPECT_LT(tone.peakUnwantedDb, -90.0);
         }
 }
