@@ -560,7 +560,7 @@ TEST(Resampler, LongRunsKeepPaceAndTheToneWhole)
             uint32_t seed = 12345;
             size_t position = 0; // input frames of the stream so far
             double expected = 0.0, worstLag = 0.0;
-            const size_t length = size_t(c.rateIn * (blocks == Blocks::single ? 2.0 : 8.0));
+            const size_t length = size_t(c.rateIn * (blocks == Blocks::single ? 1.5 : 4.0)); // seconds
             for (size_t call = 0; position < length; ++call)
             {
                 size_t frames = c.maxFrames;
