@@ -241,7 +241,7 @@ double PPEResampler::setRates(double rateIn, double rateOut, size_t maxFrames)
         capacity_ = 0;
 
     interleavedIn_.assign(maxFrames * 2, 0.0f);
-    interleavedOut_.assign(capacity_ * 2, 0.0f);
+    interleavedOut_.assign((capacity_ + 1) * 2, 0.0f); // one spare frame, see convertChunk()
     leftOut_.assign(capacity_, 0.0f);
     rightOut_.assign(capacity_, 0.0f);
     std::vector<float>().swap(coefficients_);
@@ -332,7 +332,7 @@ size_t PPEResampler::convert(const float* left, const float* right, size_t frame
 
     size_t used = 0;
     size_t made = 0;
-    while (used < todo && made < capacity_)
+    while (used < todo)
     {
         const size_t chunk = std::min(todo - used, maxFrames_);
         if (chunk == 0)
@@ -380,7 +380,10 @@ bool PPEResampler::convertChunk(const float* left, const float* right, size_t ch
     data.data_in = in;
     data.data_out = interleavedOut_.data() + 2 * made;
     data.input_frames = long(chunk);
-    data.output_frames = long(room);
+    // With no room left libsamplerate would take no input at all, though
+    // the frames left fit; a spare frame keeps it taking them, and an output
+    // frame that lands there after all is dropped, as the clock moves on.
+    data.output_frames = long(std::max<size_t>(room, 1));
     data.end_of_input = 0;
     data.src_ratio = ratio_;
     if (src_process(state_, &data) != 0)

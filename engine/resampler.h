@@ -102,7 +102,7 @@ private:
     std::vector<float> historyLeft_, historyRight_; // taps_ - 1 frames of history, then the new block
 
     std::vector<float> interleavedIn_;  // maxFrames_ * 2
-    std::vector<float> interleavedOut_; // capacity_ * 2
+    std::vector<float> interleavedOut_; // (capacity_ + 1) * 2: a spare frame for libsamplerate
     std::vector<float> leftOut_;        // capacity_
     std::vector<float> rightOut_;       // capacity_
 };

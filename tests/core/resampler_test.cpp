@@ -90,6 +90,7 @@ struct Response
 {
     double gainDb;     // of the tone itself, where it lies below the output's Nyquist frequency
     double unwantedDb; // everything else (aliases, images, rounding), relative to the tone's input level
+    double peakUnwantedDb; // its largest sample (a gap or a skip), relative to the tone's input peak
 };
 
 // Least-squares fit of the tone at its known frequency past the start-up;
@@ -106,14 +107,16 @@ Response respond(const std::vector<float>& y, double rate, double frequency)
     }
     const double det = ss * cc - sc * sc;
     const double a = passes ? (ys * cc - yc * sc) / det : 0.0, b = passes ? (yc * ss - ys * sc) / det : 0.0;
-    double residual = 0.0;
+    double residual = 0.0, peak = 0.0;
     for (size_t i = from; i < to; ++i)
     {
         const double e = y[i] - a * std::sin(2.0 * pi * frequency * double(i) / rate) - b * std::cos(2.0 * pi * frequency * double(i) / rate);
         residual += e * e;
+        peak = std::max(peak, std::fabs(e));
     }
     residual = std::sqrt(residual / double(to - from));
-    return {20.0 * std::log10(std::hypot(a, b) / 0.5 + 1e-30), 20.0 * std::log10(residual / (0.5 / std::sqrt(2.0)) + 1e-30)};
+    return {20.0 * std::log10(std::hypot(a, b) / 0.5 + 1e-30), 20.0 * std::log10(residual / (0.5 / std::sqrt(2.0)) + 1e-30),
+            20.0 * std::log10(peak / 0.5 + 1e-30)};
 }
 
 } // namespace
@@ -508,4 +511,82 @@ TEST(ResamplerRealTime, ProcessAllocatesNothing)
         out.process(block.data(), block.data(), 48);
     }
     EXPECT_EQ(scope.count(), 0u);
+}
+
+// A host streams a continuous tone through each converter the processor
+// uses (host rate -> 48 kHz prepared for the host's block, 48 kHz -> host
+// rate prepared for the engine's 48-frame blocks) in the block patterns hosts
+// use: fixed, varying, single frames, and a mix with blocks larger than
+// prepared, whose frames beyond what fits are not part of the stream. Over a
+// long run the output keeps the input's pace (its count never strays more
+// than two frames from what the consumed input makes, so no latency builds
+// up) and is the tone without a gap or a skip (a least-squares fit leaves
+// only the filter's noise floor).
+TEST(Resampler, LongRunsKeepPaceAndTheToneWhole)
+{
+    enum class Blocks
+    {
+        fixed,
+        varying,
+        single,
+        mixed
+    };
+    struct Case
+    {
+        double rateIn, rateOut;
+        size_t maxFrames;
+    };
+    std::vector<Case> cases;
+    for (double host : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0})
+    {
+        cases.push_back({host, 48000.0, 512});
+        cases.push_back({host, 48000.0, 7937});
+        cases.push_back({48000.0, host, 48});
+    }
+    // A rate with no small common fraction goes through libsamplerate.
+    cases.push_back({96001.0, 48000.0, 512});
+    cases.push_back({96001.0, 48000.0, 7937});
+    cases.push_back({48000.0, 96001.0, 48});
+    const double frequency = 997.0, amplitude = 0.5; // the level respond() measures against
+    for (const Case& c : cases)
+        for (Blocks blocks : {Blocks::fixed, Blocks::varying, Blocks::single, Blocks::mixed})
+        {
+            SCOPED_TRACE(testing::Message() << c.rateIn << " -> " << c.rateOut << ", prepared for " << c.maxFrames
+                                            << ", pattern " << int(blocks));
+            PPEResampler r;
+            const double ratio = r.setRates(c.rateIn, c.rateOut, c.maxFrames);
+            const size_t mixed[] = {c.maxFrames, c.maxFrames / 2 + 1, 1, c.maxFrames - 1, 3 * c.maxFrames};
+            std::vector<float> x(3 * c.maxFrames), y;
+            uint32_t seed = 12345;
+            size_t position = 0; // input frames of the stream so far
+            double expected = 0.0, worstLag = 0.0;
+            const size_t length = size_t(c.rateIn * (blocks == Blocks::single ? 1.5 : 4.0)); // seconds
+            for (size_t call = 0; position < length; ++call)
+            {
+                size_t frames = c.maxFrames;
+                if (blocks == Blocks::varying)
+                    frames = 1 + (seed = seed * 1664525u + 1013904223u) % c.maxFrames;
+                else if (blocks == Blocks::single)
+                    frames = 1;
+                else if (blocks == Blocks::mixed)
+                    frames = mixed[call % std::size(mixed)];
+                for (size_t i = 0; i < frames; ++i)
+                    x[i] = float(amplitude * std::sin(2.0 * pi * frequency * double(position + i) / c.rateIn));
+                // What of an oversized block fits: the most frames whose output surely fits.
+                size_t fits = std::min(frames, c.maxFrames);
+                while (fits < frames && std::ceil(double(fits + 1) * ratio) <= double(r.capacity()))
+                    ++fits;
+                const size_t n = r.process(x.data(), x.data(), frames);
+                ASSERT_LE(n, r.capacity());
+                y.insert(y.end(), r.leftOutput(), r.leftOutput() + n);
+                position += fits;
+                expected += double(fits) * ratio;
+                worstLag = std::max(worstLag, std::fabs(expected - double(y.size())));
+            }
+            EXPECT_LE(worstLag, 2.0);
+            ASSERT_GT(y.size(), size_t(c.rateOut));
+            const Response tone = respond(y, c.rateOut, frequency);
+            EXPECT_NEAR(tone.gainDb, 0.0, 0.01);
+            EXPECT_LT(tone.peakUnwantedDb, -90.0);
+        }
 }
