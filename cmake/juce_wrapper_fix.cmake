@@ -37,6 +37,14 @@
 #    of settings) was copied past the end of the wrapper's scratch buffer and
 #    corrupted the heap. It is now processed in pieces of the prepared size.
 #
+# 7. VST3/juce_VST3_Wrapper.cpp, JuceVST3EditController::getMidiControllerAssignment
+#    A host asking which parameter takes MIDI program changes (controller 130,
+#    past the wrapper's table of 130 controllers per channel) was given the
+#    parameter of controller 0 on the next channel, read past the table: the
+#    program changes of a DAW track became bank selects and were lost. The
+#    question is now bounds-checked, and program changes get a parameter per
+#    channel of their own that reaches the plug-in as a MIDI program change.
+#
 # The copies are made at configure time from the installed modules;
 # configuring fails if a mended text is not found exactly once, so a
 # different JUCE cannot go unnoticed.
@@ -239,6 +247,69 @@ function(pelko_patch_juce_wrapper modules destination)
     [=[    MidiBuffer midiBuffer;]=]
     [=[    MidiBuffer midiBuffer, wholeBlockMidi;
     int preparedBlockSize = 0;]=])
+
+  pelko_mend_once("${target}"
+    [=[       #if JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS
+        resultID = midiControllerToParameter[channel][midiControllerNumber];
+        return kResultTrue; // Returning false makes some hosts stop asking for further MIDI Controller Assignments]=]
+    [=[       #if JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS
+        if (! isPositiveAndBelow ((int) channel, (int) numMIDIChannels))
+            return kResultFalse;
+
+        if (midiControllerNumber == Vst::kCtrlProgramChange)
+        {
+            resultID = programChangeToParameter[channel];
+            return kResultTrue;
+        }
+
+        if (! isPositiveAndBelow ((int) midiControllerNumber, (int) Vst::kCountCtrlNumber))
+            return kResultFalse;
+
+        resultID = midiControllerToParameter[channel][midiControllerNumber];
+        return kResultTrue; // Returning false makes some hosts stop asking for further MIDI Controller Assignments]=])
+
+  pelko_mend_once("${target}"
+    [=[    MidiController parameterToMidiController[(int) numMIDIChannels * (int) Vst::kCountCtrlNumber];
+    Vst::ParamID midiControllerToParameter[numMIDIChannels][Vst::kCountCtrlNumber];]=]
+    [=[    // The controllers of every channel, then a program change per channel.
+    MidiController parameterToMidiController[(int) numMIDIChannels * ((int) Vst::kCountCtrlNumber + 1)];
+    Vst::ParamID midiControllerToParameter[numMIDIChannels][Vst::kCountCtrlNumber];
+    Vst::ParamID programChangeToParameter[numMIDIChannels];]=])
+
+  pelko_mend_once("${target}"
+    [=[                parameters.addParameter (new Vst::Parameter (toString ("MIDI CC " + String (c) + "|" + String (i)),
+                                         static_cast<Vst::ParamID> (p) + parameterToMidiControllerOffset, nullptr, 0, 0,
+                                         0, Vst::kRootUnitId));
+            }
+        }]=]
+    [=[                parameters.addParameter (new Vst::Parameter (toString ("MIDI CC " + String (c) + "|" + String (i)),
+                                         static_cast<Vst::ParamID> (p) + parameterToMidiControllerOffset, nullptr, 0, 0,
+                                         0, Vst::kRootUnitId));
+            }
+        }
+
+        for (int c = 0; c < numMIDIChannels; ++c)
+        {
+            const auto p = (int) numMIDIChannels * (int) Vst::kCountCtrlNumber + c;
+            programChangeToParameter[c] = static_cast<Vst::ParamID> (p) + parameterToMidiControllerOffset;
+            parameterToMidiController[p].channel = c;
+            parameterToMidiController[p].ctrlNumber = Vst::kCtrlProgramChange;
+
+            parameters.addParameter (new Vst::Parameter (toString ("MIDI PC " + String (c)),
+                                     static_cast<Vst::ParamID> (p) + parameterToMidiControllerOffset, nullptr, 0, 0,
+                                     0, Vst::kRootUnitId));
+        }]=])
+
+  pelko_mend_once("${target}"
+    [=[            else if (ctrlNumber == Vst::kPitchBend)
+                midiBuffer.addEvent (MidiMessage::pitchWheel (channel,
+                                                              jlimit (0, 0x3fff, (int) (value * 0x4000))), offsetSamples);]=]
+    [=[            else if (ctrlNumber == Vst::kPitchBend)
+                midiBuffer.addEvent (MidiMessage::pitchWheel (channel,
+                                                              jlimit (0, 0x3fff, (int) (value * 0x4000))), offsetSamples);
+            else if (ctrlNumber == Vst::kCtrlProgramChange)
+                midiBuffer.addEvent (MidiMessage::programChange (channel, jlimit (0, 127, roundToInt (value * 127.0))),
+                                     offsetSamples);]=])
 
   # The wrapper's translation unit is the copy's, so it sees the mended code.
   set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES
