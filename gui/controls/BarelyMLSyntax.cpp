@@ -274,9 +274,9 @@ uint32_t parseColourText(const juce::String& text, uint32_t fallback)
         if (digit >= 0)
             value = (value << 4) + uint32_t(digit);
     };
-    // "#rgb" and "#argb" double each digit; "#rrggbb" is opaque.
+    // "#rgb" and "#argb" double each digit; "#rgb" and "#rrggbb" are opaque.
     const bool doubled = hash && (count == 3 || count == 4);
-    if (hash && count == 6)
+    if (hash && (count == 3 || count == 6))
     {
         add('F');
         add('F');
