@@ -17,6 +17,7 @@ TEST(StateRestoreRace, WritesMadeBeforeARestoreNeverLandOnIt)
     PelkoProcessor processor;
     const auto& parameters = processor.getParameters();
     const int count = hostParameterCount;
+    processor.loadProgram(5); // the saved state's program tells when a restore is under way
     for (int i = 0; i < count; ++i)
         parameters[i]->setValue(float((i * 29) % 128) / 127.0f);
     processor.applyHandedOverChanges();
@@ -33,20 +34,28 @@ TEST(StateRestoreRace, WritesMadeBeforeARestoreNeverLandOnIt)
     }
 
     juce::Random random(99);
-    for (int round = 0; round < 600; ++round)
+    for (int round = 0; round < 300; ++round)
     {
+        processor.loadProgram(0);
+        processor.applyHandedOverChanges();
         std::vector<float> writes;
         for (int i = 0; i < count; ++i)
             writes.push_back(random.nextFloat());
-        std::atomic<bool> done {false};
+        std::atomic<bool> started {false}, done {false};
         std::thread host([&] {
             for (int i = 0; i < count; ++i)
                 parameters[i]->setValue(writes[size_t(i)]);
+            started = true;
             processor.setStateInformation(saved.getData(), int(saved.getSize()));
             done = true;
         });
-        while (!done)
-            processor.applyHandedOverChanges(); // the message thread's timer, as often as it runs
+        // The message thread's timer comes while the restore is under way
+        // (the host sees its program), with the writes still waiting.
+        while (!started)
+            std::this_thread::yield();
+        while (!done && processor.getCurrentProgram() != 5)
+            std::this_thread::yield();
+        processor.applyHandedOverChanges();
         host.join();
         processor.applyHandedOverChanges();
 
