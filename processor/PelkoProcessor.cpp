@@ -1342,8 +1342,12 @@ int PelkoProcessor::getNumPrograms() { return program_count; }
 
 int PelkoProcessor::getCurrentProgram()
 {
-    const juce::SpinLock::ScopedLockType lock(stateLock);
-    return int(std::min<uint64_t>(hostView().bankIndex, program_count - 1));
+    // The audio thread never waits for the state: while it is busy, the
+    // answer is the one given last.
+    const StateHold hold(stateLock, !onAudioThread());
+    if (hold.held)
+        programShown = int(std::min<uint64_t>(hostView().bankIndex, program_count - 1));
+    return programShown;
 }
 
 void PelkoProcessor::setEngineMonitorPoint(int point)

@@ -240,6 +240,7 @@ private:
     std::atomic<juce::Thread::ThreadID> messageThread {nullptr};
     std::atomic<uint32_t> audioBroadcasts {0};
     std::atomic<bool> stateLoadedOnce {false};
+    std::atomic<int> programShown {0}; // the program getCurrentProgram last answered
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PelkoProcessor)
