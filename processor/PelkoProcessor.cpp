@@ -21,6 +21,7 @@ enum : uint32_t
     broadcast_voice_mode = 2,
     broadcast_tunings = 4,
     broadcast_clock = 8,
+    broadcast_program = 16, // the host's program display follows
 };
 constexpr int broadcast_interval_ms = 20;
 constexpr double start_silence_ms = 250.0;
@@ -119,7 +120,117 @@ void applyTuningTriples(KeyTuningTable& table, const uint8_t* data)
     }
 }
 
+// A single-producer single-consumer ring of short MIDI messages (up to three
+// bytes, packed into a word); a message that finds it full is dropped.
+class ShortMessageRing
+{
+public:
+    bool push(const uint8_t* bytes, int size)
+    {
+        const uint64_t at = head.load(std::memory_order_relaxed);
+        if (size < 1 || size > 3 || at - tail.load(std::memory_order_acquire) >= capacity)
+            return false;
+        uint32_t word = uint32_t(size) << 24;
+        for (int i = 0; i < size; ++i)
+            word |= uint32_t(bytes[i]) << (8 * i);
+        words[at & (capacity - 1)] = word;
+        head.store(at + 1, std::memory_order_release);
+        return true;
+    }
+    // The next message into `bytes`, its size as the result (0: none).
+    int pop(uint8_t (&bytes)[3])
+    {
+        const uint64_t at = tail.load(std::memory_order_relaxed);
+        if (at == head.load(std::memory_order_acquire))
+            return 0;
+        const uint32_t word = words[at & (capacity - 1)];
+        tail.store(at + 1, std::memory_order_release);
+        for (int i = 0; i < 3; ++i)
+            bytes[i] = uint8_t(word >> (8 * i));
+        return int(word >> 24);
+    }
+
+private:
+    static constexpr uint64_t capacity = 1024;
+    uint32_t words[capacity] {};
+    std::atomic<uint64_t> head {0}, tail {0};
+};
+
+// How long a bypass takes to fade in or out.
+constexpr double bypass_fade_ms = 10.0;
+
 } // namespace
+
+// Events of a host block beyond the engine's last hand-over, copied out of
+// the host's buffer as {size (4 bytes), bytes}. They all play at the start of
+// the next block, so their positions are not kept. 64 KiB hold far more than
+// the one engine block's worth of events that can be left over; beyond that
+// they are dropped (and counted) rather than the audio thread allocating.
+struct PelkoProcessor::PendingEvents
+{
+    static constexpr size_t capacity = 64 * 1024;
+    uint8_t bytes[capacity];
+    size_t used = 0;
+    uint64_t dropped = 0;
+
+    void keep(const uint8_t* data, int size)
+    {
+        const size_t need = sizeof(uint32_t) + size_t(std::max(size, 0));
+        if (size <= 0 || used + need > capacity)
+        {
+            ++dropped;
+            return;
+        }
+        const uint32_t n = uint32_t(size);
+        std::memcpy(bytes + used, &n, sizeof n);
+        std::memcpy(bytes + used + sizeof n, data, size_t(size));
+        used += need;
+    }
+    template <typename Visit>
+    void forEach(Visit&& visit) const
+    {
+        for (size_t at = 0; at + sizeof(uint32_t) <= used;)
+        {
+            uint32_t n;
+            std::memcpy(&n, bytes + at, sizeof n);
+            visit(bytes + at + sizeof n, int(n));
+            at += sizeof n + n;
+        }
+    }
+};
+
+// The on-screen keyboard and the audio thread never share a lock: the
+// keyboard's notes reach the engine through one ring, the host's notes reach
+// the keyboard's display through another, which the message thread applies.
+struct PelkoProcessor::KeyboardExchange
+{
+    ShortMessageRing toEngine;  // written under the keyboard state's lock, read by the audio thread
+    ShortMessageRing toDisplay; // written by the audio thread, read by the message thread
+    std::atomic<bool> resetDisplay {false};
+    bool showingHostNotes = false; // message thread: the keyboard state is being told the host's notes
+};
+
+class PelkoProcessor::KeyboardListener final : public juce::MidiKeyboardState::Listener
+{
+public:
+    explicit KeyboardListener(KeyboardExchange& k) : keys(k) {}
+    void handleNoteOn(juce::MidiKeyboardState*, int channel, int note, float velocity) override
+    {
+        send(juce::MidiMessage::noteOn(channel, note, velocity));
+    }
+    void handleNoteOff(juce::MidiKeyboardState*, int channel, int note, float velocity) override
+    {
+        send(juce::MidiMessage::noteOff(channel, note, velocity));
+    }
+
+private:
+    void send(const juce::MidiMessage& m)
+    {
+        if (!keys.showingHostNotes) // the host's own notes are played already
+            keys.toEngine.push(m.getRawData(), m.getRawDataSize());
+    }
+    KeyboardExchange& keys;
+};
 
 struct PelkoProcessor::Resamplers
 {
@@ -249,6 +360,12 @@ PelkoProcessor::PelkoProcessor()
     handover = std::make_unique<Handover>();
     feedback = std::make_unique<FeedbackExchange>();
     resampler = std::make_unique<Resamplers>();
+    pendingMidi = std::make_unique<PendingEvents>();
+    keys = std::make_unique<KeyboardExchange>();
+    keyboardListener = std::make_unique<KeyboardListener>(*keys);
+    keyboardState.addListener(keyboardListener.get());
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread = juce::Thread::getCurrentThreadId();
 
     settingsStore.setStorageParameters(settingsOptions());
     processor_state_init_defaults(&state);
@@ -262,7 +379,7 @@ PelkoProcessor::PelkoProcessor()
     // editor at once when the state is free; elsewhere it waits in its
     // parameter for the next block or the timer, which post nothing.
     onParameterChanged = [this](metapatch_param_coords_t) {
-        if (juce::MessageManager::existsAndIsCurrentThread() && applyHandedOver(false, false))
+        if (onMessageThread() && applyHandedOver(false, false))
             notifyRows(rowsToNotify.exchange(0));
     };
     for (int row = 0; row < hostParameterCount; ++row)
@@ -277,7 +394,16 @@ PelkoProcessor::PelkoProcessor()
 
 void PelkoProcessor::timerCallback()
 {
+    messageThread = juce::Thread::getCurrentThreadId();
     applyHandedOver(!onAudioThread(), true);
+    applyKeyboardDisplay();
+
+    // After a state load the host hears the restored values once more, from
+    // here: a wrapper may still hold values announced before the load.
+    if (announceAfterLoad.exchange(false))
+        for (PPEAudioParameter* parameter : hostParameters)
+            if (parameter != nullptr)
+                parameter->sendValueChangedMessageToListeners(parameter->getValue());
 
     // A host that handed back a stale value (announced before a state load,
     // or overtaken by its own newer write) still shows it: show it the byte.
@@ -346,6 +472,8 @@ bool PelkoProcessor::applyHandedOver(bool mayWait, bool sendNow)
         postChanges(stateChangesWholeState);
     else if (programLoaded)
         audioBroadcasts |= broadcast_patch;
+    if (programLoaded)
+        audioBroadcasts |= broadcast_program;
 
     const uint32_t pending = audioBroadcasts.exchange(0);
     if (pending & broadcast_patch)
@@ -356,6 +484,8 @@ bool PelkoProcessor::applyHandedOver(bool mayWait, bool sendNow)
         clockChanged.sendChangeMessage();
     if (pending & broadcast_voice_mode)
         voiceModeChanged.sendChangeMessage();
+    if (pending & broadcast_program)
+        announceProgram();
     notifyRows(rowsToNotify.exchange(0));
     return true;
 }
@@ -411,7 +541,7 @@ void PelkoProcessor::applyRecord(ProcessorState& target, const uint8_t* record, 
             undoRing.push(target);
         target.currentPatch = target.bank[p[0]];
         target.bankIndex = p[0];
-        broadcasts |= broadcast_patch;
+        broadcasts |= broadcast_patch | broadcast_program;
         break;
     case Handover::dump:
     {
@@ -549,12 +679,14 @@ void PelkoProcessor::takeHostWritesForPlaying()
             continue;
         const metapatch_param_coords_t c = parameter->coords;
         uint8_t* byte = metapatch_slot_bytes(audio->body, c.section, c.slot) + c.parameter;
+        // The patch a write was made to is known before the write is taken: a
+        // write taken across a state load is tagged with the patch before it.
+        const uint32_t epoch = patchEpoch.load();
         const int64_t written = parameter->takePendingWrite();
         if (written >= 0)
         {
             *byte = uint8_t(written & 0xFF);
-            handover->writes[row].store(Handover::packWrite(written >> 8, patchEpoch.load(), *byte),
-                                        std::memory_order_release);
+            handover->writes[row].store(Handover::packWrite(written >> 8, epoch, *byte), std::memory_order_release);
         }
         parameter->refreshFromPatch(*byte);
     }
@@ -644,6 +776,7 @@ void PelkoProcessor::notifyParameterListener(int row)
 PelkoProcessor::~PelkoProcessor()
 {
     stopTimer();
+    keyboardState.removeListener(keyboardListener.get());
     masterReference.clear();
     onParameterChanged = nullptr;
     engine->onProgramChange = nullptr;
@@ -811,7 +944,9 @@ void PelkoProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamples
     const int n = std::max(1, maximumExpectedSamplesPerBlock);
     hostSampleRate = float(sampleRate);
     maxBlock = n;
-    pendingMidi.clear();
+    pendingMidi->used = 0;
+    dryInput.setSize(2, n);
+    bypassGain = 0.0f;
     hostWasPlaying = false;
     engine->hold = 0;
     resetAllKeys();
@@ -844,10 +979,13 @@ void PelkoProcessor::releaseResources()
     prepared = false;
 }
 
-void PelkoProcessor::handToEngine(const juce::MidiMessage& message, double timeMs)
+// The event's bytes where they lie: a long one (a tuning dump) is not copied.
+void PelkoProcessor::handToEngine(const uint8_t* bytes, int size, double timeMs)
 {
+    if (size <= 0)
+        return;
     const uint32_t stamp = uint32_t(std::max(0.0, timeMs));
-    synth_midi_input(engine.get(), message.getRawData(), uint64_t(message.getRawDataSize()), stamp);
+    synth_midi_input(engine.get(), bytes, uint64_t(size), stamp);
 }
 
 void PelkoProcessor::runEngineBlock(int k, int n, juce::MidiBuffer& midi, int& handedCount, int& handOverBound)
@@ -871,7 +1009,7 @@ void PelkoProcessor::runEngineBlock(int k, int n, juce::MidiBuffer& midi, int& h
             continue;
         if (m.samplePosition >= bound)
             break;
-        handToEngine(m.getMessage(), engineClockMs + m.samplePosition * 1000.0 / hostSampleRate);
+        handToEngine(m.data, m.numBytes, engineClockMs + m.samplePosition * 1000.0 / hostSampleRate);
         ++handedCount;
     }
     handOverBound = std::max(handOverBound, bound);
@@ -896,9 +1034,29 @@ bool PelkoProcessor::onAudioThread() const
     return audioThread.load() == juce::Thread::getCurrentThreadId();
 }
 
-// One host block: the transport, what the engine plays, the events left over,
-// the input, the engine's output and the start fade, in that order.
+// Off the audio thread the message manager answers; on it, the thread the
+// timer last ran on does, since the manager's own check takes a lock.
+bool PelkoProcessor::onMessageThread() const
+{
+    if (onAudioThread())
+        return messageThread.load() == juce::Thread::getCurrentThreadId();
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
 void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi)
+{
+    process(audioBuffer, midi, false);
+}
+
+void PelkoProcessor::processBlockBypassed(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi)
+{
+    process(audioBuffer, midi, true);
+}
+
+// One host block: the transport, what the engine plays, the events left over
+// and the on-screen keyboard's, the input, the engine's output, the start fade
+// and the bypass fade, in that order. Bypassed, the engine runs on as usual.
+void PelkoProcessor::process(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi, bool bypassed)
 {
     juce::ScopedNoDenormals noDenormals;
     audioThread = juce::Thread::getCurrentThreadId();
@@ -913,36 +1071,98 @@ void PelkoProcessor::processBlock(juce::AudioBuffer<float>& audioBuffer, juce::M
     const uint32_t tempoNow = readTransport();
     takeBlockSettings();
 
-    // The on-screen keyboard's notes join the host's; events the last block
-    // did not reach play first, at the block's start.
-    keyboardState.processNextMidiBuffer(midi, 0, n, true);
-    for (const juce::MidiMessageMetadata m : pendingMidi)
-        handToEngine(m.getMessage(), engineClockMs);
+    // Events the last block did not reach play first, at the block's start,
+    // then the notes played on the on-screen keyboard since.
+    pendingMidi->forEach([this](const uint8_t* bytes, int size) { handToEngine(bytes, size, engineClockMs); });
+    pendingMidi->used = 0;
+    takeKeyboardEvents(midi, n);
+
+    // A bypass that passes the input on needs it after the engine has
+    // written its output over it.
+    const bool passInput = synth_body_reads_audio_input(audio->body) && getMainBusNumInputChannels() > 0;
+    const bool fading = bypassed || bypassGain > 0.0f;
+    if (fading && passInput)
+    {
+        const int kept = std::min(n, dryInput.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            dryInput.copyFrom(ch, 0, audioBuffer, std::min(ch, getMainBusNumInputChannels() - 1), 0, kept);
+    }
 
     convertInput(audioBuffer);
     const int handOverBound = renderOutput(audioBuffer, midi);
     applyStartFade(audioBuffer);
+    if (fading)
+        applyBypassFade(audioBuffer, bypassed, passInput);
 
-    // Events beyond the last hand-over wait for the next host block.
-    pendingMidi.clear();
-    pendingMidi.swapWith(midi);
-    if (handOverBound > 0)
-        pendingMidi.clear(0, handOverBound);
+    // Events beyond the last hand-over wait for the next host block. They
+    // are copied out: the host's buffer keeps its storage, and leaves empty.
+    for (const juce::MidiMessageMetadata m : midi)
+        if (m.samplePosition >= handOverBound)
+            pendingMidi->keep(m.data, m.numBytes);
+    midi.clear();
 
     tempoWord = tempoNow;
     publishFeedback();
     // A host (or a test) running blocks on the message thread: the state
     // takes this block's changes at once, if it is free.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (onMessageThread())
         applyHandedOver(false, false);
+}
 
-    // After a state load: the host hears the restored values from the
-    // processing side too, where a wrapper may still hold values announced
-    // before the load to pass on (a plug-in wrapper's usual path, once).
-    if (announceAfterLoad.exchange(false))
-        for (PPEAudioParameter* parameter : hostParameters)
-            if (parameter != nullptr)
-                parameter->sendValueChangedMessageToListeners(parameter->getValue());
+// Audio thread: the host's notes go to the on-screen keyboard's display, and
+// the keyboard's own notes to the engine, at the block's start.
+void PelkoProcessor::takeKeyboardEvents(const juce::MidiBuffer& midi, int n)
+{
+    KeyboardExchange& k = *keys;
+    for (const juce::MidiMessageMetadata m : midi)
+    {
+        if (m.samplePosition >= n)
+            break;
+        const uint8_t status = m.numBytes == 3 ? uint8_t(m.data[0] & 0xF0) : 0;
+        if (status == 0x80 || status == 0x90 || (status == 0xB0 && m.data[1] == 123))
+            k.toDisplay.push(m.data, m.numBytes);
+    }
+    uint8_t bytes[3];
+    while (const int size = k.toEngine.pop(bytes))
+        handToEngine(bytes, size, engineClockMs);
+}
+
+// Message thread: the keyboard's display takes the host's notes (its
+// listeners hear them; the engine has them already).
+void PelkoProcessor::applyKeyboardDisplay()
+{
+    KeyboardExchange& k = *keys;
+    if (k.resetDisplay.exchange(false))
+        keyboardState.reset();
+    k.showingHostNotes = true;
+    uint8_t bytes[3];
+    while (k.toDisplay.pop(bytes) == 3)
+        keyboardState.processNextMidiEvent(juce::MidiMessage(bytes[0], bytes[1], bytes[2]));
+    k.showingHostNotes = false;
+}
+
+// Fades the output between what the engine plays and the bypass's output
+// (the input for a patch that listens to it, else silence), one sample step
+// at a time, so that neither edge of a bypass clicks.
+void PelkoProcessor::applyBypassFade(juce::AudioBuffer<float>& audioBuffer, bool bypassed, bool passInput)
+{
+    const int n = audioBuffer.getNumSamples();
+    const int outputs = std::min(getMainBusNumOutputChannels(), 2);
+    const float target = bypassed ? 1.0f : 0.0f;
+    const float step = 1.0f / float(std::max(1.0, std::round(hostSampleRate * bypass_fade_ms / 1000.0)));
+    float* out[2] = {outputs > 0 ? audioBuffer.getWritePointer(0) : nullptr,
+                     outputs > 1 ? audioBuffer.getWritePointer(1) : nullptr};
+    const int dryLength = passInput ? std::min(n, dryInput.getNumSamples()) : 0;
+    for (int k = 0; k < n; ++k)
+    {
+        bypassGain = bypassGain < target ? std::min(target, bypassGain + step) : std::max(target, bypassGain - step);
+        for (int ch = 0; ch < 2; ++ch)
+            if (out[ch] != nullptr)
+            {
+                const float dry = k < dryLength ? dryInput.getSample(ch, k) : 0.0f;
+                out[ch][k] += (dry - out[ch][k]) * bypassGain;
+            }
+    }
 }
 
 // The clock source, tempo and play position the host reports. A stopped
@@ -964,7 +1184,7 @@ uint32_t PelkoProcessor::readTransport()
             if (hostWasPlaying && !position->getIsPlaying())
             {
                 resetAllKeys();
-                keyboardState.reset();
+                keys->resetDisplay = true; // the message thread clears the keyboard's display
             }
             hostWasPlaying = position->getIsPlaying();
             if (!a.forceInternalClock)
@@ -1120,8 +1340,12 @@ int PelkoProcessor::getNumPrograms() { return program_count; }
 
 int PelkoProcessor::getCurrentProgram()
 {
-    const juce::SpinLock::ScopedLockType lock(stateLock);
-    return int(std::min<uint64_t>(hostView().bankIndex, program_count - 1));
+    // The audio thread never waits for the state: while it is busy, the
+    // answer is the one given last.
+    const StateHold hold(stateLock, !onAudioThread());
+    if (hold.held)
+        programShown = int(std::min<uint64_t>(hostView().bankIndex, program_count - 1));
+    return programShown;
 }
 
 void PelkoProcessor::setEngineMonitorPoint(int point)
@@ -1161,6 +1385,15 @@ void PelkoProcessor::loadProgram(uint64_t index)
     pendingProgramFade = true; // the audio thread fades the voices over at its next block
     refreshHostParameters();
     patchChanged.sendChangeMessage();
+    announceProgram();
+}
+
+// The host's program display follows every change of the current program.
+// Message thread only: hosts hear of it under JUCE's listener lock.
+void PelkoProcessor::announceProgram()
+{
+    if (onMessageThread())
+        updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
 }
 
 void PelkoProcessor::pushUndoSnapshot()
@@ -1171,30 +1404,42 @@ void PelkoProcessor::pushUndoSnapshot()
 
 void PelkoProcessor::undo()
 {
+    uint64_t programWas = 0;
+    bool programMoved = false;
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
         const metapatch_t was = state.currentPatch;
+        programWas = state.bankIndex;
         if (!undoRing.undo(state))
             return;
         if (moduleKindsDiffer(was, state.currentPatch))
             pendingProgramFade = true;
+        programMoved = state.bankIndex != programWas;
     }
     refreshHostParameters();
     postChanges(stateChangesWholeState);
+    if (programMoved)
+        announceProgram();
 }
 
 void PelkoProcessor::redo()
 {
+    uint64_t programWas = 0;
+    bool programMoved = false;
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
         const metapatch_t was = state.currentPatch;
+        programWas = state.bankIndex;
         if (!undoRing.redo(state))
             return;
         if (moduleKindsDiffer(was, state.currentPatch))
             pendingProgramFade = true;
+        programMoved = state.bankIndex != programWas;
     }
     refreshHostParameters();
     postChanges(stateChangesWholeState);
+    if (programMoved)
+        announceProgram();
 }
 
 void PelkoProcessor::replaceCurrentPatch(const metapatch_t& patch)
@@ -1248,6 +1493,7 @@ void PelkoProcessor::rebuildBank(const std::function<void(metapatch_t*)>& fill)
     refreshHostParameters();
     bankChanged.sendChangeMessage();
     patchChanged.sendChangeMessage();
+    announceProgram();
 }
 
 bool PelkoProcessor::movePatch(int64_t from, int64_t to)
@@ -1271,7 +1517,7 @@ void PelkoProcessor::setCurrentProgram(int index)
         return;
     if (programMuted())
         return; // a host restoring its project selects a program right after the state
-    if (!juce::MessageManager::existsAndIsCurrentThread())
+    if (!onMessageThread())
     {
         // Only the message thread changes the state: the audio thread's next
         // block or the message thread's timer loads it, unless it is current
@@ -1313,7 +1559,7 @@ void PelkoProcessor::changeProgramName(int index, const juce::String& newName)
     const size_t written = copyFilteredName(utf8.toRawUTF8(), strlen(utf8.toRawUTF8()), field, sizeof field);
     if (written == 0 || juce::String::fromUTF8(field).trim().isEmpty())
         return;
-    if (!juce::MessageManager::existsAndIsCurrentThread())
+    if (!onMessageThread())
     {
         // Only the message thread changes the state; the call must not
         // outlive the processor.
@@ -1338,7 +1584,7 @@ void PelkoProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     auto copy = std::make_unique<ProcessorState>();
     const int64_t now = juce::Time::currentTimeMillis();
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (onMessageThread())
     {
         // Everything handed over is part of what the host saves.
         applyHandedOver(!onAudioThread(), true);
@@ -1380,13 +1626,13 @@ void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
     // Parsed into a heap record; the state changes only if the whole document
     // was read. Off the message thread the load waits beside the state, where
     // the audio thread and a save see it, until the message thread takes it.
-    const bool messageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const bool fromMessageThread = onMessageThread();
     auto loaded = std::make_unique<ProcessorState>();
     const bool accepted = readStateDocument(data, sizeInBytes, *loaded);
     if (accepted)
     {
         const juce::SpinLock::ScopedLockType lock(stateLock);
-        if (messageThread)
+        if (fromMessageThread)
         {
             state = *loaded;
             pendingLoadSet = false;
@@ -1398,6 +1644,17 @@ void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
         }
         ++stateGeneration; // requests made before the load are void
         pendingProgramFade = true;
+        // Host writes made before the load are older than it. Dropped here,
+        // with the load, none can land on the loaded patch: the message
+        // thread may take the load the moment the lock is free.
+        ++patchEpoch;
+        for (PPEAudioParameter* parameter : hostParameters)
+            if (parameter != nullptr)
+            {
+                parameter->takePendingWrite();
+                parameter->refreshFromPatch(metapatch_slot_bytes(loaded->currentPatch.body, parameter->coords.section,
+                                                                 parameter->coords.slot)[parameter->coords.parameter]);
+            }
     }
     lastStateLoadTime = juce::Time::getMillisecondCounter();
     stateLoadedOnce = true;
@@ -1405,10 +1662,10 @@ void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
     // host may still hold values announced before the load (a program it
     // selected first, say) and hand them back with its next processing call:
     // those must not overwrite the restored patch.
-    refreshHostParameters(true, accepted && !messageThread ? loaded.get() : nullptr);
+    refreshHostParameters(true, accepted && !fromMessageThread ? loaded.get() : nullptr);
     // Off the message thread, the views hear of it when the message thread
     // takes the load.
-    if (messageThread)
+    if (fromMessageThread)
         postChanges(stateChangesWholeState);
 }
 

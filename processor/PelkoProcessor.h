@@ -52,6 +52,11 @@ public:
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // A host's bypass: the engine still hears the MIDI (so no note sticks and
+    // no program change is lost) while the output fades to silence, or to the
+    // input for a patch that listens to it.
+    void processBlockBypassed(juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
@@ -136,10 +141,19 @@ private:
     struct AudioCopy;
     struct Handover;
     struct FeedbackExchange;
+    struct PendingEvents;
+    struct KeyboardExchange;
+    class KeyboardListener;
 
     void installEngineCallbacks();
     void timerCallback() override;
     bool onAudioThread() const;
+    bool onMessageThread() const;
+    void process(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi, bool bypassed);
+    void applyBypassFade(juce::AudioBuffer<float>& audioBuffer, bool bypassed, bool passInput);
+    void takeKeyboardEvents(const juce::MidiBuffer& midi, int n);
+    void applyKeyboardDisplay();
+    void announceProgram();
     bool takeStateSnapshot();
     void handOver(uint8_t kind, const uint8_t* payload, size_t size, int64_t epochOfWrite = -1);
     void handOverWritesInOrder();
@@ -164,7 +178,7 @@ private:
     int renderOutput(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi);
     void applyStartFade(juce::AudioBuffer<float>& audioBuffer);
     void runEngineBlock(int hostSample, int hostBlockSize, juce::MidiBuffer& midi, int& handedCount, int& handOverBound);
-    void handToEngine(const juce::MidiMessage& message, double timeMs);
+    void handToEngine(const uint8_t* bytes, int size, double timeMs);
     void postChanges(const StateChanges& changes);
     void notifyParameterListener(int row);
     void refreshHostParameters(bool stateLoaded = false, const ProcessorState* loaded = nullptr);
@@ -189,7 +203,16 @@ private:
     // lock was busy), as generation << 8 | index, or -1.
     int64_t programToPlay = -1;
     std::unique_ptr<Resamplers> resampler;
-    juce::MidiBuffer pendingMidi;
+    // Events of the last host block the engine has not reached yet, copied
+    // out of the host's buffer (its storage stays the host's).
+    std::unique_ptr<PendingEvents> pendingMidi;
+    // The on-screen keyboard's notes on their way to the engine, and the
+    // host's notes on their way to the keyboard's display.
+    std::unique_ptr<KeyboardExchange> keys;
+    std::unique_ptr<KeyboardListener> keyboardListener;
+    // The input of the block, kept for a bypass that passes it on.
+    juce::AudioBuffer<float> dryInput;
+    float bypassGain = 0.0f; // 0 playing, 1 bypassed
 
     bool prepared = false;
     float hostSampleRate = 1.0f;
@@ -212,8 +235,12 @@ private:
     std::atomic<bool> announceAfterLoad {false};
     std::atomic<uint32_t> disarmEchoesAt {0}; // millisecond counter at which stale host values stop being refused, 0 for none
     std::atomic<juce::Thread::ThreadID> audioThread {nullptr};
+    // The message thread as last seen there, for the audio thread's checks
+    // (the message manager's own check takes a lock).
+    std::atomic<juce::Thread::ThreadID> messageThread {nullptr};
     std::atomic<uint32_t> audioBroadcasts {0};
     std::atomic<bool> stateLoadedOnce {false};
+    std::atomic<int> programShown {0}; // the program getCurrentProgram last answered
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PelkoProcessor)

@@ -258,28 +258,34 @@ InlineResult parseInlineRuns(const juce::StringArray& lines, int initialStyle)
 
 uint32_t parseColourText(const juce::String& text, uint32_t fallback)
 {
-    auto s = text;
-    if (s.startsWith("#"))
-    {
-        s = s.substring(1);
-        if (s.length() == 3 || s.length() == 4)
-        {
-            juce::String doubled;
-            for (auto c : s)
-                doubled << juce::String::charToString(c) << juce::String::charToString(c);
-            s = doubled;
-        }
-        if (s.length() == 6)
-            s = "FF" + s;
-    }
-    if (s.isEmpty())
+    // Read from the text's own characters, never from a copy: JUCE sizes a
+    // copy by the shortest form of each character, so a copy of text in a
+    // longer (overlong) UTF-8 form is cut short and loses its terminator.
+    auto rest = text.getCharPointer();
+    const bool hash = *rest == '#';
+    if (hash)
+        ++rest;
+    const size_t count = rest.length();
+    if (count == 0)
         return fallback;
     uint32_t value = 0;
-    for (auto c : s)
-    {
+    const auto add = [&value](juce::juce_wchar c) {
         const int digit = juce::CharacterFunctions::getHexDigitValue(c);
         if (digit >= 0)
             value = (value << 4) + uint32_t(digit);
+    };
+    // "#rgb" and "#argb" double each digit; "#rgb" and "#rrggbb" are opaque.
+    const bool doubled = hash && (count == 3 || count == 4);
+    if (hash && (count == 3 || count == 6))
+    {
+        add('F');
+        add('F');
+    }
+    for (juce::juce_wchar c = rest.getAndAdvance(); c != 0; c = rest.getAndAdvance())
+    {
+        add(c);
+        if (doubled)
+            add(c);
     }
     return value;
 }
