@@ -62,6 +62,19 @@ uint32_t synth_random()
     return p.values[index].load(std::memory_order_relaxed);
 }
 
+void synth_random_fill(uint32_t* out, size_t n)
+{
+    pool_t& p = pool();
+    uint64_t call = p.calls.fetch_add(n, std::memory_order_relaxed);
+    for (size_t k = 0; k < n; ++k, ++call)
+    {
+        const size_t index = size_t(call % synth_random_pool_size);
+        if (index == 0)
+            p.fill(call / synth_random_pool_size);
+        out[k] = p.values[index].load(std::memory_order_relaxed);
+    }
+}
+
 void synth_random_seed(uint64_t seed)
 {
     pool().restart(seed);

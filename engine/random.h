@@ -12,6 +12,10 @@ constexpr size_t synth_random_pool_size = 768;
 
 uint32_t synth_random();
 
+// n values, the same as n calls of synth_random in a row but for one step of
+// the shared read index: a block's worth of noise costs one atomic add.
+void synth_random_fill(uint32_t* out, size_t n);
+
 // Restarts the pool from a fixed seed, so that offline renders and tests can
 // repeat a run exactly. Not for the audio thread while it draws.
 void synth_random_seed(uint64_t seed);

@@ -99,8 +99,10 @@ int32_t vemla_resonator_lookup_coarse(const uint16_t* table, int32_t pitch)
 
 void synth_dsp_osc_noise::process(synth_dsp_osc_ctx_t* ctx)
 {
+    uint32_t r[synth_block_size];
+    synth_random_fill(r, synth_block_size);
     for (int k = 0; k < synth_block_size; ++k)
-        ctx->output[k] = float(double(synth_random()) * (1.0 / 2147483648.0) - 1.0);
+        ctx->output[k] = synth_random_bipolar(r[k]);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,9 +258,11 @@ void synth_dsp_osc_vemla_prtc::process(synth_dsp_osc_ctx_t* ctx)
     threshold = vemla_q15(vemla_control(ctx, byte_density, density_s)) + 1024;
     amount = vemla_q15(vemla_control(ctx, byte_randomization, randomization_s));
     const int32_t p = vemla_pitch(ctx);
+    uint32_t drawn[synth_block_size];
+    synth_random_fill(drawn, synth_block_size);
     for (int k = 0; k < synth_block_size; ++k)
     {
-        const uint32_t x = synth_random();
+        const uint32_t x = drawn[k];
         if (int32_t(x & 0x7FFFFF) < threshold)
         {
             // A new particle: resonators an octave, a seventh and a ninth or
