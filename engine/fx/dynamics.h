@@ -124,6 +124,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 class synth_dsp_fx_compressor final : public synth_dsp_fx
@@ -146,6 +147,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 class synth_dsp_fx_booster final : public synth_dsp_fx

@@ -39,6 +39,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet_smoothed)
 };
 
 class synth_dsp_fx_filter_ladder final : public synth_dsp_fx
@@ -55,6 +56,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet_smoothed)
 };
 
 SYNTH_DSP_FITS(synth_dsp_fx_filter_svf, synth_fx_slot_memory);
