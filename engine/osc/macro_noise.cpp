@@ -75,11 +75,13 @@ inline int32_t sine(uint32_t phase)
     return vemla_phase_lookup(vemla_sine_table, phase);
 }
 
-// A signed random value of 15 bits.
-inline int32_t noise15()
+// A block of signed random values of 15 bits, drawn at once.
+struct noise15_block
 {
-    return int32_t(synth_random()) >> 17;
-}
+    uint32_t drawn[synth_block_size];
+    noise15_block() { synth_random_fill(drawn, synth_block_size); }
+    int32_t operator[](int k) const { return int32_t(drawn[k]) >> 17; }
+};
 
 } // namespace
 
@@ -129,9 +131,10 @@ void synth_dsp_osc_vemla_nois::process(synth_dsp_osc_ctx_t* ctx)
         g_bp = 0x7FFF - m;
         g_hp = m - 0x4000;
     }
+    const noise15_block noise;
     for (int k = 0; k < synth_block_size; ++k)
     {
-        const int32_t n = noise15();
+        const int32_t n = noise[k];
         lp = vemla_clamp16(lp + int32_t((int64_t(c) * bp) >> 15));
         const int64_t hp = int64_t(n) - lp - ((int64_t(d) * bp) >> 15);
         // The band-pass is left unclamped, as the filter needs; its range is
@@ -161,9 +164,10 @@ void synth_dsp_osc_vemla_twnq::process(synth_dsp_osc_ctx_t* ctx)
         gain[j] = vemla_resonator_lookup(vemla_resonator_gains, pitch[j]);
     }
     const int64_t boost = 8191 - (r >> 2);
+    const noise15_block noise;
     for (int k = 0; k < synth_block_size; ++k)
     {
-        const int64_t n = noise15();
+        const int64_t n = noise[k];
         int32_t v = 0;
         for (int j = 0; j < 2; ++j)
         {
