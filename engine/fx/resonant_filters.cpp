@@ -157,6 +157,29 @@ template <int mode> inline float ladder_response(float u, float y1, float y2, fl
         return u - 2.0f * y1 + 2.0f * y2;
 }
 
+// One sample of the ladder's four stages at coefficient g: the old states'
+// parts of the new states (p*) and the weights of the sample's saturated
+// input in them (w*); the new state is p + w x input.
+struct ladder_step_t
+{
+    float pa, pb, pc, pd, wa, wb, wc, wd;
+};
+
+inline ladder_step_t ladder_step(float g, float a, float b, float c, float d)
+{
+    const float g2 = g * g, two_g = 2.0f * g, h = g * (1.0f - g);
+    const float two_h = 2.0f * h, two_gh = two_g * h, two_g2h = 2.0f * g2 * h;
+    const float two_g2 = 2.0f * g2, two_g3 = two_g2 * g, two_g4 = two_g2 * g2;
+    return {a - two_g * a,
+            (b - two_g * b) + two_h * a,
+            (c - two_g * c) + (two_h * b + two_gh * a),
+            ((d - two_g * d) + two_h * c) + (two_gh * b + two_g2h * a),
+            two_g,
+            two_g2,
+            two_g3,
+            two_g4};
+}
+
 } // namespace
 
 void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
@@ -259,24 +282,50 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
             const float gamma = 2.0f * p2 * p2 + g * (2.0f * p2 * p) + g2 * (2.0f * p2) + g2 * g * (2.0f * p);
             km_inv_gamma[j] = km_inv[j] * gamma;
         }
+        // Without resonance the feedback has no weight: every sample's
+        // saturated input is known before the loop, which is left with the
+        // states alone (0 x feedback only ever took a zero off the sum).
+        bool feedback_free = true;
+        for (int j = 0; j < n; ++j)
+            feedback_free &= (km_inv[j] == 0.0f) & (km_inv_gamma[j] == 0.0f);
+        alignas(16) float input[n];
+        if (feedback_free)
+            for (int j = 0; j < n; ++j)
+                input[j] = synth_dsp_soft_clip_vector(drive_inv[j]);
         with_mode<mode_count>(mode, [&](auto response) {
             float a = s1, b = s2, c = s3, d = s4, in = u;
+            if (feedback_free)
+            {
+                for (int j = 0; j < n; ++j)
+                {
+                    in = input[j];
+                    const ladder_step_t t = ladder_step(G[j], a, b, c, d);
+                    const float na = t.pa + t.wa * in, nb = t.pb + t.wb * in, nc = t.pc + t.wc * in,
+                                nd = t.pd + t.wd * in;
+                    wet[j] = ladder_response<decltype(response)::value>(in, 0.5f * (a + na), 0.5f * (b + nb),
+                                                                        0.5f * (c + nc), 0.5f * (d + nd));
+                    a = na;
+                    b = nb;
+                    c = nc;
+                    d = nd;
+                }
+                s1 = a;
+                s2 = b;
+                s3 = c;
+                s4 = d;
+                u = in;
+                return;
+            }
             float feedback = d + G[0] * (c + G[0] * (b + G[0] * a)); // without the previous `in`'s part
             for (int j = 0; j < n; ++j)
             {
                 in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * in);
                 // The weights of the old states and of `in` in the new states.
-                const float g = G[j], g2 = g * g, two_g = 2.0f * g, h = g * (1.0f - g);
-                const float two_h = 2.0f * h, two_gh = two_g * h, two_g2h = 2.0f * g2 * h;
-                const float two_g2 = 2.0f * g2, two_g3 = two_g2 * g, two_g4 = two_g2 * g2;
-                const float pa = a - two_g * a;
-                const float pb = (b - two_g * b) + two_h * a;
-                const float pc = (c - two_g * c) + (two_h * b + two_gh * a);
-                const float pd = ((d - two_g * d) + two_h * c) + (two_gh * b + two_g2h * a);
+                const ladder_step_t t = ladder_step(G[j], a, b, c, d);
                 const float next = G[j + 1], next2 = next * next;
-                feedback = (pd + next * pc) + (next2 * pb + next2 * next * pa);
-                const float na = pa + two_g * in, nb = pb + two_g2 * in, nc = pc + two_g3 * in,
-                            nd = pd + two_g4 * in;
+                feedback = (t.pd + next * t.pc) + (next2 * t.pb + next2 * next * t.pa);
+                const float na = t.pa + t.wa * in, nb = t.pb + t.wb * in, nc = t.pc + t.wc * in,
+                            nd = t.pd + t.wd * in;
                 // A stage's output is the mean of its old and new state.
                 wet[j] = ladder_response<decltype(response)::value>(in, 0.5f * (a + na), 0.5f * (b + nb),
                                                                     0.5f * (c + nc), 0.5f * (d + nd));
