@@ -3,6 +3,7 @@
 #include "engine/fx/drive.h"
 #include "engine/osc/osc_tables.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -76,7 +77,8 @@ inline void warp_block(const float* cutoff, float* warped)
 // What both kinds do around their filter: the cutoff glide and the linear
 // ramps of cutoff and resonance across the block, then dry/wet. `run` gets
 // the bus, the wet block, the warped cutoff and the resonance of every
-// sample and the mode, and filters the whole block.
+// sample, the mode, and whether both hold still over the block (every
+// sample's the same), and filters the whole block.
 template <class Filter, class Run> void filter_block(Filter* f, synth_dsp_fx_ctx_t* ctx, Run&& run)
 {
     using param = synth_dsp_filter_param;
@@ -96,9 +98,14 @@ template <class Filter, class Run> void filter_block(Filter* f, synth_dsp_fx_ctx
         cutoff[j] = c0 + dc * float(j + 1);
         resonance[j] = r0 + dr * float(j + 1);
     }
-    warp_block(cutoff, warped);
+    // A cutoff that holds still warps to one value for the whole block.
+    const bool steady = dc == 0.0f && dr == 0.0f;
+    if (dc == 0.0f)
+        std::fill(warped, warped + synth_block_size, synth_dsp_filter_warp(cutoff[0]));
+    else
+        warp_block(cutoff, warped);
     float* const wet = ctx->scratch_a;
-    run(bus, wet, warped, resonance, mode);
+    run(bus, wet, warped, resonance, mode, steady);
     f->prev_cutoff = c;
     f->prev_resonance = r;
     synth_dsp_fx_dry_wet(bus, wet, &f->dry_wet_smoothed, synth_dsp_fx_unipolar(ctx, param::dry_wet));
@@ -184,7 +191,7 @@ inline ladder_step_t ladder_step(float g, float a, float b, float c, float d)
 
 void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
 {
-    filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode) {
+    filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode, bool) {
         // The next sample's clipper input is this sample's clipped band-pass
         // memory times a weight plus parts known before the clipper has run,
         // so the loop's serial chain is only clipper -> clipper. The
@@ -246,7 +253,8 @@ void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
 
 void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
 {
-    filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode) {
+    filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode,
+                                bool steady) {
         // A stage with input x and state s outputs s + g (x - s) and keeps
         // s + 2 g (x - s), so once a sample's saturated input `in` is known,
         // each new state is a part that depends only on the old states plus a
@@ -258,81 +266,94 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
         // while it waits on the soft clip.
         constexpr int n = synth_block_size;
         alignas(16) float G[n + 1], drive_inv[n], km_inv[n], km_inv_gamma[n];
-        for (int j = 0; j < n; ++j)
+        if (steady)
         {
-            const float k = 4.01f * resonance[j];
-            const float m = 1.0f / (1.0f + warped[j]);
+            // Cutoff and resonance hold still: one set of coefficients, worked
+            // out as the loops below work out every sample's, serves the block.
+            const float k = 4.01f * resonance[0];
+            const float m = 1.0f / (1.0f + warped[0]);
             const float g = 1.0f - m;
             const float g2 = g * g;
             const float inv = 1.0f / (1.0f + k * g2 * g2);
-            G[j] = g;
-            // The input rises with the resonance to keep the pass-band level.
-            drive_inv[j] = bus[j] * (1.0f + 0.5f * k) * inv;
-            km_inv[j] = k * m * inv;
+            const float gain = 1.0f + 0.5f * k, k_m_inv = k * m * inv;
+            const float p = g, p2 = p * p;
+            const float gamma = 2.0f * p2 * p2 + g * (2.0f * p2 * p) + g2 * (2.0f * p2) + g2 * g * (2.0f * p);
+            for (int j = 0; j < n; ++j)
+            {
+                G[j] = g;
+                drive_inv[j] = bus[j] * gain * inv;
+                km_inv[j] = k_m_inv;
+                km_inv_gamma[j] = k_m_inv * gamma;
+            }
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const float k = 4.01f * resonance[j];
+                const float m = 1.0f / (1.0f + warped[j]);
+                const float g = 1.0f - m;
+                const float g2 = g * g;
+                const float inv = 1.0f / (1.0f + k * g2 * g2);
+                G[j] = g;
+                // The input rises with the resonance to keep the pass-band level.
+                drive_inv[j] = bus[j] * (1.0f + 0.5f * k) * inv;
+                km_inv[j] = k * m * inv;
+            }
+            for (int j = 1; j < n; ++j)
+            {
+                // The weight of the previous sample's `in` in this sample's
+                // feedback sum.
+                const float p = G[j - 1], p2 = p * p, g = G[j], g2 = g * g;
+                const float gamma = 2.0f * p2 * p2 + g * (2.0f * p2 * p) + g2 * (2.0f * p2) + g2 * g * (2.0f * p);
+                km_inv_gamma[j] = km_inv[j] * gamma;
+            }
         }
         // The last sample's feedback sum belongs to the next block, which
         // forms it from the states.
         G[n] = 0.0f;
         km_inv_gamma[0] = 0.0f;
-        for (int j = 1; j < n; ++j)
-        {
-            // The weight of the previous sample's `in` in this sample's
-            // feedback sum.
-            const float p = G[j - 1], p2 = p * p, g = G[j], g2 = g * g;
-            const float gamma = 2.0f * p2 * p2 + g * (2.0f * p2 * p) + g2 * (2.0f * p2) + g2 * g * (2.0f * p);
-            km_inv_gamma[j] = km_inv[j] * gamma;
-        }
         // Without resonance the feedback has no weight: every sample's
         // saturated input is known before the loop, which is left with the
         // states alone (0 x feedback only ever took a zero off the sum).
-        bool feedback_free = true;
-        for (int j = 0; j < n; ++j)
-            feedback_free &= (km_inv[j] == 0.0f) & (km_inv_gamma[j] == 0.0f);
+        // The resonance ramps linearly: 0 at both ends is 0 throughout.
+        const bool feedback_free = resonance[0] == 0.0f && resonance[n - 1] == 0.0f;
         alignas(16) float input[n];
         if (feedback_free)
             for (int j = 0; j < n; ++j)
                 input[j] = synth_dsp_soft_clip_vector(drive_inv[j]);
         with_mode<mode_count>(mode, [&](auto response) {
             float a = s1, b = s2, c = s3, d = s4, in = u;
-            if (feedback_free)
-            {
-                for (int j = 0; j < n; ++j)
-                {
-                    in = input[j];
-                    const ladder_step_t t = ladder_step(G[j], a, b, c, d);
-                    const float na = t.pa + t.wa * in, nb = t.pb + t.wb * in, nc = t.pc + t.wc * in,
-                                nd = t.pd + t.wd * in;
-                    wet[j] = ladder_response<decltype(response)::value>(in, 0.5f * (a + na), 0.5f * (b + nb),
-                                                                        0.5f * (c + nc), 0.5f * (d + nd));
-                    a = na;
-                    b = nb;
-                    c = nc;
-                    d = nd;
-                }
-                s1 = a;
-                s2 = b;
-                s3 = c;
-                s4 = d;
-                u = in;
-                return;
-            }
-            float feedback = d + G[0] * (c + G[0] * (b + G[0] * a)); // without the previous `in`'s part
-            for (int j = 0; j < n; ++j)
-            {
-                in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * in);
-                // The weights of the old states and of `in` in the new states.
-                const ladder_step_t t = ladder_step(G[j], a, b, c, d);
-                const float next = G[j + 1], next2 = next * next;
-                feedback = (t.pd + next * t.pc) + (next2 * t.pb + next2 * next * t.pa);
+            // The new states from a sample's step and its input; a stage's
+            // output is the mean of its old and new state.
+            auto advance = [&](int j, const ladder_step_t& t) {
                 const float na = t.pa + t.wa * in, nb = t.pb + t.wb * in, nc = t.pc + t.wc * in,
                             nd = t.pd + t.wd * in;
-                // A stage's output is the mean of its old and new state.
                 wet[j] = ladder_response<decltype(response)::value>(in, 0.5f * (a + na), 0.5f * (b + nb),
                                                                     0.5f * (c + nc), 0.5f * (d + nd));
                 a = na;
                 b = nb;
                 c = nc;
                 d = nd;
+            };
+            if (feedback_free)
+                for (int j = 0; j < n; ++j)
+                {
+                    in = input[j];
+                    advance(j, ladder_step(G[j], a, b, c, d));
+                }
+            else
+            {
+                float feedback = d + G[0] * (c + G[0] * (b + G[0] * a)); // without the previous `in`'s part
+                for (int j = 0; j < n; ++j)
+                {
+                    in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * in);
+                    // The weights of the old states and of `in` in the new states.
+                    const ladder_step_t t = ladder_step(G[j], a, b, c, d);
+                    const float next = G[j + 1], next2 = next * next;
+                    feedback = (t.pd + next * t.pc) + (next2 * t.pb + next2 * next * t.pa);
+                    advance(j, t);
+                }
             }
             s1 = a;
             s2 = b;
