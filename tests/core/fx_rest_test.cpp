@@ -49,6 +49,16 @@ bool same_bits(const float* a, const float* b)
     return std::memcmp(a, b, sizeof(float) * synth_block_size) == 0;
 }
 
+// The kind at setting 0 (its defaults) or at random bytes (other settings).
+FxRig rig_at(uint8_t kind, int setting, std::mt19937& rng)
+{
+    FxRig rig(kind, setting == 0 ? FxBytes::defaults : FxBytes::zero, {});
+    if (setting > 0)
+        for (int b = 1; b < 20; ++b)
+            rig.params[b] = uint8_t(rng() % 128);
+    return rig;
+}
+
 class FxRest : public testing::TestWithParam<kind_t>
 {
 };
@@ -64,10 +74,7 @@ TEST_P(FxRest, AtMixZeroAStageIsAtRestAndPassesItsInputUnchanged)
     std::mt19937 rng(kind);
     for (int setting = 0; setting < 6; ++setting)
     {
-        FxRig rig(kind, setting == 0 ? FxBytes::defaults : FxBytes::zero, {});
-        if (setting > 0)
-            for (int b = 1; b < 20; ++b)
-                rig.params[b] = uint8_t(rng() % 128);
+        FxRig rig = rig_at(kind, setting, rng);
         rig.params[mix] = 0;
         rig.rebuild();
         for (int block = 0; block < 40; ++block)
@@ -96,10 +103,7 @@ TEST_P(FxRest, AStageReportsRestOnlyWhenItWouldChangeNothing)
     int rests = 0;
     for (int setting = 0; setting < 4; ++setting)
     {
-        FxRig rig(kind, setting == 0 ? FxBytes::defaults : FxBytes::zero, {});
-        if (setting > 0)
-            for (int b = 1; b < 20; ++b)
-                rig.params[b] = uint8_t(rng() % 128);
+        FxRig rig = rig_at(kind, setting, rng);
         rig.rebuild();
         // The mix's glide takes up to 1.5 s to come down to exactly 0.
         for (int block = 0; block < 5000; ++block)
@@ -168,18 +172,11 @@ TEST_P(FxRest, AMixRampFromZeroHasNoStep)
     EXPECT_LT(start, 0.015f * (dry_peak + wet_peak)) << "of dry " << dry_peak << " and wet " << wet_peak;
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, FxRest, testing::ValuesIn(test_kinds::effect_kinds()),
-                         [](const testing::TestParamInfo<kind_t>& info) { return std::string(info.param.name); });
-
 // In the voice: a stage that ran, came to rest and moves again plays exactly
 // as a stage built at that moment, not from the state it had when it stopped.
 // The reference is the same note with the stage at rest from its start,
 // which never ran before its mix came up.
-class FxResume : public testing::TestWithParam<kind_t>
-{
-};
-
-TEST_P(FxResume, AStageThatMovesAgainStartsAsANewStage)
+TEST_P(FxRest, AStageThatMovesAgainStartsAsANewStage)
 {
     const uint8_t kind = GetParam().number;
     const int mix = dry_wet_byte(kind);
@@ -224,7 +221,7 @@ TEST_P(FxResume, AStageThatMovesAgainStartsAsANewStage)
     EXPECT_LT(worst, 1e-5f * peak) << "sample " << at << " of the resumed mix";
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, FxResume, testing::ValuesIn(test_kinds::effect_kinds()),
+INSTANTIATE_TEST_SUITE_P(Registered, FxRest, testing::ValuesIn(test_kinds::effect_kinds()),
                          [](const testing::TestParamInfo<kind_t>& info) { return std::string(info.param.name); });
 
 } // namespace
