@@ -187,6 +187,34 @@ inline ladder_step_t ladder_step(float g, float a, float b, float c, float d)
             two_g4};
 }
 
+// The ladder's four stage states and its last saturated input over a block.
+struct ladder_state_t
+{
+    float a, b, c, d, in;
+
+    // The new states from a sample's step and `in`; returns the response of
+    // `mode`, each stage's output the mean of its old and new state.
+    template <int mode> float advance(const ladder_step_t& t)
+    {
+        const float na = t.pa + t.wa * in, nb = t.pb + t.wb * in, nc = t.pc + t.wc * in, nd = t.pd + t.wd * in;
+        const float y = ladder_response<mode>(in, 0.5f * (a + na), 0.5f * (b + nb), 0.5f * (c + nc), 0.5f * (d + nd));
+        a = na;
+        b = nb;
+        c = nc;
+        d = nd;
+        return y;
+    }
+
+    void store(float& s1, float& s2, float& s3, float& s4, float& u) const
+    {
+        s1 = a;
+        s2 = b;
+        s3 = c;
+        s4 = d;
+        u = in;
+    }
+};
+
 } // namespace
 
 void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
@@ -322,44 +350,30 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
         if (feedback_free)
             for (int j = 0; j < n; ++j)
                 input[j] = synth_dsp_soft_clip_vector(drive_inv[j]);
-        with_mode<mode_count>(mode, [&](auto response) {
-            float a = s1, b = s2, c = s3, d = s4, in = u;
-            // The new states from a sample's step and its input; a stage's
-            // output is the mean of its old and new state.
-            auto advance = [&](int j, const ladder_step_t& t) {
-                const float na = t.pa + t.wa * in, nb = t.pb + t.wb * in, nc = t.pc + t.wc * in,
-                            nd = t.pd + t.wd * in;
-                wet[j] = ladder_response<decltype(response)::value>(in, 0.5f * (a + na), 0.5f * (b + nb),
-                                                                    0.5f * (c + nc), 0.5f * (d + nd));
-                a = na;
-                b = nb;
-                c = nc;
-                d = nd;
-            };
-            if (feedback_free)
+        if (feedback_free)
+            with_mode<mode_count>(mode, [&](auto response) {
+                ladder_state_t q {s1, s2, s3, s4, u};
                 for (int j = 0; j < n; ++j)
                 {
-                    in = input[j];
-                    advance(j, ladder_step(G[j], a, b, c, d));
+                    q.in = input[j];
+                    wet[j] = q.advance<decltype(response)::value>(ladder_step(G[j], q.a, q.b, q.c, q.d));
                 }
-            else
-            {
-                float feedback = d + G[0] * (c + G[0] * (b + G[0] * a)); // without the previous `in`'s part
+                q.store(s1, s2, s3, s4, u);
+            });
+        else
+            with_mode<mode_count>(mode, [&](auto response) {
+                ladder_state_t q {s1, s2, s3, s4, u};
+                float feedback = q.d + G[0] * (q.c + G[0] * (q.b + G[0] * q.a)); // without the previous `in`'s part
                 for (int j = 0; j < n; ++j)
                 {
-                    in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * in);
+                    q.in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * q.in);
                     // The weights of the old states and of `in` in the new states.
-                    const ladder_step_t t = ladder_step(G[j], a, b, c, d);
+                    const ladder_step_t t = ladder_step(G[j], q.a, q.b, q.c, q.d);
                     const float next = G[j + 1], next2 = next * next;
                     feedback = (t.pd + next * t.pc) + (next2 * t.pb + next2 * next * t.pa);
-                    advance(j, t);
+                    wet[j] = q.advance<decltype(response)::value>(t);
                 }
-            }
-            s1 = a;
-            s2 = b;
-            s3 = c;
-            s4 = d;
-            u = in;
-        });
+                q.store(s1, s2, s3, s4, u);
+            });
     });
 }
