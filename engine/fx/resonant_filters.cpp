@@ -172,20 +172,44 @@ struct ladder_step_t
     float pa, pb, pc, pd, wa, wb, wc, wd;
 };
 
-inline ladder_step_t ladder_step(float g, float a, float b, float c, float d)
+// The parts of a step that depend on g alone, for every sample of a block:
+// formed ahead as a whole-block loop, so the sample loop, which waits on the
+// soft clip, is left with the parts that need the states.
+struct ladder_weights_t
 {
-    const float g2 = g * g, two_g = 2.0f * g, h = g * (1.0f - g);
-    const float two_h = 2.0f * h, two_gh = two_g * h, two_g2h = 2.0f * g2 * h;
-    const float two_g2 = 2.0f * g2, two_g3 = two_g2 * g, two_g4 = two_g2 * g2;
-    return {a - two_g * a,
-            (b - two_g * b) + two_h * a,
-            (c - two_g * c) + (two_h * b + two_gh * a),
-            ((d - two_g * d) + two_h * c) + (two_gh * b + two_g2h * a),
-            two_g,
-            two_g2,
-            two_g3,
-            two_g4};
-}
+    alignas(16) float two_g[synth_block_size], two_h[synth_block_size], two_gh[synth_block_size],
+        two_g2h[synth_block_size], two_g2[synth_block_size], two_g3[synth_block_size], two_g4[synth_block_size];
+
+    void fill(const float* G)
+    {
+        for (int j = 0; j < synth_block_size; ++j)
+        {
+            const float g = G[j];
+            const float g2 = g * g, tg = 2.0f * g, h = g * (1.0f - g);
+            const float tg2 = 2.0f * g2;
+            two_g[j] = tg;
+            two_h[j] = 2.0f * h;
+            two_gh[j] = tg * h;
+            two_g2h[j] = 2.0f * g2 * h;
+            two_g2[j] = tg2;
+            two_g3[j] = tg2 * g;
+            two_g4[j] = tg2 * g2;
+        }
+    }
+
+    ladder_step_t step(int j, float a, float b, float c, float d) const
+    {
+        const float tg = two_g[j], th = two_h[j], tgh = two_gh[j];
+        return {a - tg * a,
+                (b - tg * b) + th * a,
+                (c - tg * c) + (th * b + tgh * a),
+                ((d - tg * d) + th * c) + (tgh * b + two_g2h[j] * a),
+                tg,
+                two_g2[j],
+                two_g3[j],
+                two_g4[j]};
+    }
+};
 
 // The ladder's four stage states and its last saturated input over a block.
 struct ladder_state_t
@@ -350,17 +374,27 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
         if (feedback_free)
             for (int j = 0; j < n; ++j)
                 input[j] = synth_dsp_soft_clip_vector(drive_inv[j]);
+        ladder_weights_t w;
+        w.fill(G);
         if (feedback_free)
             with_mode<mode_count>(mode, [&](auto response) {
                 ladder_state_t q {s1, s2, s3, s4, u};
                 for (int j = 0; j < n; ++j)
                 {
                     q.in = input[j];
-                    wet[j] = q.advance<decltype(response)::value>(ladder_step(G[j], q.a, q.b, q.c, q.d));
+                    wet[j] = q.advance<decltype(response)::value>(w.step(j, q.a, q.b, q.c, q.d));
                 }
                 q.store(s1, s2, s3, s4, u);
             });
         else
+        {
+            // The next sample's g and its powers, in the feedback sum.
+            alignas(16) float next2[n], next3[n];
+            for (int j = 0; j < n; ++j)
+            {
+                next2[j] = G[j + 1] * G[j + 1];
+                next3[j] = next2[j] * G[j + 1];
+            }
             with_mode<mode_count>(mode, [&](auto response) {
                 ladder_state_t q {s1, s2, s3, s4, u};
                 float feedback = q.d + G[0] * (q.c + G[0] * (q.b + G[0] * q.a)); // without the previous `in`'s part
@@ -368,12 +402,12 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
                 {
                     q.in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * q.in);
                     // The weights of the old states and of `in` in the new states.
-                    const ladder_step_t t = ladder_step(G[j], q.a, q.b, q.c, q.d);
-                    const float next = G[j + 1], next2 = next * next;
-                    feedback = (t.pd + next * t.pc) + (next2 * t.pb + next2 * next * t.pa);
+                    const ladder_step_t t = w.step(j, q.a, q.b, q.c, q.d);
+                    feedback = (t.pd + G[j + 1] * t.pc) + (next2[j] * t.pb + next3[j] * t.pa);
                     wet[j] = q.advance<decltype(response)::value>(t);
                 }
                 q.store(s1, s2, s3, s4, u);
             });
+        }
     });
 }
