@@ -34,6 +34,9 @@ public:
     float dry_wet_smoothed = 0.0f;
     float clip_loss = 0.0f; // what the clipper took off s1, not yet handed back
 
+    // Every memory is 0: a silent block leaves it so and comes out silent.
+    bool still() const { return s1 == 0.0f && s2 == 0.0f && clip_loss == 0.0f; }
+
     // Responses by mode byte; others play the first.
     static constexpr int mode_count = 4;
 
@@ -51,6 +54,10 @@ public:
     float prev_cutoff = 0.0f, prev_resonance = 0.0f;
     float cutoff_smoothed = 0.0f;
     float dry_wet_smoothed = 0.0f;
+
+    // Every stage and the last input are 0: a silent block leaves them so
+    // and comes out silent.
+    bool still() const { return s1 == 0.0f && s2 == 0.0f && s3 == 0.0f && s4 == 0.0f && u == 0.0f; }
 
     static constexpr int mode_count = 11;
 
