@@ -107,13 +107,17 @@ template <class Filter, class Run> void filter_block(Filter* f, synth_dsp_fx_ctx
     float* const wet = ctx->scratch_a;
     // A filter whose memories are all 0 fed a silent block (an idle voice's,
     // a tail that has died away) would only work zeros into zeros.
-    bool silent = f->still();
+    bool silent = true;
     for (int j = 0; j < synth_block_size; ++j)
         silent &= bus[j] == 0.0f;
-    if (silent)
+    if (silent && f->still())
         std::fill(wet, wet + synth_block_size, 0.0f);
     else
+    {
         run(bus, wet, warped, resonance, mode, steady);
+        if (silent)
+            f->settle_if_faint();
+    }
     f->prev_cutoff = c;
     f->prev_resonance = r;
     synth_dsp_fx_dry_wet(bus, wet, &f->dry_wet_smoothed, synth_dsp_fx_unipolar(ctx, param::dry_wet));

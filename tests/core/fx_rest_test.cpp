@@ -7,10 +7,15 @@
 #include "patch_fixtures.h"
 #include "registered_kinds.h"
 
+#include "engine/fx/resonant_filters.h"
 #include "engine/random.h"
 #include "patch/catalogue.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -219,6 +224,83 @@ TEST_P(FxRest, AStageThatMovesAgainStartsAsANewStage)
     ASSERT_GT(peak, 0.01f);
     // The voice's DC blocker keeps a trace of the different first 300 ms.
     EXPECT_LT(worst, 1e-5f * peak) << "sample " << at << " of the resumed mix";
+}
+
+// A filter fed silence drops memories that have died below any trace and
+// then skips its loops while the silence lasts. Rung out by a burst and
+// silence it must come to that rest and stand exactly where a filter that
+// never sounded stands (the same glides, every memory 0), and play the next
+// sound alike, in every mode; and silence in must not cut a filter that still
+// rings: at full resonance it sounds on by itself.
+TEST(FilterRest, ARungOutFilterPlaysAsOneThatNeverSounded)
+{
+    using param = synth_dsp_filter_param;
+#if defined(__SSE__)
+    // Denormals flushed, as a host's audio thread has them: the memories
+    // then reach 0 rather than lingering in the denormal range.
+    struct Flush
+    {
+        unsigned saved = _mm_getcsr();
+        Flush() { _mm_setcsr(saved | 0x8040); }
+        ~Flush() { _mm_setcsr(saved); }
+    } flush;
+#endif
+    auto still = [](const FxRig& rig) {
+        if (rig.params[0] == synth_fx_kind_filter_svf)
+            return static_cast<const synth_dsp_fx_filter_svf*>(rig.fx)->still();
+        return static_cast<const synth_dsp_fx_filter_ladder*>(rig.fx)->still();
+    };
+    auto burst = [](size_t n) { return 0.8f * std::sin(0.031f * float(n)) + 0.3f * FxRig::noise(n); };
+    auto silence = [](size_t) { return 0.0f; };
+    auto peak_of = [](const float* x) {
+        float p = 0.0f;
+        for (int i = 0; i < synth_block_size; ++i)
+            p = std::max(p, std::fabs(x[i]));
+        return p;
+    };
+    for (const uint8_t kind : {uint8_t(synth_fx_kind_filter_svf), uint8_t(synth_fx_kind_filter_ladder)})
+        for (int mode = 0; mode < synth_dsp_fx_filter_ladder::mode_count; ++mode)
+            for (const int cutoff : {60, 90, 120})
+            {
+                const std::string where = "kind " + std::to_string(kind) + ", mode " + std::to_string(mode) +
+                                          ", cutoff " + std::to_string(cutoff);
+                for (const int resonance : {0, 70})
+                {
+                    const std::initializer_list<std::pair<int, int>> bytes = {
+                        {1, 0}, {param::dry_wet, 127}, {param::mode, mode}, {param::cutoff, cutoff},
+                        {param::resonance, resonance}};
+                    FxRig rung(kind, FxBytes::defaults, bytes), fresh(kind, FxBytes::defaults, bytes);
+                    int blocks = 0;
+                    for (; blocks < 20; ++blocks)
+                        rung.block(burst);
+                    for (; !still(rung) && blocks < 100000; ++blocks)
+                        rung.block(silence);
+                    ASSERT_TRUE(still(rung)) << where << ", resonance " << resonance;
+                    for (int b = 0; b < blocks; ++b)
+                        fresh.block(silence);
+                    for (int b = 0; b < 20; ++b)
+                    {
+                        rung.block(burst);
+                        fresh.block(burst);
+                        ASSERT_TRUE(same_bits(rung.main, fresh.main))
+                            << where << ", resonance " << resonance << ", block " << b;
+                    }
+                }
+                if (mode > 3)
+                    continue; // the ringing is the same filter's
+                FxRig ringing(kind, FxBytes::defaults,
+                              {{1, 0}, {param::dry_wet, 127}, {param::mode, mode}, {param::cutoff, cutoff},
+                               {param::resonance, 127}});
+                for (int b = 0; b < 20; ++b)
+                    ringing.block(burst);
+                float late = 0.0f;
+                for (int b = 0; b < 1000; ++b)
+                {
+                    ringing.block(silence);
+                    late = peak_of(ringing.main);
+                }
+                EXPECT_GT(late, 1e-3f) << where << ": full resonance rings on";
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, FxRest, testing::ValuesIn(test_kinds::effect_kinds()),
