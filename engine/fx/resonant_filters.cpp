@@ -107,9 +107,8 @@ template <class Filter, class Run> void filter_block(Filter* f, synth_dsp_fx_ctx
     float* const wet = ctx->scratch_a;
     // A filter whose memories are all 0 fed a silent block (an idle voice's,
     // a tail that has died away) would only work zeros into zeros.
-    bool silent = true;
-    for (int j = 0; j < synth_block_size; ++j)
-        silent &= bus[j] == 0.0f;
+    // (A sounding block ends the look at its first sample.)
+    const bool silent = std::all_of(bus, bus + synth_block_size, [](float x) { return x == 0.0f; });
     if (silent && f->still())
         std::fill(wet, wet + synth_block_size, 0.0f);
     else
