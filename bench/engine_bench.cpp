@@ -8,7 +8,9 @@
 // Then the start-up patch's cost per voice. `engine_bench --kinds-only`
 // prints only the per-kind costs, `--heavy-only` and `--startup-only` only
 // the one figure (`--heavy-only 2`: two seconds of audio);
-// `engine_bench --factory N` plays the sixteen notes on factory design N.
+// `engine_bench --factory N` plays the sixteen notes on factory design N,
+// `engine_bench --added-voice N` gives design N's cost per added voice as
+// `--startup-only` gives the start-up patch's.
 // Denormals are flushed throughout, as in the audio callback.
 #include "engine/fx/fx_registry.h"
 #include "engine/mod/mod_registry.h"
@@ -245,17 +247,19 @@ void heavy_figure(uint32_t seconds, size_t design)
                 ratio * active, elapsed * 1e6 / (double(seconds) * 1000.0 * active));
 }
 
-// The start-up patch (factory slot 0): one voice and sixteen, and the cost
-// of each voice added, in percent of one core at 48 kHz.
-void startup_figure(uint32_t seconds)
+// A factory design (the start-up patch, slot 0, by default): one voice and
+// sixteen, and the cost of each voice added, in percent of one core at 48 kHz.
+void startup_figure(uint32_t seconds, size_t design = 0)
 {
     std::unique_ptr<metapatch_t[]> bank(new metapatch_t[metapatch_bank_size]);
     metapatch_bank_load_factory(bank.get());
-    const double one = play(bank[0], 1, seconds).first, sixteen = play(bank[0], 16, seconds).first;
+    const metapatch_t& patch = bank[design % metapatch_bank_size];
+    const double one = play(patch, 1, seconds).first, sixteen = play(patch, 16, seconds).first;
     const double per_voice = (sixteen - one) / 15.0 / seconds;
-    std::printf("start-up patch \"%s\": 1 voice %.2f %% of a core, 16 voices %.2f %%, %.3f %% per added voice "
+    std::printf("%s \"%s\": 1 voice %.2f %% of a core, 16 voices %.2f %%, %.3f %% per added voice "
                 "(%.0fx real time per voice)\n",
-                bank[0].name, 100.0 * one / seconds, 100.0 * sixteen / seconds, 100.0 * per_voice, 1.0 / per_voice);
+                design == 0 ? "start-up patch" : "design", patch.name, 100.0 * one / seconds, 100.0 * sixteen / seconds,
+                100.0 * per_voice, 1.0 / per_voice);
 }
 
 } // namespace
@@ -277,6 +281,11 @@ int main(int argc, char** argv)
     if (option == "--factory" && argc > 2)
     {
         heavy_figure(20, std::stoul(argv[2]) % metapatch_bank_size);
+        return 0;
+    }
+    if (option == "--added-voice" && argc > 2)
+    {
+        startup_figure(argc > 3 ? uint32_t(std::max(1, std::atoi(argv[3]))) : 10, std::stoul(argv[2]));
         return 0;
     }
     const uint32_t seconds = argc > 2 ? uint32_t(std::max(1, std::atoi(argv[2]))) : 0;

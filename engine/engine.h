@@ -130,6 +130,15 @@ static_assert(3 * synth_osc_work_memory + 5 * synth_fx_work_memory + 16 * synth_
                   synth_reverb_work_memory <= synth_voice_work_share);
 
 
+// Where an effect slot's module stands between blocks: as built (nothing
+// has run since), running, or at rest (left out) after having run.
+enum synth_fx_rest_t : uint8_t
+{
+    synth_fx_rest_fresh = 0,
+    synth_fx_rest_running = 1,
+    synth_fx_rest_resting = 2,
+};
+
 struct synth_voice_t
 {
     synth_voice_feedback_t head;
@@ -146,6 +155,7 @@ struct synth_voice_t
     uint8_t osc_kind[synth_osc_slots];
     uint8_t osc_kind_seen[synth_osc_slots];
     uint8_t fx_kind[synth_fx_slots];
+    uint8_t fx_rest[synth_fx_slots]; // synth_fx_rest_t of each effect slot's module
     uint8_t mod_kind[synth_mod_slots];
     synth_voice_render_state_t render;
 };

@@ -202,6 +202,10 @@ synth_dsp_osc* synth_dsp_osc_create(uint8_t kind, void* slot_memory, void* work_
 synth_dsp_fx* synth_dsp_fx_create(uint8_t kind, void* slot_memory, void* work_memory);
 synth_dsp_mod* synth_dsp_mod_create(uint8_t kind, void* slot_memory, void* work_memory);
 
+// True when the effect `fx`, built as `kind`, would leave both buses as they
+// are this block: at its identity setting, with nothing still gliding.
+bool synth_dsp_fx_at_rest(uint8_t kind, const synth_dsp_fx* fx, const synth_dsp_fx_ctx_t* ctx);
+
 // A kind class must fit its family's slot memory.
 #define SYNTH_DSP_FITS(cls, family_slot_memory) \
     static_assert(sizeof(cls) <= (family_slot_memory) && alignof(cls) <= 16, #cls " does not fit its slot")

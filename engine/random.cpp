@@ -1,5 +1,6 @@
 #include "engine/random.h"
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 
@@ -60,6 +61,25 @@ uint32_t synth_random()
     if (index == 0)
         p.fill(call / synth_random_pool_size);
     return p.values[index].load(std::memory_order_relaxed);
+}
+
+void synth_random_fill(uint32_t* out, size_t n)
+{
+    pool_t& p = pool();
+    uint64_t call = p.calls.fetch_add(n, std::memory_order_relaxed);
+    // Runs of entries up to the end of the pool, refilled where a run
+    // starts at entry 0, as a call there refills it.
+    for (size_t k = 0; k < n;)
+    {
+        const size_t index = size_t(call % synth_random_pool_size);
+        if (index == 0)
+            p.fill(call / synth_random_pool_size);
+        const size_t run = std::min(n - k, synth_random_pool_size - index);
+        for (size_t j = 0; j < run; ++j)
+            out[k + j] = p.values[index + j].load(std::memory_order_relaxed);
+        k += run;
+        call += run;
+    }
 }
 
 void synth_random_seed(uint64_t seed)

@@ -20,6 +20,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(dry_wet, mix_glide)
 
     float input_fade = 0.0f;
     float mix_glide = 0.0f;

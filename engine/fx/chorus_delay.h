@@ -38,6 +38,7 @@ public:
     synth_dsp_fx_chorus() { lfo_core_init(&lfo); }
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 class synth_dsp_fx_phaser final : public synth_dsp_fx
@@ -59,6 +60,7 @@ public:
     synth_dsp_fx_phaser() { lfo_core_init(&lfo); }
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 class synth_dsp_fx_delay final : public synth_dsp_fx
@@ -76,6 +78,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 class synth_dsp_fx_pitch_shifter final : public synth_dsp_fx
@@ -100,6 +103,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 SYNTH_DSP_FITS(synth_dsp_fx_chorus, synth_fx_slot_memory);

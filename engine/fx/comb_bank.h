@@ -37,6 +37,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(dry_wet, mix_glide)
 
     int16_t* ring = nullptr;
     uint32_t write = 0;
@@ -65,6 +66,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(dry_wet, mix_glide)
 
     float s1[filters] = {};
     float s2[filters] = {};

@@ -17,6 +17,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, drive.dry_wet)
 };
 
 class synth_dsp_fx_cmpmod final : public synth_dsp_fx
@@ -31,6 +32,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, drive.dry_wet)
 };
 
 // The 15-bit integer of a driven sample's positive half (0 for negative

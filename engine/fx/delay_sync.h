@@ -41,6 +41,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 SYNTH_DSP_FITS(synth_dsp_fx_delay_sync, synth_fx_slot_memory);

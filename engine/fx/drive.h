@@ -148,6 +148,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, drive.dry_wet)
 };
 
 class synth_dsp_fx_drive final : public synth_dsp_fx
@@ -166,6 +167,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 class synth_dsp_fx_crossfolder final : public synth_dsp_fx
@@ -180,6 +182,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, drive.dry_wet)
 };
 
 class synth_dsp_fx_ringmod final : public synth_dsp_fx
@@ -198,6 +201,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, drive.dry_wet)
 };
 
 SYNTH_DSP_FITS(synth_dsp_fx_vca, synth_fx_slot_memory);

@@ -5,37 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-float synth_dsp_fast_level_db(float a)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    const float e = float((bits >> 23) & 0xFF);
-    uint32_t mantissa_bits = (bits & 0x7FFFFFu) | 0x3F800000u; // the mantissa as a number in [1, 2)
-    float m;
-    std::memcpy(&m, &mantissa_bits, sizeof m);
-    return (e - 128.0f - 0.6748776f + (2.0246658f - 0.34484842f * m) * m) * 6.0206f;
-}
-
-float synth_dsp_fast_pow2(float p)
-{
-    const float c = p > -126.0f ? p : -126.0f;
-    const float z = c - std::trunc(c) + (p < 0.0f ? 1.0f : 0.0f);
-    const float v = (c + 121.274055f + 27.728024f / (4.8425255f - z) - 1.4901291f * z) * 8388608.0f;
-    // Exponents past the f32 range would not fit the bit pattern: hold them
-    // at the largest finite value. NaN counts as the lowest exponent.
-    constexpr float top = 2139095039.0f; // 0x7F7FFFFF
-    const uint32_t bits = v > 0.0f ? (v < top ? uint32_t(v) : 0x7F7FFFFFu) : 0u;
-    float out;
-    std::memcpy(&out, &bits, sizeof out);
-    return out;
-}
-
-float synth_dsp_fast_db_gain(float g)
-{
-    // log2(10) / 20: dB to a power of two.
-    return g <= -60.0f ? 0.0f : synth_dsp_fast_pow2(g * 0.1660964f);
-}
-
 // ---- Tables ------------------------------------------------------------------
 
 // Time constants 0.1, 50, 100, 150 ms (60 dB fall).
@@ -122,24 +91,29 @@ void synth_dsp_compressor_core(synth_dsp_compressor_state_t* state, const float*
         synth_dsp_lookahead_process(&state->lookahead, in, delayed, ahead);
         signal = delayed;
     }
-    float y = state->reduction;
+    // The reduction each sample asks for, the smoothed reduction (the only
+    // serial part), then the gains: three loops, so that the first and the
+    // last run on whole vectors.
+    alignas(16) float wanted[synth_block_size], reduction[synth_block_size];
     for (int i = 0; i < synth_block_size; ++i)
     {
         const float d = std::fabs(detector[i]);
-        const float L = synth_dsp_fast_level_db(d > 0.001f ? d : 0.001f);
+        const float L = synth_dsp_fast_level_db(synth_select(d > 0.001f, d, 0.001f));
         const float A = L - T;
-        float r = 0.0f;
-        if (2.0f * A > -W)
-        {
-            const float level = 2.0f * A > W ? T + A * s : L + (A + 0.5f * W) * (A + 0.5f * W) * (s - 1.0f) / (2.0f * W);
-            r = L - level;
-        }
+        const float knee_level = L + (A + 0.5f * W) * (A + 0.5f * W) * (s - 1.0f) / (2.0f * W);
+        const float asked = L - synth_select(2.0f * A > W, T + A * s, knee_level);
+        wanted[i] = synth_select(2.0f * A > -W, asked, 0.0f);
+    }
+    float y = state->reduction;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        const float r = wanted[i];
         y = r + (y - r) * (r < y ? release : attack);
-        out[i] = synth_dsp_fast_db_gain(M - y) * signal[i];
+        reduction[i] = y;
     }
     state->reduction = y;
     for (int i = 0; i < synth_block_size; ++i)
-        out[i] = synth_dsp_soft_clip(out[i]);
+        out[i] = synth_dsp_soft_clip_vector(synth_dsp_fast_db_gain(M - reduction[i]) * signal[i]);
 }
 
 // ---- Kinds --------------------------------------------------------------------
@@ -236,16 +210,30 @@ void synth_dsp_fx_booster::process(synth_dsp_fx_ctx_t* ctx)
     block_glide(boost, synth_dsp_fx_bipolar(ctx, param::boost));
     block_glide(sensitivity, synth_dsp_fx_unipolar(ctx, param::sensitivity));
     // The crest factor: a steady signal gets slow timing, transients fast.
-    float sum = 0.0f;
+    // The two followers are serial; the quotients are not, and run on whole
+    // vectors between them and the (ordered) sum.
+    alignas(16) float peaks[synth_block_size], means[synth_block_size], crests[synth_block_size];
+    float pk = peak, mn = mean;
     for (int i = 0; i < synth_block_size; ++i)
     {
         const float p = bus[i] * bus[i];
-        const float decayed = peak * 0.99928045f + 0.0007195473f * p;
-        peak = decayed > p ? decayed : p;
-        mean = mean * 0.99928045f + 0.0007195473f * p;
-        const float crest = mean != 0.0f ? peak / mean : 0.0f;
-        sum += crest > 0.0f ? crest : 0.0f;
+        const float decayed = pk * 0.99928045f + 0.0007195473f * p;
+        pk = decayed > p ? decayed : p;
+        mn = mn * 0.99928045f + 0.0007195473f * p;
+        peaks[i] = pk;
+        means[i] = mn;
     }
+    peak = pk;
+    mean = mn;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        // A mean of 0 gives a crest of 0: over an infinite mean the quotient is 0.
+        const float quotient = peaks[i] / synth_select(means[i] != 0.0f, means[i], HUGE_VALF);
+        crests[i] = synth_select(quotient > 0.0f, quotient, 0.0f);
+    }
+    float sum = 0.0f;
+    for (int i = 0; i < synth_block_size; ++i)
+        sum += crests[i];
     const float c = sum * (1.0f / float(synth_block_size));
     attack = synth_dsp_fast_pow2(-0.0010384398f * c);
     release = synth_dsp_fast_pow2(-0.00010384398f * c);

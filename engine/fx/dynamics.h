@@ -6,13 +6,53 @@
 
 #include "engine/fx/fx_common.h"
 
+#include <cmath>
+#include <cstring>
+
 // Level in dB of a >= 0.001 (a quadratic in the mantissa plus the exponent).
-float synth_dsp_fast_level_db(float a);
+inline float synth_dsp_fast_level_db(float a)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const float e = float(int32_t((bits >> 23) & 0xFF));
+    uint32_t mantissa_bits = (bits & 0x7FFFFFu) | 0x3F800000u; // the mantissa as a number in [1, 2)
+    float m;
+    std::memcpy(&m, &mantissa_bits, sizeof m);
+    return (e - 128.0f - 0.6748776f + (2.0246658f - 0.34484842f * m) * m) * 6.0206f;
+}
+
 // 2^p from the bits of an f32: saturates at the largest finite value and
-// holds p (NaN too) at -126 and above.
-float synth_dsp_fast_pow2(float p);
+// holds p (NaN too) at -126 and above. Branch-free (every choice by
+// synth_select, every conversion of a value in range), so that a whole-block
+// loop of it vectorises.
+inline float synth_dsp_fast_pow2(float p)
+{
+    const float c = synth_select(p > -126.0f, p, -126.0f);
+    // trunc(c): below 2^23 through an integer, above it c is whole already.
+    const bool small = std::fabs(c) < 8388608.0f;
+    const float whole = synth_select(small, float(int32_t(synth_select(small, c, 0.0f))), c);
+    const float z = c - whole + synth_select(p < 0.0f, 1.0f, 0.0f);
+    const float v = (c + 121.274055f + 27.728024f / (4.8425255f - z) - 1.4901291f * z) * 8388608.0f;
+    // Exponents past the f32 range would not fit the bit pattern: hold them
+    // at the largest finite value. NaN counts as the lowest exponent. The
+    // top lies below 2^31, so the signed conversion is exact.
+    constexpr float top = 2139095039.0f; // 0x7F7FFFFF
+    const bool inside = (v > 0.0f) & (v < top);
+    const int32_t converted = int32_t(synth_select(inside, v, 0.0f));
+    const int32_t outside = v > 0.0f ? 0x7F7FFFFF : 0;
+    const int32_t mask = -int32_t(inside);
+    const int32_t bits = (converted & mask) | (outside & ~mask);
+    float out;
+    std::memcpy(&out, &bits, sizeof out);
+    return out;
+}
+
 // The gain of g dB: 0 at -60 dB and below.
-float synth_dsp_fast_db_gain(float g);
+inline float synth_dsp_fast_db_gain(float g)
+{
+    // log2(10) / 20: dB to a power of two.
+    return synth_select(g <= -60.0f, 0.0f, synth_dsp_fast_pow2(g * 0.1660964f));
+}
 
 // The 1,920-sample lookahead ring of the gate and the compressor (40 ms).
 constexpr uint64_t synth_dsp_lookahead_ring_size = 1920;
@@ -84,6 +124,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 class synth_dsp_fx_compressor final : public synth_dsp_fx
@@ -106,6 +147,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 class synth_dsp_fx_booster final : public synth_dsp_fx

@@ -86,6 +86,20 @@ inline void synth_dsp_fx_dry_wet(float* bus, const float* wet, float* glide, flo
     *glide = g;
 }
 
+// A kind whose bus becomes bus + (wet - bus) x mix passes the bus through
+// unchanged while the mix byte reads 0 (mappings included) and its glide
+// has come down to exactly 0: it is at rest, and the renderer leaves it out.
+inline bool synth_dsp_fx_mix_at_rest(const synth_dsp_fx_ctx_t* ctx, int dry_wet_byte, float glide)
+{
+    return glide == 0.0f && synth_ctx_param(ctx, dry_wet_byte) == 0.0f;
+}
+
+// The rest test of a kind, in its class body: `at_rest(ctx)` is what the
+// renderer asks before it runs the kind (synth_dsp_fx_at_rest). A kind
+// without one always runs.
+#define SYNTH_DSP_FX_AT_REST_WITH_MIX(dry_wet_byte, glide) \
+    bool at_rest(const synth_dsp_fx_ctx_t* ctx) const { return synth_dsp_fx_mix_at_rest(ctx, dry_wet_byte, glide); }
+
 // A sample in Q15 kept to its low 16 bits, as the 16-bit kinds take their
 // input: x 32767, truncated, wrapped in two's complement, so a sample just
 // beyond +-1 wraps to the other end. The conversion goes through 64 bits and

@@ -55,6 +55,7 @@ public:
     synth_dsp_fx_granular_processor();
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(dry_wet, mix_glide)
 
     grain_t grains[grain_count] = {};
     int32_t free_list[grain_count] = {};

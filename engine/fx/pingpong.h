@@ -46,6 +46,11 @@ struct synth_dsp_pingpong_t
     synth_dsp_pingpong_core_t core {};
 
     void process(synth_dsp_fx_ctx_t* ctx, float time);
+    // Both buses pass through while the mix and both its glides are 0.
+    bool at_rest(const synth_dsp_fx_ctx_t* ctx) const
+    {
+        return synth_dsp_fx_mix_at_rest(ctx, synth_dsp_pingpong_param::dry_wet, dry_wet_main) && dry_wet_aux == 0.0f;
+    }
 };
 
 class synth_dsp_fx_pingpong_delay final : public synth_dsp_fx
@@ -56,6 +61,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    bool at_rest(const synth_dsp_fx_ctx_t* ctx) const { return pingpong.at_rest(ctx); }
 };
 
 class synth_dsp_fx_pingpong_delay_sync final : public synth_dsp_fx
@@ -67,6 +73,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    bool at_rest(const synth_dsp_fx_ctx_t* ctx) const { return pingpong.at_rest(ctx); }
 };
 
 SYNTH_DSP_FITS(synth_dsp_fx_pingpong_delay, synth_fx_slot_memory);

@@ -3,6 +3,7 @@
 #include "engine/fx/drive.h"
 #include "engine/osc/osc_tables.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -76,7 +77,8 @@ inline void warp_block(const float* cutoff, float* warped)
 // What both kinds do around their filter: the cutoff glide and the linear
 // ramps of cutoff and resonance across the block, then dry/wet. `run` gets
 // the bus, the wet block, the warped cutoff and the resonance of every
-// sample and the mode, and filters the whole block.
+// sample, the mode, and whether both hold still over the block (every
+// sample's the same), and filters the whole block.
 template <class Filter, class Run> void filter_block(Filter* f, synth_dsp_fx_ctx_t* ctx, Run&& run)
 {
     using param = synth_dsp_filter_param;
@@ -96,9 +98,25 @@ template <class Filter, class Run> void filter_block(Filter* f, synth_dsp_fx_ctx
         cutoff[j] = c0 + dc * float(j + 1);
         resonance[j] = r0 + dr * float(j + 1);
     }
-    warp_block(cutoff, warped);
+    // A cutoff that holds still warps to one value for the whole block.
+    const bool steady = dc == 0.0f && dr == 0.0f;
+    if (dc == 0.0f)
+        std::fill(warped, warped + synth_block_size, synth_dsp_filter_warp(cutoff[0]));
+    else
+        warp_block(cutoff, warped);
     float* const wet = ctx->scratch_a;
-    run(bus, wet, warped, resonance, mode);
+    // A filter whose memories are all 0 fed a silent block (an idle voice's,
+    // a tail that has died away) would only work zeros into zeros.
+    // (A sounding block ends the look at its first sample.)
+    const bool silent = std::all_of(bus, bus + synth_block_size, [](float x) { return x == 0.0f; });
+    if (silent && f->still())
+        std::fill(wet, wet + synth_block_size, 0.0f);
+    else
+    {
+        run(bus, wet, warped, resonance, mode, steady);
+        if (silent)
+            f->settle_if_faint();
+    }
     f->prev_cutoff = c;
     f->prev_resonance = r;
     synth_dsp_fx_dry_wet(bus, wet, &f->dry_wet_smoothed, synth_dsp_fx_unipolar(ctx, param::dry_wet));
@@ -157,11 +175,86 @@ template <int mode> inline float ladder_response(float u, float y1, float y2, fl
         return u - 2.0f * y1 + 2.0f * y2;
 }
 
+// One sample of the ladder's four stages at coefficient g: the old states'
+// parts of the new states (p*) and the weights of the sample's saturated
+// input in them (w*); the new state is p + w x input.
+struct ladder_step_t
+{
+    float pa, pb, pc, pd, wa, wb, wc, wd;
+};
+
+// The parts of a step that depend on g alone, for every sample of a block:
+// formed ahead as a whole-block loop, so the sample loop, which waits on the
+// soft clip, is left with the parts that need the states.
+struct ladder_weights_t
+{
+    alignas(16) float two_g[synth_block_size], two_h[synth_block_size], two_gh[synth_block_size],
+        two_g2h[synth_block_size], two_g2[synth_block_size], two_g3[synth_block_size], two_g4[synth_block_size];
+
+    void fill(const float* G)
+    {
+        for (int j = 0; j < synth_block_size; ++j)
+        {
+            const float g = G[j];
+            const float g2 = g * g, tg = 2.0f * g, h = g * (1.0f - g);
+            const float tg2 = 2.0f * g2;
+            two_g[j] = tg;
+            two_h[j] = 2.0f * h;
+            two_gh[j] = tg * h;
+            two_g2h[j] = 2.0f * g2 * h;
+            two_g2[j] = tg2;
+            two_g3[j] = tg2 * g;
+            two_g4[j] = tg2 * g2;
+        }
+    }
+
+    ladder_step_t step(int j, float a, float b, float c, float d) const
+    {
+        const float tg = two_g[j], th = two_h[j], tgh = two_gh[j];
+        return {a - tg * a,
+                (b - tg * b) + th * a,
+                (c - tg * c) + (th * b + tgh * a),
+                ((d - tg * d) + th * c) + (tgh * b + two_g2h[j] * a),
+                tg,
+                two_g2[j],
+                two_g3[j],
+                two_g4[j]};
+    }
+};
+
+// The ladder's four stage states and its last saturated input over a block.
+struct ladder_state_t
+{
+    float a, b, c, d, in;
+
+    // The new states from a sample's step and `in`; returns the response of
+    // `mode`, each stage's output the mean of its old and new state.
+    template <int mode> float advance(const ladder_step_t& t)
+    {
+        const float na = t.pa + t.wa * in, nb = t.pb + t.wb * in, nc = t.pc + t.wc * in, nd = t.pd + t.wd * in;
+        const float y = ladder_response<mode>(in, 0.5f * (a + na), 0.5f * (b + nb), 0.5f * (c + nc), 0.5f * (d + nd));
+        a = na;
+        b = nb;
+        c = nc;
+        d = nd;
+        return y;
+    }
+
+    void store(float& s1, float& s2, float& s3, float& s4, float& u) const
+    {
+        s1 = a;
+        s2 = b;
+        s3 = c;
+        s4 = d;
+        u = in;
+    }
+};
+
 } // namespace
 
 void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
 {
-    filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode) {
+    filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode, bool) {
         // The next sample's clipper input is this sample's clipped band-pass
         // memory times a weight plus parts known before the clipper has run,
         // so the loop's serial chain is only clipper -> clipper. The
@@ -223,7 +316,8 @@ void synth_dsp_fx_filter_svf::process(synth_dsp_fx_ctx_t* ctx)
 
 void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
 {
-    filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode) {
+    filter_block(this, ctx, [&](const float* bus, float* wet, const float* warped, const float* resonance, int mode,
+                                bool steady) {
         // A stage with input x and state s outputs s + g (x - s) and keeps
         // s + 2 g (x - s), so once a sample's saturated input `in` is known,
         // each new state is a part that depends only on the old states plus a
@@ -235,61 +329,96 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
         // while it waits on the soft clip.
         constexpr int n = synth_block_size;
         alignas(16) float G[n + 1], drive_inv[n], km_inv[n], km_inv_gamma[n];
-        for (int j = 0; j < n; ++j)
+        if (steady)
         {
-            const float k = 4.01f * resonance[j];
-            const float m = 1.0f / (1.0f + warped[j]);
+            // Cutoff and resonance hold still: one set of coefficients, worked
+            // out as the loops below work out every sample's, serves the block.
+            const float k = 4.01f * resonance[0];
+            const float m = 1.0f / (1.0f + warped[0]);
             const float g = 1.0f - m;
             const float g2 = g * g;
             const float inv = 1.0f / (1.0f + k * g2 * g2);
-            G[j] = g;
-            // The input rises with the resonance to keep the pass-band level.
-            drive_inv[j] = bus[j] * (1.0f + 0.5f * k) * inv;
-            km_inv[j] = k * m * inv;
+            const float gain = 1.0f + 0.5f * k, k_m_inv = k * m * inv;
+            const float p = g, p2 = p * p;
+            const float gamma = 2.0f * p2 * p2 + g * (2.0f * p2 * p) + g2 * (2.0f * p2) + g2 * g * (2.0f * p);
+            for (int j = 0; j < n; ++j)
+            {
+                G[j] = g;
+                drive_inv[j] = bus[j] * gain * inv;
+                km_inv[j] = k_m_inv;
+                km_inv_gamma[j] = k_m_inv * gamma;
+            }
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const float k = 4.01f * resonance[j];
+                const float m = 1.0f / (1.0f + warped[j]);
+                const float g = 1.0f - m;
+                const float g2 = g * g;
+                const float inv = 1.0f / (1.0f + k * g2 * g2);
+                G[j] = g;
+                // The input rises with the resonance to keep the pass-band level.
+                drive_inv[j] = bus[j] * (1.0f + 0.5f * k) * inv;
+                km_inv[j] = k * m * inv;
+            }
+            for (int j = 1; j < n; ++j)
+            {
+                // The weight of the previous sample's `in` in this sample's
+                // feedback sum.
+                const float p = G[j - 1], p2 = p * p, g = G[j], g2 = g * g;
+                const float gamma = 2.0f * p2 * p2 + g * (2.0f * p2 * p) + g2 * (2.0f * p2) + g2 * g * (2.0f * p);
+                km_inv_gamma[j] = km_inv[j] * gamma;
+            }
         }
         // The last sample's feedback sum belongs to the next block, which
         // forms it from the states.
         G[n] = 0.0f;
         km_inv_gamma[0] = 0.0f;
-        for (int j = 1; j < n; ++j)
+        // Without resonance the feedback has no weight: every sample's
+        // saturated input is known before the loop, which is left with the
+        // states alone (0 x feedback only ever took a zero off the sum).
+        // The resonance ramps linearly: 0 at both ends is 0 throughout.
+        const bool feedback_free = resonance[0] == 0.0f && resonance[n - 1] == 0.0f;
+        alignas(16) float input[n];
+        if (feedback_free)
+            for (int j = 0; j < n; ++j)
+                input[j] = synth_dsp_soft_clip_vector(drive_inv[j]);
+        ladder_weights_t w;
+        w.fill(G);
+        if (feedback_free)
+            with_mode<mode_count>(mode, [&](auto response) {
+                ladder_state_t q {s1, s2, s3, s4, u};
+                for (int j = 0; j < n; ++j)
+                {
+                    q.in = input[j];
+                    wet[j] = q.advance<decltype(response)::value>(w.step(j, q.a, q.b, q.c, q.d));
+                }
+                q.store(s1, s2, s3, s4, u);
+            });
+        else
         {
-            // The weight of the previous sample's `in` in this sample's
-            // feedback sum.
-            const float p = G[j - 1], p2 = p * p, g = G[j], g2 = g * g;
-            const float gamma = 2.0f * p2 * p2 + g * (2.0f * p2 * p) + g2 * (2.0f * p2) + g2 * g * (2.0f * p);
-            km_inv_gamma[j] = km_inv[j] * gamma;
-        }
-        with_mode<mode_count>(mode, [&](auto response) {
-            float a = s1, b = s2, c = s3, d = s4, in = u;
-            float feedback = d + G[0] * (c + G[0] * (b + G[0] * a)); // without the previous `in`'s part
+            // The next sample's g and its powers, in the feedback sum.
+            alignas(16) float next2[n], next3[n];
             for (int j = 0; j < n; ++j)
             {
-                in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * in);
-                // The weights of the old states and of `in` in the new states.
-                const float g = G[j], g2 = g * g, two_g = 2.0f * g, h = g * (1.0f - g);
-                const float two_h = 2.0f * h, two_gh = two_g * h, two_g2h = 2.0f * g2 * h;
-                const float two_g2 = 2.0f * g2, two_g3 = two_g2 * g, two_g4 = two_g2 * g2;
-                const float pa = a - two_g * a;
-                const float pb = (b - two_g * b) + two_h * a;
-                const float pc = (c - two_g * c) + (two_h * b + two_gh * a);
-                const float pd = ((d - two_g * d) + two_h * c) + (two_gh * b + two_g2h * a);
-                const float next = G[j + 1], next2 = next * next;
-                feedback = (pd + next * pc) + (next2 * pb + next2 * next * pa);
-                const float na = pa + two_g * in, nb = pb + two_g2 * in, nc = pc + two_g3 * in,
-                            nd = pd + two_g4 * in;
-                // A stage's output is the mean of its old and new state.
-                wet[j] = ladder_response<decltype(response)::value>(in, 0.5f * (a + na), 0.5f * (b + nb),
-                                                                    0.5f * (c + nc), 0.5f * (d + nd));
-                a = na;
-                b = nb;
-                c = nc;
-                d = nd;
+                next2[j] = G[j + 1] * G[j + 1];
+                next3[j] = next2[j] * G[j + 1];
             }
-            s1 = a;
-            s2 = b;
-            s3 = c;
-            s4 = d;
-            u = in;
-        });
+            with_mode<mode_count>(mode, [&](auto response) {
+                ladder_state_t q {s1, s2, s3, s4, u};
+                float feedback = q.d + G[0] * (q.c + G[0] * (q.b + G[0] * q.a)); // without the previous `in`'s part
+                for (int j = 0; j < n; ++j)
+                {
+                    q.in = synth_dsp_soft_clip((drive_inv[j] - km_inv[j] * feedback) - km_inv_gamma[j] * q.in);
+                    // The weights of the old states and of `in` in the new states.
+                    const ladder_step_t t = w.step(j, q.a, q.b, q.c, q.d);
+                    feedback = (t.pd + G[j + 1] * t.pc) + (next2[j] * t.pb + next3[j] * t.pa);
+                    wet[j] = q.advance<decltype(response)::value>(t);
+                }
+                q.store(s1, s2, s3, s4, u);
+            });
+        }
     });
 }

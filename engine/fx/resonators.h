@@ -26,6 +26,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(dry_wet, mix_glide)
 
     synth_dsp_reverb_t core = {};
     float send_glide = 0.0f;
@@ -71,6 +72,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, wrapper.mix_glide)
 
     synth_dsp_string_t voice[synth_dsp_resonator_wrapper_t::max_voices] = {};
     synth_dsp_resonator_wrapper_t wrapper;
@@ -84,6 +86,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, wrapper.mix_glide)
 
     synth_dsp_modal_bank_t voice[synth_dsp_resonator_wrapper_t::max_voices] = {};
     synth_dsp_resonator_wrapper_t wrapper;

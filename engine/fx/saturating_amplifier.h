@@ -21,6 +21,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 SYNTH_DSP_FITS(synth_dsp_fx_saturating_amplifier, synth_fx_slot_memory);

@@ -29,6 +29,7 @@ public:
 
     SYNTH_DSP_FX_NO_WORK_MEMORY
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(param::dry_wet, dry_wet)
 };
 
 // The one-pole coefficient of a corner in Hz: 2 pi f / 48000, levelling off

@@ -19,7 +19,7 @@ constexpr float smoothing_slow = 0.99712497f;
 constexpr float smoothing_angle_b = 0.9305503f;
 constexpr float highest_cut = 0.14791666f; // 7,100 Hz
 constexpr float lowest_cut = 1.0f / 48000.0f;
-constexpr float fixed_length = 120.0f;     // lines C and D
+constexpr int fixed_length = 120;          // lines C and D
 constexpr float mix_c = 0.6373666f, mix_s = 0.7704457f;
 
 // sin(2 pi a) from the 128-point table, a reduced to its fractional part.
@@ -55,6 +55,13 @@ inline float read(const synth_dsp_snare_line_t& l, float length)
         i = 0;
     const int j = i + 1 >= l.size ? 0 : i + 1;
     return l.buffer[i] + (l.buffer[j] - l.buffer[i]) * frac;
+}
+
+// A read a whole number of samples back: the interpolation's fraction is 0.
+inline float read_whole(const synth_dsp_snare_line_t& l, int length)
+{
+    const int r = l.write - length;
+    return l.buffer[r >= 0 ? r : r + l.size];
 }
 
 inline void write(synth_dsp_snare_line_t& l, float x)
@@ -124,8 +131,13 @@ void synth_dsp_fx_snare_drum::process(synth_dsp_fx_ctx_t* ctx)
     // the low cutoff at its ceiling, growing changes nothing: it stops there.
     const float envelope_limit = std::max(highest_cut / c_low, 1.0f);
 
+    // Three random values a sample, drawn for the whole block at once in the
+    // order the samples take them.
+    uint32_t drawn[3 * synth_block_size];
+    synth_random_fill(drawn, 3 * synth_block_size);
     for (int i = 0; i < synth_block_size; ++i)
     {
+        const uint32_t* const random = drawn + 3 * i;
         const float x = wet[i];
         const float c = excitation_coefficient;
         const float a1 = (x1 - x) * c;
@@ -141,16 +153,16 @@ void synth_dsp_fx_snare_drum::process(synth_dsp_fx_ctx_t* ctx)
         h = (h - v) * smoothing_fast + v;
         envelope = std::fabs(e1) > 0.0001f ? 1.0f : std::min(envelope * decay, envelope_limit);
 
-        const float L0 = clamp((unit(synth_random()) + 10.0f * a - 0.5f) * 48.0f, 1.0f, 2400.0f);
+        const float L0 = clamp((unit(random[0]) + 10.0f * a - 0.5f) * 48.0f, 1.0f, 2400.0f);
         const float L1 = clamp((5.0f * h + P + 2.0f) * 48.0f, 1.0f, 2400.0f);
         t0 = (t0 - L0) * smoothing_line_a + L0;
         t1 = (t1 - L1) * smoothing_slow + L1;
 
-        const float q = float(double(synth_random()) * 3.0 / 8589934592.0);
+        const float q = float(double(random[1]) * 3.0 / 8589934592.0);
         phase_a = (phase_a - q) * smoothing_fast + q;
         const float ca = table_cos(phase_a), sa = table_sin(phase_a);
 
-        const float z = synth_random_bipolar(synth_random()) * jitter_spread + jitter_centre;
+        const float z = synth_random_bipolar(random[2]) * jitter_spread + jitter_centre;
         phase_b = (phase_b - z) * smoothing_angle_b + z;
         const float cb = table_cos(phase_b), sb = table_sin(phase_b);
 
@@ -164,11 +176,11 @@ void synth_dsp_fx_snare_drum::process(synth_dsp_fx_ctx_t* ctx)
         write(line_a, I * ca + F * sa);
 
         const float I2 = I * sa - F * ca;
-        const float Pv = read(line_c, fixed_length);
+        const float Pv = read_whole(line_c, fixed_length);
         write(line_c, Pv * mix_c + I2 * mix_s);
         const float U = I2 * mix_c - Pv * mix_s;
 
-        const float Q = read(line_d, fixed_length);
+        const float Q = read_whole(line_d, fixed_length);
         write(line_d, Q * cb + U * sb);
 
         w += (U * cb - Q * sb - w) * f_low;

@@ -38,6 +38,7 @@ public:
 
     void attach_memory(void* work_memory) override;
     void process(synth_dsp_fx_ctx_t* ctx) override;
+    SYNTH_DSP_FX_AT_REST_WITH_MIX(dry_wet, mix_glide)
 
     synth_dsp_snare_line_t line_a = {}, line_b = {}, line_c = {}, line_d = {};
     float x1 = 0.0f, x2 = 0.0f, x3 = 0.0f, x4 = 0.0f;

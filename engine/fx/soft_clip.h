@@ -3,6 +3,8 @@
 // the physical-model oscillators.
 #pragma once
 
+#include "engine/dsp_common.h"
+
 // x (x^2 + 27) / (9 x^2 + 27) inside -3..3, where it reaches +-1 with zero
 // slope, and +-1 beyond; NaN gives -1. Never beyond +-1.
 inline float synth_dsp_soft_clip(float x)
@@ -15,6 +17,16 @@ inline float synth_dsp_soft_clip(float x)
     const float y = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
     // Rounding can carry the curve an ulp past +-1 just inside 3.
     return y > 1.0f ? 1.0f : (y < -1.0f ? -1.0f : y);
+}
+
+// The same curve without branches, for whole-block loops that vectorise: the
+// rational part is formed for every input and the ends are chosen after.
+inline float synth_dsp_soft_clip_vector(float x)
+{
+    const float x2 = x * x;
+    const float y = x * (x2 + 27.0f) / (9.0f * x2 + 27.0f);
+    const float inside = synth_select(y > 1.0f, 1.0f, synth_select(y < -1.0f, -1.0f, y));
+    return synth_select(x > -3.0f, synth_select(x > 3.0f, 1.0f, inside), -1.0f);
 }
 
 struct synth_dsp_drive_gain_t

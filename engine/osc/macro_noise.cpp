@@ -75,11 +75,13 @@ inline int32_t sine(uint32_t phase)
     return vemla_phase_lookup(vemla_sine_table, phase);
 }
 
-// A signed random value of 15 bits.
-inline int32_t noise15()
+// A block of signed random values of 15 bits, drawn at once.
+struct noise15_block
 {
-    return int32_t(synth_random()) >> 17;
-}
+    uint32_t drawn[synth_block_size];
+    noise15_block() { synth_random_fill(drawn, synth_block_size); }
+    int32_t operator[](int k) const { return int32_t(drawn[k]) >> 17; }
+};
 
 } // namespace
 
@@ -99,8 +101,10 @@ int32_t vemla_resonator_lookup_coarse(const uint16_t* table, int32_t pitch)
 
 void synth_dsp_osc_noise::process(synth_dsp_osc_ctx_t* ctx)
 {
+    uint32_t r[synth_block_size];
+    synth_random_fill(r, synth_block_size);
     for (int k = 0; k < synth_block_size; ++k)
-        ctx->output[k] = float(double(synth_random()) * (1.0 / 2147483648.0) - 1.0);
+        ctx->output[k] = synth_random_bipolar(r[k]);
 }
 
 // ---------------------------------------------------------------------------
@@ -127,9 +131,10 @@ void synth_dsp_osc_vemla_nois::process(synth_dsp_osc_ctx_t* ctx)
         g_bp = 0x7FFF - m;
         g_hp = m - 0x4000;
     }
+    const noise15_block noise;
     for (int k = 0; k < synth_block_size; ++k)
     {
-        const int32_t n = noise15();
+        const int32_t n = noise[k];
         lp = vemla_clamp16(lp + int32_t((int64_t(c) * bp) >> 15));
         const int64_t hp = int64_t(n) - lp - ((int64_t(d) * bp) >> 15);
         // The band-pass is left unclamped, as the filter needs; its range is
@@ -159,9 +164,10 @@ void synth_dsp_osc_vemla_twnq::process(synth_dsp_osc_ctx_t* ctx)
         gain[j] = vemla_resonator_lookup(vemla_resonator_gains, pitch[j]);
     }
     const int64_t boost = 8191 - (r >> 2);
+    const noise15_block noise;
     for (int k = 0; k < synth_block_size; ++k)
     {
-        const int64_t n = noise15();
+        const int64_t n = noise[k];
         int32_t v = 0;
         for (int j = 0; j < 2; ++j)
         {
@@ -256,9 +262,11 @@ void synth_dsp_osc_vemla_prtc::process(synth_dsp_osc_ctx_t* ctx)
     threshold = vemla_q15(vemla_control(ctx, byte_density, density_s)) + 1024;
     amount = vemla_q15(vemla_control(ctx, byte_randomization, randomization_s));
     const int32_t p = vemla_pitch(ctx);
+    uint32_t drawn[synth_block_size];
+    synth_random_fill(drawn, synth_block_size);
     for (int k = 0; k < synth_block_size; ++k)
     {
-        const uint32_t x = synth_random();
+        const uint32_t x = drawn[k];
         if (int32_t(x & 0x7FFFFF) < threshold)
         {
             // A new particle: resonators an octave, a seventh and a ninth or

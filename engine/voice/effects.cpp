@@ -3,6 +3,34 @@
 
 namespace synth_voice_stage {
 
+namespace {
+
+// Runs effect slot q unless it is at rest: at its identity setting (a mix of
+// 0, its glide down to 0) it would hand both buses back unchanged, so it is
+// left out and its state stands still. When it moves again it starts as a
+// new stage would: a module that ran before it came to rest is built anew
+// (clean state, cleared work memory), and its mix glides up from 0 by the
+// same per-sample ramp that a newly built stage takes.
+void run_effect(synth_voice_t& v, int q, uint8_t kind, synth_dsp_fx_ctx_t& ctx)
+{
+    uint8_t& rest = v.fx_rest[q];
+    if (synth_dsp_fx_at_rest(kind, v.fx[q], &ctx))
+    {
+        if (rest == synth_fx_rest_running)
+            rest = synth_fx_rest_resting;
+        return;
+    }
+    if (rest == synth_fx_rest_resting)
+    {
+        destroy(v.fx[q]);
+        v.fx[q] = synth_dsp_fx_create(kind, v.fx_memory[q], v.fx_work[q]);
+    }
+    rest = synth_fx_rest_running;
+    v.fx[q]->process(&ctx);
+}
+
+} // namespace
+
 void effect_stage(block_t& b, synth_dsp_fx_ctx_t& ctx)
 {
     synth_voice_t& v = *b.voice;
@@ -16,11 +44,13 @@ void effect_stage(block_t& b, synth_dsp_fx_ctx_t& ctx)
         const uint8_t k = bytes[0];
         if (k == 0 || k > synth_fx_kinds)
             continue; // an empty slot keeps its object for when the kind returns
+        if (k != v.fx_kind[q])
+            v.fx_rest[q] = synth_fx_rest_fresh;
         if (!slot_module(v.fx[q], v.fx_kind[q], k, synth_dsp_fx_create, v.fx_memory[q], v.fx_work[q]))
             continue;
         ctx.params = bytes;
         ctx.module_id = uint8_t(11 + q);
-        v.fx[q]->process(&ctx);
+        run_effect(v, q, k, ctx);
         if (b.activity_state != nullptr)
         {
             last_main = follow(b, 4 + q, b.main);

@@ -176,8 +176,12 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
         else
         {
             if (!noise_made)
+            {
+                uint32_t r[synth_block_size];
+                synth_random_fill(r, synth_block_size);
                 for (int i = 0; i < synth_block_size; ++i)
-                    b.osc_out[i] = synth_random_bipolar(synth_random());
+                    b.osc_out[i] = synth_random_bipolar(r[i]);
+            }
             noise_made = true;
             x = b.osc_out;
         }

@@ -24,6 +24,7 @@ void synth_voice_release_modules(synth_voice_t* voice)
     {
         destroy(voice->fx[i]);
         voice->fx_kind[i] = 0;
+        voice->fx_rest[i] = synth_fx_rest_fresh;
     }
     for (int i = 0; i < synth_mod_slots; ++i)
     {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 #include <thread>
@@ -44,4 +45,41 @@ TEST(RandomPool, ASeedRepeatsTheSequenceAcrossRefills)
     const std::vector<uint32_t> a = draw(7);
     EXPECT_EQ(draw(7), a);
     EXPECT_NE(draw(8), a);
+}
+
+// A block drawn at once is the sequence of single draws, across refills and
+// from any start within the pool; mixed with single draws it continues it.
+TEST(RandomPool, ABlockDrawIsTheSequenceOfSingleDraws)
+{
+    for (size_t start : {size_t(0), size_t(1), synth_random_pool_size - 20, synth_random_pool_size - 1})
+    {
+        synth_random_seed(11);
+        std::vector<uint32_t> single(3 * synth_random_pool_size);
+        for (uint32_t& x : single)
+            x = synth_random();
+        synth_random_seed(11);
+        std::vector<uint32_t> blocks(single.size());
+        for (size_t k = 0; k < start; ++k)
+            blocks[k] = synth_random();
+        for (size_t k = start; k < blocks.size();)
+        {
+            const size_t n = std::min<size_t>(k % 3 == 0 ? 144 : 48, blocks.size() - k);
+            synth_random_fill(blocks.data() + k, n);
+            k += n;
+            if (k < blocks.size())
+                blocks[k++] = synth_random();
+        }
+        EXPECT_EQ(blocks, single) << "from " << start;
+    }
+}
+
+// The bipolar conversion is v / 2^31 - 1 rounded once to a float.
+TEST(RandomPool, BipolarIsTheQuotientRoundedOnce)
+{
+    std::vector<uint32_t> values = {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFFu, 0xFFFFFF80u, 0x40000040u};
+    synth_random_seed(3);
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(synth_random());
+    for (uint32_t v : values)
+        ASSERT_EQ(synth_random_bipolar(v), float(double(v) * (1.0 / 2147483648.0) - 1.0)) << v;
 }
