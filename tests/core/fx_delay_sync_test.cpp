@@ -252,7 +252,7 @@ TEST(PingPong, BlockPathMatchesSampleOrderOverTheKnee)
             for (int b = 0; b < 200; ++b)
             {
                 float l[block], r[block], ref_l[block], ref_r[block];
-                for (int i = 0; i < block; ++i)
+                for (size_t i = 0; i < block; ++i)
                 {
                     const size_t n = size_t(b * block + i);
                     l[i] = ref_l[i] = 0.9f * FxRig::noise(n);
@@ -260,13 +260,13 @@ TEST(PingPong, BlockPathMatchesSampleOrderOverTheKnee)
                 }
                 synth_dsp_pingpong_process(&core, l, r, time, 1.0f, damping);
                 reference.process(ref_l, ref_r, time, 1.0f, damping);
-                for (int i = 0; i < block; ++i)
+                for (size_t i = 0; i < block; ++i)
                 {
                     ASSERT_EQ(l[i], ref_l[i]) << "left, block " << b << " sample " << i;
                     ASSERT_EQ(r[i], ref_r[i]) << "right, block " << b << " sample " << i;
                 }
                 bool over = false;
-                for (int i = 1; i <= block; ++i)
+                for (int i = 1; i <= int(block); ++i)
                 {
                     const size_t at = size_t((reference.w - i + synth_dsp_delay_line_length) % synth_dsp_delay_line_length);
                     over = over || std::fabs(reference.line_l[at]) > 1.0f || std::fabs(reference.line_r[at]) > 1.0f;

@@ -142,7 +142,9 @@ TEST_F(Vst3HostTable, NoteReleasedDuringBypassIsSilentAfterIt)
         setBypass(false);
         play(1.5);
         if (bypass)
+        {
             EXPECT_LE(largestStep(1.49, 1.55), playingStep * 1.5f) << key;
+        }
         return peak(2.3, 3.0);
     };
     for (const int key : {36, 48, 60, 72, 84})
