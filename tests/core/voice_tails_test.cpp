@@ -6,6 +6,7 @@
 #include "engine/fx/fx_registry.h"
 #include "engine/osc/osc_registry.h"
 #include "engine/dsp_common.h"
+#include "engine/random.h"
 #include "engine_harness.h"
 #include "fx_rig.h"
 #include "patch/catalogue.h"
