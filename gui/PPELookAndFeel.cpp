@@ -91,8 +91,10 @@ void PPELookAndFeelBase::setColourScheme(PPEColourScheme s)
     set({KeyboardComponentBase::upDownButtonBackgroundColourId}, A[ppeBarBackground]);
     set({KeyboardComponentBase::upDownButtonArrowColourId}, A[ppeBarText]);
     set({Slider::thumbColourId}, A[ppeValue]);
-    set({Slider::rotarySliderFillColourId, TextEditor::focusedOutlineColourId, CaretComponent::caretColourId},
-        A[ppeValueLight]);
+    set({Slider::rotarySliderFillColourId, CaretComponent::caretColourId}, A[ppeValueLight]);
+    // The frame of the field that takes the keys: the value colour, which
+    // stands out from the background in every scheme (the light one does not).
+    set({TextEditor::focusedOutlineColourId}, A[ppeValue]);
 
     // Stock components that the base colours from its own dark scheme (light
     // text) unless told otherwise: JUCE's file chooser (title, path box,
@@ -262,10 +264,15 @@ void PPELookAndFeel::fillTextEditorBackground(juce::Graphics& g, int w, int h, j
 
 void PPELookAndFeel::drawTextEditorOutline(juce::Graphics& g, int w, int h, juce::TextEditor& editor)
 {
-    if (!editor.isEnabled() || editor.isReadOnly() || !editor.hasKeyboardFocus(true))
+    if (!editor.isEnabled() || editor.isReadOnly())
         return;
-    g.setColour(findColour(PPEColourId::accentLightColourId));
-    g.drawRoundedRectangle(box(1.0f, 1.0f, float(w - 2), float(h - 2)), 4.0f, 2.0f);
+    // A thin frame marks a field as one, so it never reads as a label; the
+    // field that takes the keys has a thick one in a colour that stands out.
+    const bool focused = editor.hasKeyboardFocus(true);
+    g.setColour(findColour(focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
+    const float thickness = focused ? 2.0f : 1.0f;
+    const float inset = thickness / 2.0f;
+    g.drawRoundedRectangle(box(inset, inset, float(w) - thickness, float(h) - thickness), 4.0f, thickness);
 }
 
 void PPELookAndFeel::drawComboBox(juce::Graphics& g, int w, int h, bool isButtonDown, int, int, int, int,

@@ -1100,6 +1100,8 @@ void PelkoProcessorEditor::showModalAboveOverlay(juce::FileChooser* chooser, int
     setEnabled(false);
     showDialogBackdrop();
     juce::Component::SafePointer<PelkoProcessorEditor> self(this);
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const int modalBefore = modal.getNumModalComponents();
     owned->launchAsync(flags,
                        [self, owned, cb = std::move(callback)](const juce::FileChooser& fc)
                        {
@@ -1112,6 +1114,17 @@ void PelkoProcessorEditor::showModalAboveOverlay(juce::FileChooser* chooser, int
                            if (cb)
                                cb(fc);
                        });
+    // JUCE's own chooser (no desktop chooser installed) is a modal window of
+    // this process: marked as the editor's, so it closes with the editor, and
+    // in a host kept above the plug-in's window as the alerts are. A desktop
+    // chooser is another program and needs neither.
+    if (modal.getNumModalComponents() > modalBefore)
+        if (auto* dialog = modal.getModalComponent(0))
+        {
+            dialog->getProperties().set(dialogOwnerProperty, dialogOwnerId(this));
+            if (!standalone)
+                dialog->setAlwaysOnTop(true);
+        }
 }
 
 void PelkoProcessorEditor::showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button)
@@ -1189,7 +1202,7 @@ void PelkoProcessorEditor::askReferenceFrequency(uint64_t slot)
 void PelkoProcessorEditor::importTuning(uint64_t slot)
 {
     juce::Component::SafePointer<PelkoProcessorEditor> self(this);
-    showModalAboveOverlay(ppeCreateTuningFileChooser(this).release(), ppeTuningFileChooserFlags,
+    showModalAboveOverlay(ppeCreateTuningFileChooser().release(), ppeTuningFileChooserFlags,
                           [self, slot](const juce::FileChooser& chooser)
                           {
                               if (self != nullptr)
