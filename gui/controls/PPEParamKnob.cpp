@@ -456,19 +456,22 @@ void PPEParamKnob::updateFeedback(const synth_voice_feedback_t* snapshot)
         }
     }
     m = std::min(m, 127);
+    // Straight to the window, which draws at its next frame: a feedback tick
+    // comes at most once a frame, and a timer of the knob's own would wake
+    // the program once more for each.
     if (found && m != feedbackValue)
     {
         feedbackValue = uint8_t(m);
         feedbackLive = true;
-        scheduleRepaint();
+        repaint();
     }
     else if (feedbackLive != found)
     {
         feedbackLive = found;
-        scheduleRepaint();
+        repaint();
     }
     else if (sourceChanged)
-        scheduleRepaint();
+        repaint();
 }
 
 void PPEParamKnob::refreshMappingUse()
@@ -503,7 +506,7 @@ void PPEParamKnob::flushFeedback()
         return;
     feedbackLive = false;
     sourceInUse = false;
-    scheduleRepaint();
+    repaint();
 }
 
 void PPEParamKnob::paint(juce::Graphics& g)

@@ -306,12 +306,17 @@ void PPEParamSelector::updateFeedback(const synth_voice_feedback_t* snapshot)
         const uint32_t elapsed = snapshot->time - snapshot->trigger_times[value];
         level = elapsed >= 1 && elapsed <= 499 ? 1.0f - 0.002f * float(elapsed) : 0.0f;
     }
-    if (level != feedbackLevel)
-    {
-        feedbackLive = true;
-        feedbackLevel = level;
-        repaintSoon();
-    }
+    if (level == feedbackLevel)
+        return;
+    // The level tints the frame: a change too small to alter its colour (a
+    // slow source's drift) is not drawn. Repainted straight away, as a knob's
+    // feedback is (the window draws at its next frame).
+    const auto shade = [](float l) { return std::isfinite(l) ? int(juce::jlimit(0.0f, 1.0f, l) * 64.0f) : 0; };
+    const bool shows = !feedbackLive || shade(level) != shade(feedbackLevel);
+    feedbackLive = true;
+    feedbackLevel = level;
+    if (shows)
+        repaint();
 }
 
 void PPEParamSelector::flushFeedback()
@@ -319,7 +324,7 @@ void PPEParamSelector::flushFeedback()
     if (hasFeedback && feedbackLive)
     {
         feedbackLive = false;
-        repaintSoon();
+        repaint();
     }
 }
 

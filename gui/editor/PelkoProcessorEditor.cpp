@@ -362,8 +362,9 @@ PelkoProcessorEditor::~PelkoProcessorEditor()
         openGLContext->detach();
         openGLContext.reset();
     }
-    for (auto* t : {&layoutTimer, &changesTimer, &feedbackTimer, &patchRefreshTimer, &bankRefreshTimer})
+    for (auto* t : {&layoutTimer, &changesTimer, &patchRefreshTimer, &bankRefreshTimer})
         t->stopTimer();
+    feedbackTimer.stopTimer();
     setApplicationCommandManagerToWatch(nullptr);
     removeKeyListener(commandManager.getKeyMappings());
     if (keyWindow != nullptr)
@@ -668,11 +669,13 @@ void PelkoProcessorEditor::snapshotTimerDidTick()
     for (size_t i = 0; i < meters.size(); ++i)
     {
         const float v = feedbackSnapshot.sources[sources[i]];
-        if (!std::isnan(v) && v != meters[i]->level)
-        {
-            meters[i]->level = v;
+        if (std::isnan(v) || v == meters[i]->level)
+            continue;
+        // Drawn only when the bar moves by a pixel.
+        const auto before = meters[i]->levelBar();
+        meters[i]->level = v;
+        if (meters[i]->levelBar() != before)
             meters[i]->repaint();
-        }
     }
     scope1.pushFeedback(feedbackSnapshot.sources);
     scope2.pushFeedback(feedbackSnapshot.sources);

@@ -1,0 +1,174 @@
+// The editor idling as in the standalone program: the engine renders a
+// factory patch with no note, the feedback timer ticks, and the window is
+// drawn as the screen would draw it. A display repaints only when what it
+// shows changed: meters at rest, empty scopes and idle activity lights cost
+// nothing, and a patch whose modulator moves one knob repaints that knob.
+#include "editor_test_support.h"
+#include "gui/controls/PPEParamKnob.h"
+
+#include <functional>
+#include <set>
+
+namespace {
+
+// Sits above everything in the editor and notes which of the window's
+// innermost parts (components without children) each paint covered.
+struct PaintSpy : juce::Component
+{
+    std::vector<juce::Component*> painted;
+    PaintSpy()
+    {
+        setInterceptsMouseClicks(false, false);
+        setAlwaysOnTop(true);
+    }
+    void paint(juce::Graphics& g) override
+    {
+        std::function<void(juce::Component&)> visit = [&](juce::Component& c)
+        {
+            if (&c == this || !c.isVisible())
+                return;
+            if (c.getNumChildComponents() == 0)
+            {
+                const auto area = getLocalArea(&c, c.getLocalBounds());
+                if (g.clipRegionIntersects(area.reduced(1)))
+                    painted.push_back(&c);
+            }
+            for (auto* child : c.getChildren())
+                visit(*child);
+        };
+        visit(*getParentComponent());
+    }
+};
+
+struct IdleWindow : EditorFixture
+{
+    PaintSpy spy;
+    juce::AudioBuffer<float> audio {2, 1600}; // 33 ms at 48 kHz, a feedback tick's worth
+    juce::MidiBuffer midi;
+
+    IdleWindow()
+    {
+        processor->prepareToPlay(48000.0, audio.getNumSamples());
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        editor->addAndMakeVisible(spy);
+        spy.setBounds(editor->getLocalBounds());
+    }
+    ~IdleWindow() override
+    {
+        editor->removeChildComponent(&spy);
+        processor->releaseResources();
+    }
+
+    // One feedback tick after a block of sound, then what the screen redraws.
+    std::vector<juce::Component*> tick()
+    {
+        audio.clear();
+        midi.clear();
+        processor->processBlock(audio, midi);
+        editor->snapshotTimerDidTick();
+        dispatchMessages(1);
+        spy.painted.clear();
+        if (auto* peer = editor->getPeer())
+            peer->performAnyPendingRepaintsNow();
+        return spy.painted;
+    }
+
+    static juce::String editor_area(juce::Component* c)
+    {
+        auto* top = c->getTopLevelComponent();
+        return top->getLocalArea(c, c->getLocalBounds()).toString();
+    }
+    static juce::String describe(const std::vector<juce::Component*>& parts)
+    {
+        juce::StringArray names;
+        for (auto* c : parts)
+        {
+            juce::String name(typeid(*c).name());
+            for (auto* p = c->getParentComponent(); p != nullptr && name.length() < 120; p = p->getParentComponent())
+                if (p->getTitle().isNotEmpty() || p->getName().isNotEmpty())
+                {
+                    name << " in '" << (p->getTitle().isNotEmpty() ? p->getTitle() : p->getName()) << "'";
+                    break;
+                }
+            if (c->getTitle().isNotEmpty())
+                name << " '" << c->getTitle() << "'";
+            names.add(name + " " + c->getParentComponent()->getLocalArea(c, c->getLocalBounds()).toString() + " @" + editor_area(c));
+        }
+        return names.joinIntoString("; ");
+    }
+
+    void settle(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            tick();
+    }
+};
+
+std::set<std::string> kindsOf(const std::vector<juce::Component*>& parts)
+{
+    std::set<std::string> kinds;
+    for (auto* c : parts)
+        kinds.insert(typeid(*c).name());
+    return kinds;
+}
+
+TEST_F(IdleWindow, DisplaysAtRestRepaintNothingAndAMovingKnobOnlyItself)
+{
+    for (const bool advanced : {false, true})
+    {
+        SCOPED_TRACE(advanced ? "editor view" : "matrix view");
+        editor->showInView(advanced);
+        // The start-up patch holds still without a note: nothing is drawn.
+        editor->bankSelectPatch(0);
+        editor->patchRefreshTimer.callback();
+        dispatchMessages(300); // the list's and the views' own refreshes after the change
+        settle(40);            // past the start-up mute and fade
+        for (int i = 0; i < 30; ++i)
+        {
+            const auto painted = tick();
+            ASSERT_TRUE(painted.empty()) << "tick " << i << ": " << describe(painted);
+        }
+
+        // "Silk Strings": its LFO turns one knob's pointer with no note, and
+        // only what shows the LFO is drawn again: that knob, and in the
+        // editor view the source and the activity light of its mapping.
+        editor->bankSelectPatch(10);
+        editor->patchRefreshTimer.callback();
+        dispatchMessages(300);
+        settle(40);
+        std::set<juce::Component*> moved;
+        int knobTicks = 0;
+        for (int i = 0; i < 30; ++i)
+        {
+            const auto painted = tick();
+            moved.insert(painted.begin(), painted.end());
+            knobTicks += kindsOf(painted).count(typeid(PPEParamKnob).name()) > 0 ? 1 : 0;
+        }
+        EXPECT_GE(knobTicks, 1) << "the LFO's knob did not move";
+        EXPECT_LE(moved.size(), advanced ? 3u : 1u) << describe({moved.begin(), moved.end()});
+    }
+}
+
+// The live displays tick on the window's frames at their period, and not at
+// all when feedback is off.
+TEST_F(IdleWindow, FeedbackTicksOnTheWindowsFramesAtItsPeriod)
+{
+    int ticks = 0;
+    editor->feedbackTimer.callback = [&] { ++ticks; };
+    for (const int period : {30, 100})
+    {
+        editor->setFeedbackSpeed(period == 30 ? 0 : 1);
+        ASSERT_EQ(editor->feedbackTimer.getTimerInterval(), period);
+        ticks = 0;
+        dispatchMessages(1000);
+        EXPECT_GE(ticks, 1000 / period / 2) << period << " ms";
+        EXPECT_LE(ticks, 1000 / (period - 5) + 1) << period << " ms";
+    }
+    editor->setFeedbackSpeed(2);
+    ticks = 0;
+    dispatchMessages(300);
+    EXPECT_EQ(ticks, 0);
+}
+
+} // namespace
