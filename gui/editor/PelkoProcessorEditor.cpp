@@ -484,12 +484,18 @@ void PelkoProcessorEditor::refreshTuningButton()
 
 void PelkoProcessorEditor::refreshTempoButton()
 {
+    // The host's tempo while the host's clock rules (the only time the
+    // internal tempo is out of play, so the only time the button is dimmed);
+    // otherwise the internal tempo as the state holds it, so the button reads
+    // right before any audio block and with no audio device at all.
     const auto source = processor->clockSource.load();
-    if (source == 1 || source == 3)
-        tempoButton.text = juce::String::formatted("%d BPM", processor->currentTempo.load());
+    const bool hostRules = source == 3 && !processor->state.forceInternalClock;
+    if (source == 2)
+        tempoButton.text = "EXT";
     else
-        tempoButton.text = source == 2 ? "EXT" : "";
-    tempoButton.isDimmed = !processor->state.forceInternalClock && processor->hostPositionReported.load();
+        tempoButton.text = juce::String::formatted(
+            "%d BPM", hostRules ? processor->currentTempo.load() : int(processor->state.internalClockTempo));
+    tempoButton.isDimmed = hostRules;
     tempoButton.repaint();
 }
 

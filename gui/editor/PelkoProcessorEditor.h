@@ -290,6 +290,8 @@ public:
         disableFeedbackCommand,
         lightAppearanceCommand = 8205,
         darkAppearanceCommand,
+        highContrastLightAppearanceCommand,
+        highContrastDarkAppearanceCommand,
         nextPatchCommand = 8209,
         previousPatchCommand,
         renamePatchCommand,
