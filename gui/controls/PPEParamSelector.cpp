@@ -39,6 +39,20 @@ juce::String abbreviated(juce::String text)
     return text;
 }
 
+// The last resort before an ellipsis, for the narrowest boxes (the matrix
+// view's cells): shorter words still, applied to the abbreviated form.
+juce::String terse(juce::String text)
+{
+    static const char* const words[][2] = {
+        {"Audio input", "Input"},        {"Up/Down", "U/D"},          {"Converge/Diverge", "Conv/Div"},
+        {"Penultimate note", "2nd last note"}, {"Last note released", "Last note off"},
+        {"Note transition", "Note trans."}, {"Ring-modulated sine", "Ring-mod. sin"}, {"Chaotic feedback", "Chaotic fb"},
+    };
+    for (const auto& w : words)
+        text = text.replace(w[0], w[1]);
+    return text;
+}
+
 float textWidth(const juce::Font& font, const juce::String& text)
 {
     return font.getStringWidthFloat(text);
@@ -431,6 +445,7 @@ PPEParamSelector::FittedText PPEParamSelector::getFittedText() const
     // down to the least legible one.
     juce::StringArray forms {text};
     forms.addIfNotAlreadyThere(abbreviated(text));
+    forms.addIfNotAlreadyThere(terse(abbreviated(text)));
     if (isModuleType && valid && coords.section < metapatch_section_count)
     {
         const auto& section = metapatch_sections[coords.section];
