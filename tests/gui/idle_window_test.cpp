@@ -139,7 +139,7 @@ TEST_F(IdleWindow, DisplaysAtRestRepaintNothingAndAMovingKnobOnlyItself)
         settle(40);
         std::set<juce::Component*> moved;
         int knobTicks = 0;
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 100; ++i)
         {
             const auto painted = tick();
             moved.insert(painted.begin(), painted.end());
