@@ -253,6 +253,16 @@ void PPEParamKnob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWh
         juce::Component::mouseWheelMove(e, wheel);
         return;
     }
+    // In a view that scrolls (the editor view's columns and mappings) the
+    // wheel scrolls it, as everywhere else; Ctrl (Cmd) with the wheel turns
+    // the knob under the pointer. Where nothing scrolls (the matrix view) the
+    // wheel turns the knob.
+    if (!(e.mods.isCommandDown() || e.mods.isCtrlDown()) && findParentComponentOfClass<juce::Viewport>() != nullptr)
+    {
+        endWheelRun();
+        juce::Component::mouseWheelMove(e, wheel);
+        return;
+    }
     if (!isEnabled() || dragging)
         return;
     // Smooth-scrolling devices report fractions of a notch: they add up.
