@@ -256,6 +256,40 @@ void PPELookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& window, 
                        float(std::max(0, textArea.getHeight() - 20))));
 }
 
+void PPELookAndFeel::drawFileBrowserRow(juce::Graphics& g, int width, int height, const juce::File&,
+                                        const juce::String& filename, juce::Image* icon,
+                                        const juce::String& fileSizeDescription,
+                                        const juce::String& fileTimeDescription, bool isDirectory,
+                                        bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& dcc)
+{
+    using D = juce::DirectoryContentsDisplayComponent;
+    auto* list = dynamic_cast<juce::Component*>(&dcc);
+    auto colour = [&](int id) { return list != nullptr ? list->findColour(id) : findColour(id); };
+    if (isItemSelected)
+        g.fillAll(colour(D::highlightColourId));
+
+    const int x = 32;
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin(*icon, 2, 2, x - 4, height - 4,
+                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, false);
+    else if (auto* d = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        d->drawWithin(g, box(2.0f, 2.0f, float(x - 4), float(height - 4)),
+                      juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+
+    g.setColour(colour(isItemSelected ? D::highlightedTextColourId : D::textColourId));
+    g.setFont(float(height) * 0.7f);
+    if (width > 450 && !isDirectory)
+    {
+        const int sizeX = juce::roundToInt(float(width) * 0.7f), dateX = juce::roundToInt(float(width) * 0.8f);
+        g.drawFittedText(filename, x, 0, sizeX - x, height, juce::Justification::centredLeft, 1);
+        g.setFont(float(height) * 0.5f);
+        g.drawFittedText(fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+        g.drawFittedText(fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+    }
+    else
+        g.drawFittedText(filename, x, 0, width - x, height, juce::Justification::centredLeft, 1);
+}
+
 void PPELookAndFeel::fillTextEditorBackground(juce::Graphics& g, int w, int h, juce::TextEditor&)
 {
     g.setColour(findColour(PPEColourId::backgroundColourId));

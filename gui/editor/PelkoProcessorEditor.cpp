@@ -197,7 +197,12 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
     if (standalone)
         if (auto* settings = getSettings(); settings != nullptr && !settings->getBoolValue("DidFirstRun", false))
         {
-            openSettings();
+            // Without an output device the device panel would only show empty
+            // lists: say what is missing and how to go on instead.
+            if (ppeStandaloneHasAudioOutput != nullptr && !ppeStandaloneHasAudioOutput())
+                showModalAboveOverlay(ppeNoAudioOutputTitle, ppeNoAudioOutputMessage);
+            else
+                openSettings();
             settings->setValue("DidFirstRun", true);
         }
 }
@@ -1255,6 +1260,11 @@ void PelkoProcessorEditor::applyRendererSetting()
 }
 
 void (*ppeStandaloneAudioSettings)(std::function<void(int)>) = nullptr;
+bool (*ppeStandaloneHasAudioOutput)() = nullptr;
+const char* const ppeNoAudioOutputTitle = "No audio output device";
+const char* const ppeNoAudioOutputMessage =
+    "Pelko V found no audio output device, so it plays no sound for now; the editor works as usual.\n\n"
+    "Connect a sound card or headphones, then choose it in File > Audio/MIDI Settings... (Ctrl+,).";
 void (*ppeStandaloneInputUse)(PPEInputUse) = nullptr;
 
 void PelkoProcessorEditor::tellStandaloneInputUse()

@@ -9,6 +9,7 @@
 //    the focused one with a frame that stands out in every scheme.
 #include "editor_test_support.h"
 #include "gui/PPELookAndFeel.h"
+#include "gui/editor/PPEStandaloneAudioSettings.h"
 #include "gui/editor/PPETunings.h"
 #include "widget_test_support.h"
 
@@ -325,6 +326,62 @@ TEST(DialogFields, AreFramedAndTheFocusedFrameStandsOutInEveryScheme)
         dialog->exitModalState(0);
         dispatchMessages(20);
     }
+}
+
+// The standalone program's first start: the device settings open, unless
+// there is no output device to choose, when a message says so and how to go
+// on (the panel would show nothing but empty lists).
+TEST(FirstStart, WithoutAnOutputDeviceSaysSoInsteadOfOpeningEmptySettings)
+{
+    static int panels = 0;
+    static bool hasOutput = false;
+    const auto savedSettings = ppeStandaloneAudioSettings;
+    const auto savedHasOutput = ppeStandaloneHasAudioOutput;
+    ppeStandaloneAudioSettings = [](std::function<void(int)> done)
+    {
+        ++panels;
+        if (done)
+            done(0);
+    };
+    ppeStandaloneHasAudioOutput = [] { return hasOutput; };
+    for (const bool output : {false, true})
+    {
+        SCOPED_TRACE(output ? "with an output device" : "without one");
+        hasOutput = output;
+        panels = 0;
+        const ProgramKind kind(true);
+        juce::LookAndFeel* testDefault = &juce::LookAndFeel::getDefaultLookAndFeel();
+        auto processor = std::make_unique<PelkoProcessor>();
+        auto& settings = *processor->settingsStore.getUserSettings();
+        prepareEditorTestSettings(settings);
+        settings.setValue("DidFirstRun", false);
+        auto editor = std::make_unique<PelkoProcessorEditor>(*processor);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        pumpUntil([] { return topModal() != nullptr; }, 500);
+        auto* alert = dynamic_cast<juce::AlertWindow*>(topModal());
+        if (output)
+        {
+            EXPECT_EQ(panels, 1);
+            EXPECT_EQ(alert, nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(panels, 0);
+            ASSERT_NE(alert, nullptr);
+            EXPECT_EQ(alert->getName(), ppeNoAudioOutputTitle);
+            EXPECT_TRUE(juce::String(ppeNoAudioOutputMessage).contains("File > Audio/MIDI Settings"));
+            EXPECT_FALSE(editor->isEnabled());
+            alert->exitModalState(1);
+            EXPECT_TRUE(pumpUntil([&] { return editor->isEnabled(); }));
+        }
+        EXPECT_TRUE(settings.getBoolValue("DidFirstRun"));
+        editor.reset();
+        processor.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel(testDefault);
+    }
+    ppeStandaloneAudioSettings = savedSettings;
+    ppeStandaloneHasAudioOutput = savedHasOutput;
 }
 
 } // namespace
