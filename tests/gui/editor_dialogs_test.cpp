@@ -243,6 +243,16 @@ const std::vector<FieldDialog>& fieldDialogs()
     return dialogs;
 }
 
+// Opens the dialog its own way; the dialog once it is modal and holds the
+// field, else null.
+juce::AlertWindow* openDialog(ShownEditor& shown, const FieldDialog& c)
+{
+    c.open(shown);
+    pumpUntil([] { return dynamic_cast<juce::AlertWindow*>(topModal()) != nullptr; });
+    auto* dialog = dynamic_cast<juce::AlertWindow*>(topModal());
+    return dialog != nullptr && dialog->getTextEditor(c.field) != nullptr ? dialog : nullptr;
+}
+
 TEST(DialogFields, TakeTheKeysWhenShownAndWhenTheirWindowIsFocusedAgain)
 {
     const char* const expected[] = {"Keys", "96", "A4=432Hz/"};
@@ -251,11 +261,9 @@ TEST(DialogFields, TakeTheKeysWhenShownAndWhenTheirWindowIsFocusedAgain)
         const auto& c = fieldDialogs()[i];
         SCOPED_TRACE(c.name);
         ShownEditor shown(true);
-        c.open(shown);
-        ASSERT_TRUE(pumpUntil([] { return dynamic_cast<juce::AlertWindow*>(topModal()) != nullptr; }));
-        auto* dialog = dynamic_cast<juce::AlertWindow*>(topModal());
+        auto* dialog = openDialog(shown, c);
+        ASSERT_NE(dialog, nullptr) << "no dialog with the field";
         auto* field = dialog->getTextEditor(c.field);
-        ASSERT_NE(field, nullptr);
         ASSERT_TRUE(pumpUntil([&] { return dialog->isShowing(); }));
 
         EXPECT_TRUE(pumpUntil([&] { return field->hasKeyboardFocus(false); })) << "no focus when shown";
@@ -292,11 +300,9 @@ TEST(DialogFields, AreFramedAndTheFocusedFrameStandsOutInEveryScheme)
     {
         SCOPED_TRACE(c.name);
         ShownEditor shown(true);
-        c.open(shown);
-        ASSERT_TRUE(pumpUntil([] { return dynamic_cast<juce::AlertWindow*>(topModal()) != nullptr; }));
-        auto* dialog = dynamic_cast<juce::AlertWindow*>(topModal());
+        auto* dialog = openDialog(shown, c);
+        ASSERT_NE(dialog, nullptr) << "no dialog with the field";
         auto* field = dialog->getTextEditor(c.field);
-        ASSERT_NE(field, nullptr);
         ASSERT_TRUE(pumpUntil([&] { return field->hasKeyboardFocus(false); }));
         for (uint32_t theme = 0; theme < uint32_t(ppeThemeCount); ++theme)
             for (uint32_t accent = 0; accent < uint32_t(ppeAccentCount); ++accent)

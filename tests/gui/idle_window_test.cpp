@@ -101,6 +101,21 @@ struct IdleWindow : EditorFixture
         return names.joinIntoString("; ");
     }
 
+    // Another patch plays; the window's own refreshes after the change (the
+    // views, the bank list scrolled to its row) are done and drawn, however
+    // slowly this machine runs them.
+    void selectPatch(int slot)
+    {
+        editor->bankSelectPatch(slot);
+        dispatchMessages(20);
+        for (int i = 0; i < 100 && (editor->patchRefreshTimer.isTimerRunning() || editor->bankRefreshTimer.isTimerRunning()); ++i)
+            dispatchMessages(20);
+        editor->patchRefreshTimer.callback();
+        editor->bankRefreshTimer.callback();
+        dispatchMessages(100);
+        tick();
+    }
+
     void settle(int ticks)
     {
         for (int i = 0; i < ticks; ++i)
@@ -115,10 +130,8 @@ TEST_F(IdleWindow, DisplaysAtRestRepaintNothingAndAMovingKnobOnlyItself)
         SCOPED_TRACE(advanced ? "editor view" : "matrix view");
         editor->showInView(advanced);
         // The start-up patch holds still without a note: nothing is drawn.
-        editor->bankSelectPatch(0);
-        editor->patchRefreshTimer.callback();
-        dispatchMessages(300); // the list's and the views' own refreshes after the change
-        settle(40);            // past the start-up mute and fade
+        selectPatch(0);
+        settle(40); // past the start-up mute and fade
         for (int i = 0; i < 30; ++i)
         {
             const auto painted = tick();
@@ -128,9 +141,7 @@ TEST_F(IdleWindow, DisplaysAtRestRepaintNothingAndAMovingKnobOnlyItself)
         // "Silk Strings": its LFO turns one knob's pointer with no note, and
         // only what shows the LFO is drawn again: that knob, and in the
         // editor view the source and the activity light of its mapping.
-        editor->bankSelectPatch(10);
-        editor->patchRefreshTimer.callback();
-        dispatchMessages(300);
+        selectPatch(10);
         settle(40);
         // (The LFO is slow: its knob moves a step every few ticks, at times
         // not for a while.)
@@ -141,8 +152,8 @@ TEST_F(IdleWindow, DisplaysAtRestRepaintNothingAndAMovingKnobOnlyItself)
             moved.insert(painted.begin(), painted.end());
         }
         EXPECT_LE(moved.size(), advanced ? 3u : 1u) << describe({moved.begin(), moved.end()});
-        for (auto* c : moved)
-            if (!advanced)
+        if (!advanced)
+            for (auto* c : moved)
                 EXPECT_NE(dynamic_cast<PPEParamKnob*>(c), nullptr) << describe({c});
     }
 }

@@ -33,6 +33,23 @@ void forEachSelector(juce::Component& root, const std::function<void(PPEParamSel
     }
 }
 
+// Every selector of both views of a patch at the default size.
+void forEachSelectorOfBothViews(const metapatch_t& patch, const std::function<void(PPEParamSelector&)>& f)
+{
+    RecordingEditor editor;
+    editor.patch = patch;
+    char mask[64];
+    std::memset(mask, '!', sizeof mask);
+    PPEAdvancedViewComponent advanced(editor);
+    advanced.setSize(viewWidth, viewHeight);
+    advanced.refreshFromPatch(mask);
+    PPESimpleViewComponent simple(editor);
+    simple.setSize(viewWidth, viewHeight);
+    simple.refreshFromPatch(mask);
+    forEachSelector(advanced, f);
+    forEachSelector(simple, f);
+}
+
 TEST(SelectorFit, NoSelectorOfAnyFactoryDesignIsCutAtTheDefaultSize)
 {
     std::vector<metapatch_t> bank(metapatch_bank_size);
@@ -43,34 +60,24 @@ TEST(SelectorFit, NoSelectorOfAnyFactoryDesignIsCutAtTheDefaultSize)
     {
         if (patch.name[0] == 0)
             continue;
-        RecordingEditor editor;
-        editor.patch = patch;
-        char mask[64];
-        std::memset(mask, '!', sizeof mask);
-        PPEAdvancedViewComponent advanced(editor);
-        advanced.setSize(viewWidth, viewHeight);
-        advanced.refreshFromPatch(mask);
-        PPESimpleViewComponent simple(editor);
-        simple.setSize(viewWidth, viewHeight);
-        simple.refreshFromPatch(mask);
-        for (juce::Component* view : {static_cast<juce::Component*>(&advanced), static_cast<juce::Component*>(&simple)})
-            forEachSelector(*view, [&](PPEParamSelector& s) {
-                if (!s.isValid() || s.getWidth() <= 0)
-                    return;
-                ++checked;
-                const auto fitted = s.getFittedText();
-                EXPECT_GE(fitted.fontHeight, PPEParamSelector::minFontHeight);
-                if (fitted.cut)
-                    cut.insert((s.getText() + " (" + juce::String(s.getWidth()) + " px, room "
-                                + juce::String(fitted.area.getWidth()) + ")").toStdString());
-                if (!fitted.whole)
-                {
-                    shortened.insert((s.getText() + " -> " + fitted.text).toStdString());
-                    EXPECT_FALSE(s.getTooltip().isEmpty()) << s.getText();
-                }
-                else
-                    EXPECT_TRUE(s.getTooltip().isEmpty()) << s.getText();
-            });
+        forEachSelectorOfBothViews(patch, [&](PPEParamSelector& s) {
+            if (!s.isValid() || s.getWidth() <= 0)
+                return;
+            ++checked;
+            const auto fitted = s.getFittedText();
+            EXPECT_GE(fitted.fontHeight, PPEParamSelector::minFontHeight);
+            if (fitted.cut)
+                cut.insert((s.getText() + " (" + juce::String(s.getWidth()) + " px, room " +
+                            juce::String(fitted.area.getWidth()) + ")")
+                               .toStdString());
+            if (!fitted.whole)
+            {
+                shortened.insert((s.getText() + " -> " + fitted.text).toStdString());
+                EXPECT_FALSE(s.getTooltip().isEmpty()) << s.getText();
+            }
+            else
+                EXPECT_TRUE(s.getTooltip().isEmpty()) << s.getText();
+        });
     }
     EXPECT_GT(checked, 1000);
     std::string list;
@@ -84,7 +91,10 @@ TEST(SelectorFit, NoSelectorOfAnyFactoryDesignIsCutAtTheDefaultSize)
 struct GlyphRecorder : juce::LowLevelGraphicsSoftwareRenderer
 {
     std::vector<int> glyphs;
-    explicit GlyphRecorder(const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer(image) {}
+    explicit GlyphRecorder(const juce::Image& image)
+        : juce::LowLevelGraphicsSoftwareRenderer(image)
+    {
+    }
     void drawGlyph(int glyph, const juce::AffineTransform& t) override
     {
         glyphs.push_back(glyph);
@@ -120,46 +130,37 @@ TEST(SelectorFit, EveryChoiceOfEveryKindIsDrawnWhole)
         const auto& sec = metapatch_sections[section];
         for (uint8_t kind = 0; kind < (sec.typed ? sec.kind_count : 1); ++kind)
         {
-            RecordingEditor editor;
-            metapatch_init_empty(&editor.patch);
+            metapatch_t patch{};
+            metapatch_init_empty(&patch);
             if (sec.typed)
-                metapatch_slot_bytes(editor.patch.body, section, 0)[metapatch_kind_byte] = kind;
-            char mask[64];
-            std::memset(mask, '!', sizeof mask);
-            PPEAdvancedViewComponent advanced(editor);
-            advanced.setSize(viewWidth, viewHeight);
-            advanced.refreshFromPatch(mask);
-            PPESimpleViewComponent simple(editor);
-            simple.setSize(viewWidth, viewHeight);
-            simple.refreshFromPatch(mask);
-            for (juce::Component* view : {static_cast<juce::Component*>(&advanced), static_cast<juce::Component*>(&simple)})
-                forEachSelector(*view, [&](PPEParamSelector& s) {
-                    const auto* type = s.getParam().type;
-                    if (type == nullptr || s.getWidth() <= 0 || s.getHeight() <= 0)
-                        return;
-                    // A selector's room depends on its type, size and kind only.
-                    const auto key = juce::String::toHexString(juce::pointer_sized_int(type)) + " "
-                                     + juce::String(s.getWidth()) + "x" + juce::String(s.getHeight()) + " "
-                                     + juce::String(int(s.getCoords().section));
-                    if (!seen.insert(key.toStdString()).second)
-                        return;
-                    for (uint64_t choice = 0; choice < type->choice_count; ++choice)
-                    {
-                        s.setValue(uint8_t(choice), 0);
-                        if (!s.isValid())
-                            continue;
-                        juce::Image image(juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
-                        GlyphRecorder recorder(image);
-                        juce::Graphics g(recorder);
-                        s.paint(g);
-                        ++drawn;
-                        const auto fitted = s.getFittedText();
-                        if (recorder.glyphs != glyphsOf(fitted.text) || fitted.text.isEmpty())
-                            cut.insert((s.getText() + " as '" + fitted.text + "' (" + juce::String(s.getWidth())
-                                        + " px, section " + juce::String(int(section)) + ")")
-                                           .toStdString());
-                    }
-                });
+                metapatch_slot_bytes(patch.body, section, 0)[metapatch_kind_byte] = kind;
+            forEachSelectorOfBothViews(patch, [&](PPEParamSelector& s) {
+                const auto* type = s.getParam().type;
+                if (type == nullptr || s.getWidth() <= 0 || s.getHeight() <= 0)
+                    return;
+                // A selector's room depends on its type, size and kind only.
+                const auto key = juce::String::toHexString(juce::pointer_sized_int(type)) + " " +
+                                 juce::String(s.getWidth()) + "x" + juce::String(s.getHeight()) + " " +
+                                 juce::String(int(s.getCoords().section));
+                if (!seen.insert(key.toStdString()).second)
+                    return;
+                for (uint64_t choice = 0; choice < type->choice_count; ++choice)
+                {
+                    s.setValue(uint8_t(choice), 0);
+                    if (!s.isValid())
+                        continue;
+                    juce::Image image(juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
+                    GlyphRecorder recorder(image);
+                    juce::Graphics g(recorder);
+                    s.paint(g);
+                    ++drawn;
+                    const auto fitted = s.getFittedText();
+                    if (recorder.glyphs != glyphsOf(fitted.text) || fitted.text.isEmpty())
+                        cut.insert((s.getText() + " as '" + fitted.text + "' (" + juce::String(s.getWidth()) +
+                                    " px, section " + juce::String(int(section)) + ")")
+                                       .toStdString());
+                }
+            });
         }
     }
     EXPECT_GT(drawn, 500);
