@@ -91,8 +91,10 @@ void PPELookAndFeelBase::setColourScheme(PPEColourScheme s)
     set({KeyboardComponentBase::upDownButtonBackgroundColourId}, A[ppeBarBackground]);
     set({KeyboardComponentBase::upDownButtonArrowColourId}, A[ppeBarText]);
     set({Slider::thumbColourId}, A[ppeValue]);
-    set({Slider::rotarySliderFillColourId, TextEditor::focusedOutlineColourId, CaretComponent::caretColourId},
-        A[ppeValueLight]);
+    set({Slider::rotarySliderFillColourId, CaretComponent::caretColourId}, A[ppeValueLight]);
+    // The frame of the field that takes the keys: the value colour, which
+    // stands out from the background in every scheme (the light one does not).
+    set({TextEditor::focusedOutlineColourId}, A[ppeValue]);
 
     // Stock components that the base colours from its own dark scheme (light
     // text) unless told otherwise: JUCE's file chooser (title, path box,
@@ -254,6 +256,40 @@ void PPELookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& window, 
                        float(std::max(0, textArea.getHeight() - 20))));
 }
 
+void PPELookAndFeel::drawFileBrowserRow(juce::Graphics& g, int width, int height, const juce::File&,
+                                        const juce::String& filename, juce::Image* icon,
+                                        const juce::String& fileSizeDescription,
+                                        const juce::String& fileTimeDescription, bool isDirectory,
+                                        bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& dcc)
+{
+    using D = juce::DirectoryContentsDisplayComponent;
+    auto* list = dynamic_cast<juce::Component*>(&dcc);
+    auto colour = [&](int id) { return list != nullptr ? list->findColour(id) : findColour(id); };
+    if (isItemSelected)
+        g.fillAll(colour(D::highlightColourId));
+
+    const int x = 32;
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin(*icon, 2, 2, x - 4, height - 4,
+                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, false);
+    else if (auto* d = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        d->drawWithin(g, box(2.0f, 2.0f, float(x - 4), float(height - 4)),
+                      juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+
+    g.setColour(colour(isItemSelected ? D::highlightedTextColourId : D::textColourId));
+    g.setFont(float(height) * 0.7f);
+    if (width > 450 && !isDirectory)
+    {
+        const int sizeX = juce::roundToInt(float(width) * 0.7f), dateX = juce::roundToInt(float(width) * 0.8f);
+        g.drawFittedText(filename, x, 0, sizeX - x, height, juce::Justification::centredLeft, 1);
+        g.setFont(float(height) * 0.5f);
+        g.drawFittedText(fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+        g.drawFittedText(fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+    }
+    else
+        g.drawFittedText(filename, x, 0, width - x, height, juce::Justification::centredLeft, 1);
+}
+
 void PPELookAndFeel::fillTextEditorBackground(juce::Graphics& g, int w, int h, juce::TextEditor&)
 {
     g.setColour(findColour(PPEColourId::backgroundColourId));
@@ -262,10 +298,15 @@ void PPELookAndFeel::fillTextEditorBackground(juce::Graphics& g, int w, int h, j
 
 void PPELookAndFeel::drawTextEditorOutline(juce::Graphics& g, int w, int h, juce::TextEditor& editor)
 {
-    if (!editor.isEnabled() || editor.isReadOnly() || !editor.hasKeyboardFocus(true))
+    if (!editor.isEnabled() || editor.isReadOnly())
         return;
-    g.setColour(findColour(PPEColourId::accentLightColourId));
-    g.drawRoundedRectangle(box(1.0f, 1.0f, float(w - 2), float(h - 2)), 4.0f, 2.0f);
+    // A thin frame marks a field as one, so it never reads as a label; the
+    // field that takes the keys has a thick one in a colour that stands out.
+    const bool focused = editor.hasKeyboardFocus(true);
+    g.setColour(findColour(focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
+    const float thickness = focused ? 2.0f : 1.0f;
+    const float inset = thickness / 2.0f;
+    g.drawRoundedRectangle(box(inset, inset, float(w) - thickness, float(h) - thickness), 4.0f, thickness);
 }
 
 void PPELookAndFeel::drawComboBox(juce::Graphics& g, int w, int h, bool isButtonDown, int, int, int, int,

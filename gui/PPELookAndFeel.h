@@ -34,6 +34,13 @@ public:
     juce::Font getTextButtonFont(juce::TextButton&, int buttonHeight) override;
     int getTextButtonWidthToFitText(juce::TextButton&, int buttonHeight) override;
 
+    // JUCE's chooser rows, with the size and date in the row's own text
+    // colour (JUCE draws them dark grey, unreadable on the highlight and on
+    // dark themes).
+    void drawFileBrowserRow(juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                            juce::Image* icon, const juce::String& fileSizeDescription,
+                            const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                            int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
     void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                       juce::TextLayout&) override;
     int getAlertWindowButtonHeight() override { return 32; }

@@ -253,6 +253,16 @@ void PPEParamKnob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWh
         juce::Component::mouseWheelMove(e, wheel);
         return;
     }
+    // In a view that scrolls (the editor view's columns and mappings) the
+    // wheel scrolls it, as everywhere else; Ctrl (Cmd) with the wheel turns
+    // the knob under the pointer. Where nothing scrolls (the matrix view) the
+    // wheel turns the knob.
+    if (!(e.mods.isCommandDown() || e.mods.isCtrlDown()) && findParentComponentOfClass<juce::Viewport>() != nullptr)
+    {
+        endWheelRun();
+        juce::Component::mouseWheelMove(e, wheel);
+        return;
+    }
     if (!isEnabled() || dragging)
         return;
     // Smooth-scrolling devices report fractions of a notch: they add up.
@@ -456,19 +466,22 @@ void PPEParamKnob::updateFeedback(const synth_voice_feedback_t* snapshot)
         }
     }
     m = std::min(m, 127);
+    // Straight to the window, which draws at its next frame: a feedback tick
+    // comes at most once a frame, and a timer of the knob's own would wake
+    // the program once more for each.
     if (found && m != feedbackValue)
     {
         feedbackValue = uint8_t(m);
         feedbackLive = true;
-        scheduleRepaint();
+        repaint();
     }
     else if (feedbackLive != found)
     {
         feedbackLive = found;
-        scheduleRepaint();
+        repaint();
     }
     else if (sourceChanged)
-        scheduleRepaint();
+        repaint();
 }
 
 void PPEParamKnob::refreshMappingUse()
@@ -503,7 +516,7 @@ void PPEParamKnob::flushFeedback()
         return;
     feedbackLive = false;
     sourceInUse = false;
-    scheduleRepaint();
+    repaint();
 }
 
 void PPEParamKnob::paint(juce::Graphics& g)

@@ -39,6 +39,20 @@ juce::String abbreviated(juce::String text)
     return text;
 }
 
+// The last resort before an ellipsis, for the narrowest boxes (the matrix
+// view's cells): shorter words still, applied to the abbreviated form.
+juce::String terse(juce::String text)
+{
+    static const char* const words[][2] = {
+        {"Audio input", "Input"},        {"Up/Down", "U/D"},          {"Converge/Diverge", "Conv/Div"},
+        {"Penultimate note", "2nd last note"}, {"Last note released", "Last note off"},
+        {"Note transition", "Note trans."}, {"Ring-modulated sine", "Ring-mod. sin"}, {"Chaotic feedback", "Chaotic fb"},
+    };
+    for (const auto& w : words)
+        text = text.replace(w[0], w[1]);
+    return text;
+}
+
 float textWidth(const juce::Font& font, const juce::String& text)
 {
     return font.getStringWidthFloat(text);
@@ -306,12 +320,17 @@ void PPEParamSelector::updateFeedback(const synth_voice_feedback_t* snapshot)
         const uint32_t elapsed = snapshot->time - snapshot->trigger_times[value];
         level = elapsed >= 1 && elapsed <= 499 ? 1.0f - 0.002f * float(elapsed) : 0.0f;
     }
-    if (level != feedbackLevel)
-    {
-        feedbackLive = true;
-        feedbackLevel = level;
-        repaintSoon();
-    }
+    if (level == feedbackLevel)
+        return;
+    // The level tints the frame: a change too small to alter its colour (a
+    // slow source's drift) is not drawn. Repainted straight away, as a knob's
+    // feedback is (the window draws at its next frame).
+    const auto shade = [](float l) { return std::isfinite(l) ? int(juce::jlimit(0.0f, 1.0f, l) * 64.0f) : 0; };
+    const bool shows = !feedbackLive || shade(level) != shade(feedbackLevel);
+    feedbackLive = true;
+    feedbackLevel = level;
+    if (shows)
+        repaint();
 }
 
 void PPEParamSelector::flushFeedback()
@@ -319,7 +338,7 @@ void PPEParamSelector::flushFeedback()
     if (hasFeedback && feedbackLive)
     {
         feedbackLive = false;
-        repaintSoon();
+        repaint();
     }
 }
 
@@ -426,6 +445,7 @@ PPEParamSelector::FittedText PPEParamSelector::getFittedText() const
     // down to the least legible one.
     juce::StringArray forms {text};
     forms.addIfNotAlreadyThere(abbreviated(text));
+    forms.addIfNotAlreadyThere(terse(abbreviated(text)));
     if (isModuleType && valid && coords.section < metapatch_section_count)
     {
         const auto& section = metapatch_sections[coords.section];

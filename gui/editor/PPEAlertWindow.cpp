@@ -43,16 +43,57 @@ std::unique_ptr<PPEAlertWindow> ppeCreateNumberDialog(juce::Component* editor, c
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     auto* text = window->getTextEditor(field);
     text->setInputRestrictions(maxDigits, "0123456789");
-    ppeFocusWhenShown(text);
+    window->focusWhenShown(text);
     return window;
 }
 
-void ppeFocusWhenShown(juce::Component* component)
+namespace
 {
-    juce::MessageManager::callAsync(
-        [focus = juce::Component::SafePointer<juce::Component>(component)]
+
+// Asks for the focus for a field until it holds it (see focusWhenShown).
+class FocusKeeper final : public juce::Timer
+{
+public:
+    FocusKeeper(PPEAlertWindow& w, juce::Component& f) : window(&w), field(&f) { startTimer(intervalMs); }
+
+    void timerCallback() override
+    {
+        auto* w = window.getComponent();
+        auto* f = field.getComponent();
+        if (w == nullptr || f == nullptr || ++ticks > maxTicks)
         {
-            if (focus != nullptr && focus->isShowing())
-                focus->grabKeyboardFocus();
-        });
+            stopTimer();
+            return;
+        }
+        if (!f->isShowing())
+            return;
+        auto* peer = w->getPeer();
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        // Done once the window has the focus and it sits in the dialog (in the
+        // field, or wherever the user has moved it since).
+        if (peer != nullptr && peer->isFocused() && w->isParentOf(focused))
+        {
+            stopTimer();
+            return;
+        }
+        f->grabKeyboardFocus();
+    }
+
+private:
+    static constexpr int intervalMs = 25, maxTicks = 120; // three seconds
+    juce::Component::SafePointer<PPEAlertWindow> window;
+    juce::Component::SafePointer<juce::Component> field;
+    int ticks = 0;
+};
+
+} // namespace
+
+void PPEAlertWindow::focusWhenShown(juce::Component* field)
+{
+    // Ahead of the buttons (which JUCE numbers 1): of equal numbers the upper
+    // component comes first, so whatever focuses the dialog as a whole (its
+    // window gaining the focus, a Tab from nothing) lands in the field.
+    field->setExplicitFocusOrder(1);
+
+    focusKeeper = std::make_unique<FocusKeeper>(*this, *field);
 }

@@ -17,8 +17,16 @@ public:
 
     void inputAttemptWhenModal() override;
 
+    // Makes the field the dialog's first stop for the keyboard and gives it
+    // the focus once the dialog shows. The window system may map the window
+    // or hand it the focus a while after it was asked to, so the field asks
+    // again until it holds the focus, for a few seconds at most, and stops
+    // as soon as the focus went to another part of the dialog.
+    void focusWhenShown(juce::Component* field);
+
 private:
     juce::OwnedArray<juce::Component> owned;
+    std::unique_ptr<juce::Timer> focusKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PPEAlertWindow)
 };
@@ -29,7 +37,3 @@ private:
 std::unique_ptr<PPEAlertWindow> ppeCreateNumberDialog(juce::Component* editor, const juce::String& title,
                                                       const juce::String& field, const juce::String& label,
                                                       const juce::String& value, int maxDigits);
-
-// Gives the component the keyboard focus once its dialog shows (posted, so
-// it runs after the dialog has entered its modal state).
-void ppeFocusWhenShown(juce::Component* component);

@@ -9,6 +9,14 @@
 // when it closes, and also when no dialog could be opened.
 extern void (*ppeStandaloneAudioSettings)(std::function<void(int)> onDismissed);
 
+// Whether the program found an audio output device to play through (a
+// machine without a sound card has none). Installed like the settings.
+extern bool (*ppeStandaloneHasAudioOutput)();
+// What the first start says instead of opening the device settings when
+// there is no output device.
+extern const char* const ppeNoAudioOutputTitle;
+extern const char* const ppeNoAudioOutputMessage;
+
 // What the editor tells the standalone program about the audio input: the
 // wrapper mutes the input against feedback and says so in a banner, which
 // matters only while an input device is open and the current patch listens

@@ -183,10 +183,12 @@ void ppeImportTuningFiles(uint64_t slot, const juce::Array<juce::File>& files, P
     actions.setTuning(slot, name, descriptor);
 }
 
-std::unique_ptr<juce::FileChooser> ppeCreateTuningFileChooser(juce::Component* editor)
+std::unique_ptr<juce::FileChooser> ppeCreateTuningFileChooser()
 {
+    // No parent: JUCE's own chooser would become a child of the editor, which
+    // is disabled and covered by its backdrop while a dialog shows.
     return std::make_unique<juce::FileChooser>("Import tuning (SCL/KBM/both/SYX)", juce::File(), "*.scl;*.kbm;*.syx",
-                                               true, false, editor);
+                                               true, false, nullptr);
 }
 
 void ppeApplyTuning(TuningSlot& slot, const juce::String& name, const TuningDescriptor& descriptor)

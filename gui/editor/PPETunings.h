@@ -67,8 +67,9 @@ extern const char* const ppeInvalidFrequencyMessage;
 // read here, synchronously.
 void ppeImportTuningFiles(uint64_t slot, const juce::Array<juce::File>& files, PPETuningActions& actions);
 
-// The file chooser of the import, and its flags.
-std::unique_ptr<juce::FileChooser> ppeCreateTuningFileChooser(juce::Component* editor);
+// The file chooser of the import (a window of its own, like every chooser of
+// the editor), and its flags.
+std::unique_ptr<juce::FileChooser> ppeCreateTuningFileChooser();
 constexpr int ppeTuningFileChooserFlags = juce::FileBrowserComponent::openMode
                                           | juce::FileBrowserComponent::canSelectFiles
                                           | juce::FileBrowserComponent::canSelectMultipleItems;

@@ -197,7 +197,12 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
     if (standalone)
         if (auto* settings = getSettings(); settings != nullptr && !settings->getBoolValue("DidFirstRun", false))
         {
-            openSettings();
+            // Without an output device the device panel would only show empty
+            // lists: say what is missing and how to go on instead.
+            if (ppeStandaloneHasAudioOutput != nullptr && !ppeStandaloneHasAudioOutput())
+                showModalAboveOverlay(ppeNoAudioOutputTitle, ppeNoAudioOutputMessage);
+            else
+                openSettings();
             settings->setValue("DidFirstRun", true);
         }
 }
@@ -362,8 +367,9 @@ PelkoProcessorEditor::~PelkoProcessorEditor()
         openGLContext->detach();
         openGLContext.reset();
     }
-    for (auto* t : {&layoutTimer, &changesTimer, &feedbackTimer, &patchRefreshTimer, &bankRefreshTimer})
+    for (auto* t : {&layoutTimer, &changesTimer, &patchRefreshTimer, &bankRefreshTimer})
         t->stopTimer();
+    feedbackTimer.stopTimer();
     setApplicationCommandManagerToWatch(nullptr);
     removeKeyListener(commandManager.getKeyMappings());
     if (keyWindow != nullptr)
@@ -483,12 +489,18 @@ void PelkoProcessorEditor::refreshTuningButton()
 
 void PelkoProcessorEditor::refreshTempoButton()
 {
+    // The host's tempo while the host's clock rules (the only time the
+    // internal tempo is out of play, so the only time the button is dimmed);
+    // otherwise the internal tempo as the state holds it, so the button reads
+    // right before any audio block and with no audio device at all.
     const auto source = processor->clockSource.load();
-    if (source == 1 || source == 3)
-        tempoButton.text = juce::String::formatted("%d BPM", processor->currentTempo.load());
+    const bool hostRules = source == 3 && !processor->state.forceInternalClock;
+    if (source == 2)
+        tempoButton.text = "EXT";
     else
-        tempoButton.text = source == 2 ? "EXT" : "";
-    tempoButton.isDimmed = !processor->state.forceInternalClock && processor->hostPositionReported.load();
+        tempoButton.text = juce::String::formatted(
+            "%d BPM", hostRules ? processor->currentTempo.load() : int(processor->state.internalClockTempo));
+    tempoButton.isDimmed = hostRules;
     tempoButton.repaint();
 }
 
@@ -668,11 +680,13 @@ void PelkoProcessorEditor::snapshotTimerDidTick()
     for (size_t i = 0; i < meters.size(); ++i)
     {
         const float v = feedbackSnapshot.sources[sources[i]];
-        if (!std::isnan(v) && v != meters[i]->level)
-        {
-            meters[i]->level = v;
+        if (std::isnan(v) || v == meters[i]->level)
+            continue;
+        // Drawn only when the bar moves by a pixel.
+        const auto before = meters[i]->levelBar();
+        meters[i]->level = v;
+        if (meters[i]->levelBar() != before)
             meters[i]->repaint();
-        }
     }
     scope1.pushFeedback(feedbackSnapshot.sources);
     scope2.pushFeedback(feedbackSnapshot.sources);
@@ -1100,6 +1114,8 @@ void PelkoProcessorEditor::showModalAboveOverlay(juce::FileChooser* chooser, int
     setEnabled(false);
     showDialogBackdrop();
     juce::Component::SafePointer<PelkoProcessorEditor> self(this);
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    const int modalBefore = modal.getNumModalComponents();
     owned->launchAsync(flags,
                        [self, owned, cb = std::move(callback)](const juce::FileChooser& fc)
                        {
@@ -1112,6 +1128,17 @@ void PelkoProcessorEditor::showModalAboveOverlay(juce::FileChooser* chooser, int
                            if (cb)
                                cb(fc);
                        });
+    // JUCE's own chooser (no desktop chooser installed) is a modal window of
+    // this process: marked as the editor's, so it closes with the editor, and
+    // in a host kept above the plug-in's window as the alerts are. A desktop
+    // chooser is another program and needs neither.
+    if (modal.getNumModalComponents() > modalBefore)
+        if (auto* dialog = modal.getModalComponent(0))
+        {
+            dialog->getProperties().set(dialogOwnerProperty, dialogOwnerId(this));
+            if (!standalone)
+                dialog->setAlwaysOnTop(true);
+        }
 }
 
 void PelkoProcessorEditor::showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button)
@@ -1189,7 +1216,7 @@ void PelkoProcessorEditor::askReferenceFrequency(uint64_t slot)
 void PelkoProcessorEditor::importTuning(uint64_t slot)
 {
     juce::Component::SafePointer<PelkoProcessorEditor> self(this);
-    showModalAboveOverlay(ppeCreateTuningFileChooser(this).release(), ppeTuningFileChooserFlags,
+    showModalAboveOverlay(ppeCreateTuningFileChooser().release(), ppeTuningFileChooserFlags,
                           [self, slot](const juce::FileChooser& chooser)
                           {
                               if (self != nullptr)
@@ -1233,6 +1260,11 @@ void PelkoProcessorEditor::applyRendererSetting()
 }
 
 void (*ppeStandaloneAudioSettings)(std::function<void(int)>) = nullptr;
+bool (*ppeStandaloneHasAudioOutput)() = nullptr;
+const char* const ppeNoAudioOutputTitle = "No audio output device";
+const char* const ppeNoAudioOutputMessage =
+    "Pelko V found no audio output device, so it plays no sound for now; the editor works as usual.\n\n"
+    "Connect a sound card or headphones, then choose it in File > Audio/MIDI Settings... (Ctrl+,).";
 void (*ppeStandaloneInputUse)(PPEInputUse) = nullptr;
 
 void PelkoProcessorEditor::tellStandaloneInputUse()

@@ -15,6 +15,7 @@
 #include "gui/controls/PPEToolbarButton.h"
 #include "gui/controls/PPEToolbarKnob.h"
 #include "gui/editor/PPEAlertWindow.h"
+#include "gui/editor/PPEFeedbackClock.h"
 #include "gui/editor/PPETunings.h"
 #include "gui/views/PPEAdvancedViewComponent.h"
 #include "gui/views/PPEBankComponent.h"
@@ -265,7 +266,8 @@ public:
     PPEBlurredOverlay& getOverlay() { return overlay; }
     int effectiveMonitorPoint() const;
 
-    PPETimer layoutTimer, changesTimer, feedbackTimer, patchRefreshTimer, bankRefreshTimer;
+    PPETimer layoutTimer, changesTimer, patchRefreshTimer, bankRefreshTimer;
+    PPEFeedbackClock feedbackTimer{*this};
 
     // Commands: JUCE's standard ids for copy, paste, undo and redo, ours from 8192.
     enum EditorCommandID : juce::CommandID
@@ -288,6 +290,8 @@ public:
         disableFeedbackCommand,
         lightAppearanceCommand = 8205,
         darkAppearanceCommand,
+        highContrastLightAppearanceCommand,
+        highContrastDarkAppearanceCommand,
         nextPatchCommand = 8209,
         previousPatchCommand,
         renamePatchCommand,

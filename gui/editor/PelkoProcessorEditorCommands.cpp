@@ -42,6 +42,8 @@ const CommandRow commandRows[] = {
     {8203, "Disable feedback", "Disable real-time feedback from the synth", "View", 0, noMods},
     {8205, "Light", "Use a dark-on-white appearance", "Appearance", 0, noMods},
     {8206, "Dark", "Use a white-on-dark appearance", "Appearance", 0, noMods},
+    {8207, "High Contrast Light", "Use black on white, without greys", "Appearance", 0, noMods},
+    {8208, "High Contrast Dark", "Use white on black, without greys", "Appearance", 0, noMods},
     {8209, "Next patch", "Select the next patch in the bank", "View", juce::KeyPress::downKey, ctrl},
     {8210, "Previous patch", "Select the previous patch in the bank", "View", juce::KeyPress::upKey, ctrl},
     {8211, "Rename patch", "Change the name of the current patch", "File", 'r', ctrl},
@@ -77,7 +79,7 @@ void PelkoProcessorEditor::getAllCommands(juce::Array<juce::CommandID>& commands
     if (standalone)
         commands.add(8220);
     commands.addArray({8221, 8222, 8198, 8214, 8212, 8213, 8211, 8192, 8193, 8194, 8195, 8196, 8197, 8199, 8200,
-                       8201, 8202, 8203, 8205, 8206, 8209, 8210, 4104, 4105, 8217, 8216, 8218, 8215, 8219, 8223,
+                       8201, 8202, 8203, 8205, 8206, 8207, 8208, 8209, 8210, 4104, 4105, 8217, 8216, 8218, 8215, 8219, 8223,
                        8224});
 }
 
@@ -114,6 +116,8 @@ void PelkoProcessorEditor::getCommandInfo(juce::CommandID id, juce::ApplicationC
     case disableFeedbackCommand: info.setTicked(speed > 1); break;
     case lightAppearanceCommand: info.setTicked(appearance == 0 || appearance == 1 || appearance > 4); break;
     case darkAppearanceCommand: info.setTicked(appearance == 2); break;
+    case highContrastLightAppearanceCommand: info.setTicked(appearance == 3); break;
+    case highContrastDarkAppearanceCommand: info.setTicked(appearance == 4); break;
     case matrixViewCommand: info.setTicked(!processor->state.inAdvancedView); break;
     case editorViewCommand: info.setTicked(processor->state.inAdvancedView != 0); break;
     default: break;
@@ -200,6 +204,8 @@ bool PelkoProcessorEditor::perform(const InvocationInfo& info)
     case disableFeedbackCommand: setFeedbackSpeed(2); return true;
     case lightAppearanceCommand: setAppearance(1); return true;
     case darkAppearanceCommand: setAppearance(2); return true;
+    case highContrastLightAppearanceCommand: setAppearance(3); return true;
+    case highContrastDarkAppearanceCommand: setAppearance(4); return true;
     case nextPatchCommand:
         if (bankIndex >= 199)
             return false;
@@ -257,6 +263,8 @@ juce::PopupMenu PelkoProcessorEditor::getMenuForIndex(int index, const juce::Str
         juce::PopupMenu appearance;
         appearance.addCommandItem(&commandManager, 8205, "Light");
         appearance.addCommandItem(&commandManager, 8206, "Dark");
+        appearance.addCommandItem(&commandManager, 8207, "High Contrast Light");
+        appearance.addCommandItem(&commandManager, 8208, "High Contrast Dark");
         menu.addSubMenu("Appearance", appearance);
         items({8199, 8200, 0, 8201, 8202, 8203});
         break;

@@ -215,7 +215,7 @@ std::unique_ptr<PPEAlertWindow> PelkoProcessorEditor::createRenameDialog()
     // says why.
     window->addOwnedComponent(new PPENameLengthCount(*text, int(metapatch_name_size - 1)));
     text->setSize(text->getWidth(), 24);
-    ppeFocusWhenShown(text);
+    window->focusWhenShown(text);
     return window;
 }
 

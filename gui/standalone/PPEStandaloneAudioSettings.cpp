@@ -33,7 +33,17 @@ void showStandaloneAudioSettings(std::function<void(int)> onDismissed)
             dialog, juce::ModalCallbackFunction::create(std::move(onDismissed)));
 }
 
+static bool standaloneHasAudioOutput()
+{
+    auto* holder = juce::JUCEApplicationBase::isStandaloneApp() ? juce::StandalonePluginHolder::getInstance() : nullptr;
+    if (holder == nullptr)
+        return true; // nothing to tell
+    auto* device = holder->deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->getActiveOutputChannels().countNumberOfSetBits() > 0;
+}
+
 // Plain function pointers are set during static initialisation whatever the
 // order of the translation units.
 [[maybe_unused]] static const bool installed = (ppeStandaloneAudioSettings = showStandaloneAudioSettings,
+                                                ppeStandaloneHasAudioOutput = standaloneHasAudioOutput,
                                                 ppeStandaloneInputUse = ppeFollowStandaloneInputUse, true);

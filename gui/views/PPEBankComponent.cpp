@@ -95,6 +95,15 @@ void PPEBankComponent::listBoxItemClicked(int row, const juce::MouseEvent& event
         delegate.bankShowPopupMenuForPatch(row, event);
 }
 
+void PPEBankComponent::returnKeyPressed(int row)
+{
+    // Up and Down only move the highlight (a patch is not lost to a stray
+    // arrow key); Return plays the highlighted patch. The current row again
+    // would drop its edits, as a click on it does not.
+    if (isEnabled() && row >= 0 && row < rowCount && row != delegate.bankGetCurrentPatchIndex())
+        delegate.bankSelectPatch(row);
+}
+
 juce::var PPEBankComponent::getDragSourceDescription(const juce::SparseSet<int>& rows)
 {
     // A press loads the pressed row, so only the current patch is ever dragged.

@@ -135,6 +135,27 @@ TEST_F(BankList, ClicksLoadAndRightClicksAlsoOpenTheMenu)
     EXPECT_TRUE(fake.moves.isEmpty());
 }
 
+// Up and Down move the highlight through the list; Return loads the row
+// they reached (the current one again keeps its edits).
+TEST_F(BankList, ReturnLoadsTheRowTheArrowKeysReached)
+{
+    auto& list = bank.getListBox();
+    list.selectRow(5);
+    const juce::KeyPress down(juce::KeyPress::downKey), up(juce::KeyPress::upKey), enter(juce::KeyPress::returnKey);
+    fake.current = 5;
+    for (const auto& key : {down, down, down, up})
+        EXPECT_TRUE(list.keyPressed(key));
+    EXPECT_EQ(list.getSelectedRow(), 7);
+    EXPECT_TRUE(fake.selected.isEmpty()) << "an arrow key loads nothing by itself";
+    EXPECT_TRUE(list.keyPressed(enter));
+    EXPECT_EQ(fake.selected, juce::Array<int>({7}));
+    EXPECT_TRUE(list.keyPressed(enter));
+    EXPECT_EQ(fake.selected, juce::Array<int>({7})) << "Return on the current row reloads it";
+    EXPECT_TRUE(list.keyPressed(up));
+    EXPECT_TRUE(list.keyPressed(enter));
+    EXPECT_EQ(fake.selected, juce::Array<int>({7, 6}));
+}
+
 TEST_F(BankList, DropsMoveThePatchToTheMarkedGap)
 {
     const struct

@@ -375,6 +375,27 @@ const std::vector<CommandCase>& commandCases()
              EXPECT_LT(f.editor->findColour(PPEColourId::backgroundColourId).getBrightness(), 0.5f);
              f.editor->setAppearance(1);
          }},
+        // The high-contrast themes from the menu, not only from the settings file.
+        {Editor::highContrastLightAppearanceCommand, "View", {}, [](F& f) { f.editor->setAppearance(1); },
+         [](F& f)
+         {
+             EXPECT_EQ(f.settings().getIntValue("Appearance"), 3);
+             EXPECT_TRUE(f.isTicked(Editor::highContrastLightAppearanceCommand));
+             EXPECT_FALSE(f.isTicked(Editor::lightAppearanceCommand));
+             EXPECT_EQ(f.editor->findColour(PPEColourId::backgroundColourId), juce::Colours::white);
+             EXPECT_EQ(f.editor->findColour(PPEColourId::textColourId), juce::Colours::black);
+             f.editor->setAppearance(1);
+         }},
+        {Editor::highContrastDarkAppearanceCommand, "View", {}, [](F& f) { f.editor->setAppearance(1); },
+         [](F& f)
+         {
+             EXPECT_EQ(f.settings().getIntValue("Appearance"), 4);
+             EXPECT_TRUE(f.isTicked(Editor::highContrastDarkAppearanceCommand));
+             EXPECT_FALSE(f.isTicked(Editor::darkAppearanceCommand));
+             EXPECT_EQ(f.editor->findColour(PPEColourId::backgroundColourId), juce::Colours::black);
+             EXPECT_EQ(f.editor->findColour(PPEColourId::textColourId), juce::Colours::white);
+             f.editor->setAppearance(1);
+         }},
         {Editor::nextPatchCommand, "View", keyOf(juce::KeyPress::downKey, ctrl), [](F& f) { f.processor->loadProgram(3); },
          [](F& f) { EXPECT_EQ(f.processor->state.bankIndex, 4u); }},
         {Editor::previousPatchCommand, "View", keyOf(juce::KeyPress::upKey, ctrl),

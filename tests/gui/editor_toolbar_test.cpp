@@ -228,6 +228,45 @@ TEST_F(EditorFixture, TempoMenuShowsTheTempoAndTogglesTheInternalClock)
     EXPECT_EQ(processor->undoRing.position, before + 1);
 }
 
+// The tempo button reads the internal tempo from the state before any audio
+// block (no audio device), follows the tempo dialog at once, and shows the
+// host's tempo dimmed only while the host's clock rules.
+TEST_F(EditorFixture, TempoButtonShowsTheStatesTempoAndDimsOnlyUnderTheHostsClock)
+{
+    auto* button = editor->toolbarButton("Tempo");
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(processor->clockSource.load(), 0) << "no block rendered";
+    EXPECT_EQ(button->text, "120 BPM");
+    EXPECT_FALSE(button->isDimmed);
+    ASSERT_TRUE(editor->applyTempoText("96"));
+    dispatchMessages(20);
+    EXPECT_EQ(button->text, "96 BPM");
+
+    const struct
+    {
+        uint8_t source, hostPosition, forceInternal;
+        const char* text;
+        bool dimmed;
+    } cases[] = {
+        {1, 0, 0, "96 BPM", false},  // internal tempo
+        {1, 1, 0, "96 BPM", false},  // a host that gives a position, its transport stopped
+        {3, 1, 0, "140 BPM", true},  // the host's clock rules
+        {3, 1, 1, "96 BPM", false},  // forced internal (before the next block says so)
+        {2, 0, 0, "EXT", false},     // MIDI clock
+        {0, 0, 0, "96 BPM", false},  // before the first block
+    };
+    processor->currentTempo = 140;
+    for (const auto& c : cases)
+    {
+        processor->clockSource = c.source;
+        processor->hostPositionReported = c.hostPosition;
+        processor->state.forceInternalClock = c.forceInternal;
+        editor->refreshTempoButton();
+        EXPECT_EQ(button->text, c.text) << int(c.source) << " " << int(c.hostPosition) << int(c.forceInternal);
+        EXPECT_EQ(button->isDimmed, c.dimmed) << int(c.source) << " " << int(c.hostPosition) << int(c.forceInternal);
+    }
+}
+
 TEST_F(EditorFixture, MonitorButtonChoosesAPointAndSwitchesItOff)
 {
     MenuCapture capture;

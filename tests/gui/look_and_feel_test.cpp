@@ -288,7 +288,7 @@ TEST(LookAndFeelDrawing, MenuItemColumnsAndSeparators)
     EXPECT_EQ(h, baseH + 1);
 }
 
-TEST(LookAndFeelDrawing, TextEditorOutlineOnlyWhileEditable)
+TEST(LookAndFeelDrawing, TextEditorFramedOnlyWhileEditable)
 {
     auto lf = makeLookAndFeel({0, 0});
     juce::TextEditor editor;
@@ -296,7 +296,10 @@ TEST(LookAndFeelDrawing, TextEditorOutlineOnlyWhileEditable)
     editor.setReadOnly(true);
     EXPECT_TRUE(isBlank(paintImage(80, 20, [&](juce::Graphics& g) { lf->drawTextEditorOutline(g, 80, 20, editor); })));
     editor.setReadOnly(false);
-    // Without the keyboard focus there is no outline either.
+    // An editable field is framed even without the keyboard focus, so it
+    // never reads as a label (the focused frame: editor_dialogs_test).
+    EXPECT_FALSE(isBlank(paintImage(80, 20, [&](juce::Graphics& g) { lf->drawTextEditorOutline(g, 80, 20, editor); })));
+    editor.setEnabled(false);
     EXPECT_TRUE(isBlank(paintImage(80, 20, [&](juce::Graphics& g) { lf->drawTextEditorOutline(g, 80, 20, editor); })));
 }
 

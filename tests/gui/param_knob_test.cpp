@@ -159,6 +159,36 @@ TEST_F(KnobFixture, WheelNotchesStepTheValueAndShiftStepsFinely)
     EXPECT_EQ(knob->getValue(), 60);
 }
 
+// In a view that scrolls, the wheel scrolls it over a knob too, and Ctrl
+// with the wheel turns the knob (the manual says so).
+TEST_F(KnobFixture, InAScrollingViewTheWheelScrollsAndCtrlWheelTurnsTheKnob)
+{
+    juce::Viewport view;
+    juce::Component column;
+    column.setSize(200, 2000);
+    parent.removeChildComponent(knob.get());
+    column.addAndMakeVisible(*knob);
+    knob->setTopLeftPosition(20, 400);
+    view.setViewedComponent(&column, false);
+    view.setBounds(0, 0, 220, 300);
+    view.setViewPosition(0, 300);
+    knob->setValue(60, 0);
+    editor.clearLog();
+
+    wheel(*knob, -1);
+    EXPECT_EQ(knob->getValue(), 60);
+    EXPECT_TRUE(editor.entries("edit").empty());
+    EXPECT_GT(view.getViewPositionY(), 300) << "the view did not scroll";
+
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::commandModifier);
+    wheel(*knob, 1, ctrl);
+    EXPECT_EQ(knob->getValue(), 60 + PPEParamKnob::wheelStep);
+    wheel(*knob, 1, ctrl.withFlags(juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(knob->getValue(), 61 + PPEParamKnob::wheelStep);
+    knob->endWheelRun();
+    column.removeChildComponent(knob.get());
+}
+
 TEST_F(KnobFixture, AWheelRunIsOneGestureAndOneUndoStep)
 {
     knob->setValue(64, 0);

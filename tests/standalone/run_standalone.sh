@@ -172,15 +172,20 @@ list_windows() {
   DISPLAY=":${display}" xwininfo -root -tree 2>/dev/null | grep -o '^ *0x[0-9a-f]* "[^"]*"' || true
 }
 
-# Escape closes the settings dialog (its close key); the program carries on.
+# What a first start shows: the settings dialog, or, on a machine without an
+# audio output device (CI has no sound card), the message that says so.
+first_start_windows='"Audio/MIDI Settings"|"No audio output device"'
+
+# Escape closes the settings dialog (its close key) or the message; the
+# program carries on.
 close_settings_dialog() {
   local dialog
-  dialog=$(DISPLAY=":${display}" xdotool search --name '^Audio/MIDI Settings$' | head -n 1)
-  [ -n "${dialog}" ] || fail "a fresh start showed no Audio/MIDI Settings dialog"
+  dialog=$(DISPLAY=":${display}" xdotool search --name '^(Audio/MIDI Settings|No audio output device)$' | head -n 1)
+  [ -n "${dialog}" ] || fail "a fresh start showed neither the Audio/MIDI Settings dialog nor the no-device message"
   DISPLAY=":${display}" xdotool windowfocus --sync "${dialog}" key Escape
   sleep 1
-  if grep -q '"Audio/MIDI Settings"' <<<"$(list_windows)"; then
-    fail "Escape did not close the Audio/MIDI Settings dialog"
+  if grep -Eq "${first_start_windows}" <<<"$(list_windows)"; then
+    fail "Escape did not close the first start's dialog"
   fi
   if ! kill -0 "${app_pid}" 2>/dev/null; then
     fail "the program ended when its settings dialog closed"
@@ -611,11 +616,12 @@ drive_commands() {
   quit_asked=1
 }
 
-# The first start opens the audio and MIDI settings dialog by itself.
+# The first start opens the audio and MIDI settings dialog by itself (or
+# says that there is no output device to choose).
 run_once
-if ! grep -q '"Audio/MIDI Settings"' <<<"${windows}"; then
+if ! grep -Eq "${first_start_windows}" <<<"${windows}"; then
   echo "${windows}" >&2
-  fail "the first start showed no Audio/MIDI Settings dialog"
+  fail "the first start showed neither the Audio/MIDI Settings dialog nor the no-device message"
 fi
 first_quit_ms=${quit_ms}
 
@@ -631,8 +637,8 @@ fi
 # Later starts do not. A third start, from a fresh home again, has the dialog
 # closed from the keyboard before it quits.
 run_once
-if grep -q '"Audio/MIDI Settings"' <<<"${windows}"; then
-  fail "the second start showed the Audio/MIDI Settings dialog again"
+if grep -Eq "${first_start_windows}" <<<"${windows}"; then
+  fail "the second start showed the first start's dialog again"
 fi
 if ! grep -q '"Pelko V"' <<<"${windows}"; then
   echo "${windows}" >&2

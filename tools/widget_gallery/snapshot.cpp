@@ -79,9 +79,9 @@ juce::Image renderEditorSnapshot(const metapatch_t& patch, const EditorSnapshotO
         if (timer->callback)
             timer->callback();
     editor->layoutEditor();
-    for (auto* timer : {&editor->layoutTimer, &editor->changesTimer, &editor->feedbackTimer, &editor->patchRefreshTimer,
-                        &editor->bankRefreshTimer})
+    for (auto* timer : {&editor->layoutTimer, &editor->changesTimer, &editor->patchRefreshTimer, &editor->bankRefreshTimer})
         timer->stopTimer();
+    editor->feedbackTimer.stopTimer();
 
     if (options.notePlaying)
     {

@@ -1,0 +1,185 @@
+// The editor idling as in the standalone program: the engine renders a
+// factory patch with no note, the feedback timer ticks, and the window is
+// drawn as the screen would draw it. A display repaints only when what it
+// shows changed: meters at rest, empty scopes and idle activity lights cost
+// nothing, and a patch whose modulator moves one knob repaints that knob.
+#include "editor_test_support.h"
+#include "gui/controls/PPEParamKnob.h"
+#include "gui/views/PPEBankComponent.h"
+
+#include <functional>
+#include <set>
+
+namespace {
+
+// Sits above everything in the editor and notes which of the window's
+// innermost parts (components without children) each paint covered.
+struct PaintSpy : juce::Component
+{
+    std::vector<juce::Component*> painted;
+    PaintSpy()
+    {
+        setInterceptsMouseClicks(false, false);
+        setAlwaysOnTop(true);
+    }
+    void paint(juce::Graphics& g) override
+    {
+        std::function<void(juce::Component&)> visit = [&](juce::Component& c)
+        {
+            // The bank list is no live display: its refreshes after a patch
+            // change come when the processor's hand-over gets to them.
+            if (&c == this || !c.isVisible() || dynamic_cast<PPEBankComponent*>(&c) != nullptr)
+                return;
+            if (c.getNumChildComponents() == 0)
+            {
+                const auto area = getLocalArea(&c, c.getLocalBounds());
+                if (g.clipRegionIntersects(area.reduced(1)))
+                    painted.push_back(&c);
+            }
+            for (auto* child : c.getChildren())
+                visit(*child);
+        };
+        visit(*getParentComponent());
+    }
+};
+
+struct IdleWindow : EditorFixture
+{
+    PaintSpy spy;
+    juce::AudioBuffer<float> audio {2, 1600}; // 33 ms at 48 kHz, a feedback tick's worth
+    juce::MidiBuffer midi;
+
+    IdleWindow()
+    {
+        processor->prepareToPlay(48000.0, audio.getNumSamples());
+        // The pointer away from the window: a hover is not idling.
+        juce::Desktop::setMousePosition({1275, 795});
+        editor->setTopLeftPosition(0, 0);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        editor->addAndMakeVisible(spy);
+        spy.setBounds(editor->getLocalBounds());
+    }
+    ~IdleWindow() override
+    {
+        editor->removeChildComponent(&spy);
+        processor->releaseResources();
+    }
+
+    // One feedback tick after a block of sound, then what the screen redraws.
+    std::vector<juce::Component*> tick()
+    {
+        audio.clear();
+        midi.clear();
+        processor->processBlock(audio, midi);
+        editor->snapshotTimerDidTick();
+        dispatchMessages(1);
+        spy.painted.clear();
+        if (auto* peer = editor->getPeer())
+            peer->performAnyPendingRepaintsNow();
+        return spy.painted;
+    }
+
+    static juce::String editor_area(juce::Component* c)
+    {
+        auto* top = c->getTopLevelComponent();
+        return top->getLocalArea(c, c->getLocalBounds()).toString();
+    }
+    static juce::String describe(const std::vector<juce::Component*>& parts)
+    {
+        juce::StringArray names;
+        for (auto* c : parts)
+        {
+            juce::String name(typeid(*c).name());
+            for (auto* p = c->getParentComponent(); p != nullptr && name.length() < 120; p = p->getParentComponent())
+                if (p->getTitle().isNotEmpty() || p->getName().isNotEmpty())
+                {
+                    name << " in '" << (p->getTitle().isNotEmpty() ? p->getTitle() : p->getName()) << "'";
+                    break;
+                }
+            if (c->getTitle().isNotEmpty())
+                name << " '" << c->getTitle() << "'";
+            names.add(name + " " + c->getParentComponent()->getLocalArea(c, c->getLocalBounds()).toString() + " @" + editor_area(c));
+        }
+        return names.joinIntoString("; ");
+    }
+
+    // Another patch plays; the window's own refreshes after the change (the
+    // views, the bank list scrolled to its row) are done and drawn, however
+    // slowly this machine runs them.
+    void selectPatch(int slot)
+    {
+        editor->bankSelectPatch(slot);
+        dispatchMessages(20);
+        for (int i = 0; i < 100 && (editor->patchRefreshTimer.isTimerRunning() || editor->bankRefreshTimer.isTimerRunning()); ++i)
+            dispatchMessages(20);
+        editor->patchRefreshTimer.callback();
+        editor->bankRefreshTimer.callback();
+        dispatchMessages(100);
+        tick();
+    }
+
+    void settle(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            tick();
+    }
+};
+
+TEST_F(IdleWindow, DisplaysAtRestRepaintNothingAndAMovingKnobOnlyItself)
+{
+    for (const bool advanced : {false, true})
+    {
+        SCOPED_TRACE(advanced ? "editor view" : "matrix view");
+        editor->showInView(advanced);
+        // The start-up patch holds still without a note: nothing is drawn.
+        selectPatch(0);
+        settle(40); // past the start-up mute and fade
+        for (int i = 0; i < 30; ++i)
+        {
+            const auto painted = tick();
+            ASSERT_TRUE(painted.empty()) << "tick " << i << ": " << describe(painted);
+        }
+
+        // "Silk Strings": its LFO turns one knob's pointer with no note, and
+        // only what shows the LFO is drawn again: that knob, and in the
+        // editor view the source and the activity light of its mapping.
+        selectPatch(10);
+        settle(40);
+        // (The LFO is slow: its knob moves a step every few ticks, at times
+        // not for a while.)
+        std::set<juce::Component*> moved;
+        for (int i = 0; i < 100; ++i)
+        {
+            const auto painted = tick();
+            moved.insert(painted.begin(), painted.end());
+        }
+        EXPECT_LE(moved.size(), advanced ? 3u : 1u) << describe({moved.begin(), moved.end()});
+        if (!advanced)
+            for (auto* c : moved)
+                EXPECT_NE(dynamic_cast<PPEParamKnob*>(c), nullptr) << describe({c});
+    }
+}
+
+// The live displays tick on the window's frames at their period, and not at
+// all when feedback is off.
+TEST_F(IdleWindow, FeedbackTicksOnTheWindowsFramesAtItsPeriod)
+{
+    int ticks = 0;
+    editor->feedbackTimer.callback = [&] { ++ticks; };
+    for (const int period : {30, 100})
+    {
+        editor->setFeedbackSpeed(period == 30 ? 0 : 1);
+        ASSERT_EQ(editor->feedbackTimer.getTimerInterval(), period);
+        ticks = 0;
+        dispatchMessages(1000);
+        EXPECT_GE(ticks, 1000 / period / 4) << period << " ms"; // a busy machine delays frames
+        EXPECT_LE(ticks, 1000 / (period - 5) + 1) << period << " ms";
+    }
+    editor->setFeedbackSpeed(2);
+    ticks = 0;
+    dispatchMessages(300);
+    EXPECT_EQ(ticks, 0);
+}
+
+} // namespace
