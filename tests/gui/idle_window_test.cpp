@@ -156,8 +156,10 @@ TEST_F(IdleWindow, DisplaysAtRestRepaintNothingAndAMovingKnobOnlyItself)
         }
         EXPECT_LE(moved.size(), advanced ? 3u : 1u) << describe({moved.begin(), moved.end()});
         if (!advanced)
+        {
             for (auto* c : moved)
                 EXPECT_NE(dynamic_cast<PPEParamKnob*>(c), nullptr) << describe({c});
+        }
     }
 }
 
