@@ -3,6 +3,7 @@
 // by its levels, its DC, its loudness beside the others and its silence after
 // the last note; its macros, each of which must audibly change the sound; and
 // the bank as a whole, which shows every module kind.
+#include "loudness.h"
 #include "patch_render.h"
 
 #include "patch/bank.h"
@@ -42,24 +43,70 @@ constexpr int release_limit_ms = 7000;
 // Level windows. The sixteen-note chord at velocity 100 stays below full
 // scale; a single note at full velocity peaks at about -12 dBFS, lower where
 // sixteen voices of a dense or bright sound add up to more than 12 dB over
-// one (up to 18 dB for unison and struck sounds); no note of the phrase comes
+// one (up to 18 dB for unison and struck sounds), and lower still (to -20)
+// for bright sounds, which the loudness meter weighs up; no note of the phrase comes
 // near full scale; neither the note nor the phrase nor the chord carries DC.
-constexpr double note_peak_min_db = -18.0, note_peak_max_db = -6.0;
+constexpr double note_peak_min_db = -20.0, note_peak_max_db = -6.0;
 constexpr double phrase_peak_max_db = -3.0;
 constexpr double chord_peak_max_db = 0.0;
 constexpr double dc_max_db = -40.0;
 
-// Stepping through the bank keeps an even level: the loudest 300 ms of every
-// design's single note lie within this distance of the bank's median. The
-// designs below sit lower on purpose (see their notes in the designs file):
-// a note of the drum machine is a sparse pattern of short hits, and the harp's
-// pluck falls away at once; lifting either further would take its sixteen-note
-// chord over full scale. Each keeps its own window below the median.
-constexpr double loudness_spread_db = 4.0;
+// Stepping through the bank keeps an even level: each design's loudness
+// (BS.1770, the median over repeated notes) lies within this distance of the
+// bank's median. The designs below sit lower on purpose (see their notes in
+// the designs file): a note of the drum machine is a sparse pattern of short
+// hits, and the harp's pluck falls away at once; lifting either further would
+// take its sixteen-note chord over full scale. Each keeps its own window.
+constexpr double loudness_spread_lu = 4.0;
 const std::map<std::string, std::pair<double, double>> quieter_by_design = {
-    {"Beat Box", {-9.0, -4.0}},
-    {"Harp Dust", {-7.0, -3.0}},
+    {"Beat Box", {-6.5, -2.0}},
+    {"Harp Dust", {-5.5, -1.5}},
+    {"Up Cascade", {-9.5, -4.0}},
+    {"Random Rain", {-7.5, -3.0}},
 };
+
+// The same key at the same velocity comes out at the same loudness every
+// time: each of the repeated notes lies within this distance of their median.
+// The designs below vary on purpose, each by no more than its own figure
+// (their notes in the designs file say why).
+constexpr double repeat_spread_lu = 1.5;
+const std::map<std::string, double> varying_by_design = {
+    {"Slow Dawn", 2.0},     {"Drift Field", 3.0},    {"Winter Haze", 2.0},   {"Frozen Lake", 6.0},
+    {"Reed Whistle", 4.0},  {"Pizzicato", 2.0},      {"VA Pluck", 3.0},      {"Up Cascade", 6.5},
+    {"Triplet Stair", 2.0}, {"Thumb Pattern", 3.5},  {"String Ensemble", 2.5}, {"Wind Tunnel", 2.5},
+    {"Space Wash", 2.5},
+};
+
+// Key 60 at full velocity, held 1.5 s, played five times 4 s apart as the
+// plug-in plays it; the loudness of each note over the 2 s from its start.
+constexpr int repeats = 5;
+constexpr uint32_t repeat_gap_ms = 4000, repeat_window_ms = 2000;
+
+const metapatch_t& factory_bank_design(size_t design);
+
+const std::vector<double>& repeated_note_loudness(size_t design)
+{
+    static std::map<size_t, std::vector<double>> cache;
+    auto found = cache.find(design);
+    if (found != cache.end())
+        return found->second;
+    using namespace patch_render;
+    std::vector<note> notes;
+    for (int i = 0; i < repeats; ++i)
+        notes.push_back({uint32_t(i) * repeat_gap_ms, 60, 127, 1500});
+    const stereo s = render_as_played(factory_bank_design(design), notes, repeats * repeat_gap_ms);
+    std::vector<double> lufs;
+    for (int i = 0; i < repeats; ++i)
+        lufs.push_back(loudness::integrated_lufs(s.left, s.right, sample_at(uint32_t(i) * repeat_gap_ms),
+                                                 sample_at(uint32_t(i) * repeat_gap_ms + repeat_window_ms)));
+    return cache[design] = lufs;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // Every design maps at least this many of the fourteen macros, and each
 // mapped macro, turned from 0 to 127, moves the level of some octave band of
@@ -77,6 +124,11 @@ const metapatch_t* factory_bank()
         return b;
     }();
     return bank.get();
+}
+
+const metapatch_t& factory_bank_design(size_t design)
+{
+    return factory_bank()[design];
 }
 
 const uint8_t* slot(const metapatch_t& p, uint8_t section, uint8_t index)
@@ -189,29 +241,35 @@ INSTANTIATE_TEST_SUITE_P(Bank, FactoryDesign, ::testing::Range<size_t>(0, design
                              return "slot" + std::to_string(info.param);
                          });
 
-TEST(FactoryDesigns, SingleNotesAreEvenlyLoud)
+TEST_P(FactoryDesign, RepeatedNotesKeepTheirLoudness)
 {
-    using namespace patch_render;
+    const std::string name = factory_bank()[GetParam()].name;
+    const std::vector<double>& lufs = repeated_note_loudness(GetParam());
+    const double middle = median(lufs);
+    const auto varying = varying_by_design.find(name);
+    const double allowed = varying == varying_by_design.end() ? repeat_spread_lu : varying->second;
+    for (int i = 0; i < repeats; ++i)
+        EXPECT_LE(std::fabs(lufs[size_t(i)] - middle), allowed)
+            << name << " note " << i << " at " << lufs[size_t(i)] << " LUFS, median " << middle;
+}
+
+TEST(FactoryDesigns, DesignsAreEvenlyLoud)
+{
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "judged in the plain build, where every design renders";
 #endif
     std::vector<double> loud(design_count);
     for (size_t i = 0; i < design_count; ++i)
-    {
-        const std::vector<note> one = single_note();
-        loud[i] = loudness_db(render(factory_bank()[i], one, last_release(one) + 500));
-    }
-    std::vector<double> sorted = loud;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[design_count / 2];
+        loud[i] = median(repeated_note_loudness(i));
+    const double bank = median(loud);
     for (size_t i = 0; i < design_count; ++i)
     {
         const std::string name = factory_bank()[i].name;
         const auto quieter = quieter_by_design.find(name);
         const std::pair<double, double> window = quieter == quieter_by_design.end()
-            ? std::make_pair(-loudness_spread_db, loudness_spread_db) : quieter->second;
-        EXPECT_GE(loud[i] - median, window.first) << name << " at " << loud[i] << " dB, median " << median;
-        EXPECT_LE(loud[i] - median, window.second) << name << " at " << loud[i] << " dB, median " << median;
+            ? std::make_pair(-loudness_spread_lu, loudness_spread_lu) : quieter->second;
+        EXPECT_GE(loud[i] - bank, window.first) << name << " at " << loud[i] << " LUFS, bank median " << bank;
+        EXPECT_LE(loud[i] - bank, window.second) << name << " at " << loud[i] << " LUFS, bank median " << bank;
     }
 }
 
