@@ -197,7 +197,76 @@ std::set<int> mapped_macros(const metapatch_t& p)
     return macros;
 }
 
-TEST_P(FactoryDesign, EveryMappedMacroChangesTheSound)
+// Measures a macro's label promises to move, on a single note: the spectral
+// centroid of the held part (brightness), the centre of the note's energy in
+// time (how long it decays and rings), and the power below 250 Hz (body).
+struct note_measures
+{
+    double centroid_hz, energy_centre_ms, low_db;
+};
+
+note_measures measure_note(const patch_render::stereo& s)
+{
+    using namespace patch_render;
+    constexpr size_t frame = 4096;
+    std::vector<double> power(frame / 2 + 1, 0.0);
+    for (size_t at = sample_at(50); at + frame <= std::min(sample_at(1500), s.frames()); at += frame / 2)
+    {
+        std::vector<float> mid(frame);
+        for (size_t i = 0; i < frame; ++i)
+            mid[i] = 0.5f * (s.left[at + i] + s.right[at + i]);
+        const std::vector<double> m = spectrum::magnitudes(mid, frame);
+        for (size_t bin = 0; bin < m.size() && bin < power.size(); ++bin)
+            power[bin] += m[bin] * m[bin];
+    }
+    double total = 0.0, weighted = 0.0, low = 0.0;
+    for (size_t bin = 1; bin < power.size(); ++bin)
+    {
+        const double hz = double(bin) * 48000.0 / double(frame);
+        if (hz < 20.0)
+            continue;
+        total += power[bin];
+        weighted += power[bin] * hz;
+        if (hz < 250.0)
+            low += power[bin];
+    }
+    double energy = 0.0, moment = 0.0;
+    for (size_t i = 0; i < s.frames(); ++i)
+    {
+        const double m = 0.5 * (double(s.left[i]) + double(s.right[i]));
+        energy += m * m;
+        moment += m * m * double(i);
+    }
+    return {total > 0.0 ? weighted / total : 0.0, energy > 0.0 ? moment / energy / 48.0 : 0.0,
+            10.0 * std::log10(std::max(low, 1e-30))};
+}
+
+// What turning a macro up must do, by its label: Timbre and Color brighten,
+// Decay lengthens the decay or the tail, Body raises the low end.
+enum class direction { brighter, longer, fuller };
+const std::map<int, direction> promised_directions = {
+    {0, direction::brighter}, {1, direction::brighter}, {6, direction::longer}, {9, direction::fuller}};
+
+// Macros whose travel is not (yet) one way, with what was measured: the
+// centroid or the energy centre at 0, 32, 64, 96 and 127.
+const std::set<std::pair<std::string, int>> unidirectional_exceptions = {
+    {"Glass Horizon", 0}, // wavetable morph: 1564, 1627, 2795, 1460, 1309 Hz
+    {"Velvet Fog", 1},    // cloud density: 319, 280, 282, 270, 275 Hz
+    {"Cathedral Air", 1}, // vowel: 1837, 1796, 1610, 1800, 1583 Hz
+    {"Nebula Bed", 0},    // 360, 312, 307, 306, 306 Hz
+    {"Amber Choir", 0},   // 960, 962, 965, 967, 951 Hz
+    {"Hollow Reed", 1},   // 632, 649, 420, 431, 431 Hz
+    {"Round Bass", 6},    // 620, 554, 513, 537, 617 ms
+    {"Parlor Organ", 0},  // organ presets: 1327, 362, 500, 670, 320 Hz
+    {"Parlor Organ", 1},  // 305, 288, 284, 287, 297 Hz
+    {"Kalimba Tine", 0},  // 749, 747, 742, 734, 744 Hz
+    {"Random Rain", 6},   // 938, 101, 122, 165, 250 ms
+    {"Triplet Stair", 6}, // 482, 576, 231, 423, 432 ms
+    {"Octave Bounce", 9}, // the sub's share below 250 Hz: 46.9, 43.8, 41.9, 42.7, 45.4 dB
+    {"Horn Swell", 0},    // 693, 857, 709, 667, 667 Hz
+};
+
+TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
 {
     using namespace patch_render;
     const metapatch_t& p = factory_bank()[GetParam()];
@@ -206,14 +275,31 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSound)
     EXPECT_GE(int(macros.size()), macros_min);
     for (int k : macros)
     {
+        const char* label = metapatch_type_value_source.choices[metapatch_source_macro1 + k].name;
         metapatch_t low = p, high = p;
         macro_byte(low, k) = 0;
         macro_byte(high, k) = 127;
-        const stereo a = render(low, single_note(), 3000), b = render(high, single_note(), 3000);
+        const stereo a = render_as_played(low, single_note(), 4000), b = render_as_played(high, single_note(), 4000);
         const double bands = largest_band_change_db(a, b, note_spans_ms);
         const double level = std::fabs(loudness_db(a) - loudness_db(b));
-        EXPECT_GE(std::max(bands, level), macro_change_min_db)
-            << metapatch_type_value_source.choices[metapatch_source_macro1 + k].name;
+        EXPECT_GE(std::max(bands, level), macro_change_min_db) << label;
+
+        const auto promised = promised_directions.find(k);
+        if (promised == promised_directions.end() || unidirectional_exceptions.count({p.name, k}) != 0)
+            continue;
+        const note_measures from = measure_note(a), to = measure_note(b);
+        switch (promised->second)
+        {
+        case direction::brighter:
+            EXPECT_GT(to.centroid_hz, from.centroid_hz) << label << " darkens";
+            break;
+        case direction::longer:
+            EXPECT_GT(to.energy_centre_ms, from.energy_centre_ms) << label << " shortens";
+            break;
+        case direction::fuller:
+            EXPECT_GT(to.low_db, from.low_db) << label << " thins";
+            break;
+        }
     }
 }
 
