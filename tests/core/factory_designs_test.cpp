@@ -4,7 +4,9 @@
 // the last note; its macros, each of which must audibly change the sound; and
 // the bank as a whole, which shows every module kind.
 #include "loudness.h"
+#include "patch_fixtures.h"
 #include "patch_render.h"
+#include "registered_kinds.h"
 
 #include "patch/bank.h"
 #include "patch/catalogue.h"
@@ -357,6 +359,92 @@ TEST(FactoryDesigns, DesignsAreEvenlyLoud)
         EXPECT_GE(loud[i] - bank, window.first) << name << " at " << loud[i] << " LUFS, bank median " << bank;
         EXPECT_LE(loud[i] - bank, window.second) << name << " at " << loud[i] << " LUFS, bank median " << bank;
     }
+}
+
+// Energy that folds back from above half the sample rate lands between the
+// harmonics. Every oscillator kind plays key 96 at full velocity as the only
+// sound of a patch, with its parameters at their defaults, all at 0 and all
+// at 127 (choices left alone); the energy more than a few bins away from any
+// harmonic, below 20 kHz, is measured against the harmonics' energy. Kinds
+// built of noise, inharmonic partials or detuned copies have no such floor
+// and are only shown. The kinds that keep their harmonics within the band are
+// held 40 dB under them; those still short of it are held to what they reach
+// now (in brackets, the figures measured), so that none gets worse unseen.
+double folded_energy_db(const patch_render::stereo& s, double f0)
+{
+    using namespace patch_render;
+    constexpr size_t n = 32768;
+    std::vector<float> mid(n);
+    const size_t from = sample_at(400);
+    for (size_t i = 0; i < n; ++i)
+        mid[i] = 0.5f * (s.left[from + i] + s.right[from + i]);
+    const std::vector<double> m = spectrum::magnitudes(mid, n);
+    const double bin_hz = 48000.0 / double(n);
+    double harmonic = 0.0, folded = 0.0;
+    for (size_t b = 1; b < m.size() && double(b) * bin_hz < 20000.0; ++b)
+    {
+        const double hz = double(b) * bin_hz, k = std::round(hz / f0);
+        if (hz < 20.0)
+            continue;
+        (k >= 1.0 && std::fabs(hz - k * f0) <= 8.0 * bin_hz ? harmonic : folded) += m[b] * m[b];
+    }
+    return 10.0 * std::log10(std::max(folded, 1e-30) / std::max(harmonic, 1e-30));
+}
+
+struct fold_limits
+{
+    double defaults, low, high; // dB, folded energy under the harmonics
+};
+const std::map<std::string, fold_limits> band_limited_kinds = {
+    {"synth_dsp_osc_sine", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_triangle", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_va", {-40.0, -40.0, -26.0}},           // [-49.5, -49.5, -29.2]
+    {"synth_dsp_osc_square", {-34.5, -26.0, -26.0}},       // [-37.5, -29.2, -29.2]
+    {"synth_dsp_osc_sawtooth", {-31.0, -31.0, -31.0}},     // [-33.9, -33.9, -33.9]
+    {"synth_dsp_osc_vemla_csaw", {-32.5, -33.0, -31.5}},   // [-35.8, -36.4, -34.8]
+    {"synth_dsp_osc_vemla_morph", {-33.5, -40.0, -14.0}},  // [-36.8, -46.6, -17.2]
+    {"synth_dsp_osc_vemla_sawsqr", {-30.5, -33.0, -14.0}}, // [-33.8, -36.2, -17.2]
+    {"synth_dsp_osc_vemla_sync", {-30.0, -34.5, 5.0}},     // [-33.0, -37.5, 1.7]
+    {"synth_dsp_osc_vemla_harm", {-37.5, -40.0, -36.0}},   // [-40.6, -49.5, -39.4]
+    {"synth_dsp_osc_meow", {-29.0, -30.5, -20.5}},         // [-32.4, -33.9, -23.6]
+    {"synth_dsp_osc_vemla_zpdf", {-8.0, -40.0, -40.0}},    // [-11.4, -40.2, -40.5]
+};
+
+TEST(OscillatorKinds, FoldLittleAtTheTopOfTheKeyboard)
+{
+    using namespace patch_render;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "measured in the plain build";
+#endif
+    constexpr uint32_t key = 96;
+    const double f0 = 440.0 * std::pow(2.0, (double(key) - 69.0) / 12.0);
+    std::string table = "kind                                 defaults    all 0  all 127\n";
+    for (const test_kinds::kind_t& k : test_kinds::oscillator_kinds())
+    {
+        double folded[3];
+        for (int variant = 0; variant < 3; ++variant)
+        {
+            metapatch_t p;
+            metapatch_init_empty(&p);
+            test_patches::set(&p, metapatch_section_osc, 0, 0, k.number);
+            const metapatch_module_t* kind = metapatch_module_of_slot(p.body, metapatch_section_osc, 0);
+            for (uint64_t i = 4; variant > 0 && i < kind->param_count; ++i)
+                if (kind->params[i].type->choice_count == 0)
+                    test_patches::set(&p, metapatch_section_osc, 0, uint8_t(i), variant == 1 ? 0 : 127);
+            folded[variant] = folded_energy_db(render_as_played(p, {{0, key, 127, 1500}}, 1300), f0);
+        }
+        char row[128];
+        std::snprintf(row, sizeof row, "%-36s %8.1f %8.1f %8.1f\n", k.name, folded[0], folded[1], folded[2]);
+        table += row;
+        const auto limits = band_limited_kinds.find(k.name);
+        if (limits == band_limited_kinds.end())
+            continue;
+        EXPECT_LE(folded[0], limits->second.defaults) << k.name << " at its defaults";
+        EXPECT_LE(folded[1], limits->second.low) << k.name << " with its parameters at 0";
+        EXPECT_LE(folded[2], limits->second.high) << k.name << " with its parameters at 127";
+    }
+    std::printf("folded energy at key %u, dB under the harmonics:\n%s", key, table.c_str());
+    RecordProperty("folded_energy_key_96", table);
 }
 
 TEST(FactoryDesigns, TogetherUseEveryKindOfEveryFamily)
