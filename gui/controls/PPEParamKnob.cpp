@@ -478,7 +478,12 @@ void PPEParamKnob::refreshMappingUse()
     // the mappings that use this knob, and no tick may come (feedback off).
     const bool wasVeiled = isVeiled();
     const auto* patch = editor.getPatch();
-    usedByMappings = (hasSourceFeedback && ppeSourceIsMapped(feedbackSource, patch)) || ppeParamIsMapped(coords, patch);
+    // The Morph is in use wherever it moves the sound: where a macro in use
+    // stands elsewhere in the alternate Matrix.
+    const bool morph = coords.section == metapatch_section_general && coords.slot == metapatch_block_macros
+                       && coords.parameter == 11;
+    usedByMappings = (hasSourceFeedback && ppeSourceIsMapped(feedbackSource, patch)) || ppeParamIsMapped(coords, patch)
+                     || (morph && ppeMorphMovesTheSound(patch));
     if (!usedByMappings)
     {
         // Only a mapping moves a matrix knob or its source: what the last
