@@ -482,9 +482,9 @@ void PPEParamKnob::refreshMappingUse()
     // stands elsewhere in the alternate Matrix.
     const bool morph = coords.section == metapatch_section_general && coords.slot == metapatch_block_macros
                        && coords.parameter == 11;
-    usedByMappings = (hasSourceFeedback && ppeSourceIsMapped(feedbackSource, patch)) || ppeParamIsMapped(coords, patch)
-                     || (morph && ppeMorphMovesTheSound(patch));
-    if (!usedByMappings)
+    const bool driven = (hasSourceFeedback && ppeSourceIsMapped(feedbackSource, patch)) || ppeParamIsMapped(coords, patch);
+    usedByMappings = driven || (morph && ppeMorphMovesTheSound(patch));
+    if (!driven)
     {
         // Only a mapping moves a matrix knob or its source: what the last
         // tick showed of one is gone with it.
