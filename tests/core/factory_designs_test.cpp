@@ -305,6 +305,29 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
     }
 }
 
+// A macro turned to either end keeps the design's sixteen-note chord at
+// velocity 100 under full scale, as the plug-in plays it: the chord is held
+// and its release begun, where a macro's level or resonance peaks.
+constexpr uint32_t macro_chord_ms = 2300;
+
+TEST_P(FactoryDesign, ChordStaysBelowFullScaleAtEveryMacroEnd)
+{
+    using namespace patch_render;
+    const metapatch_t& p = factory_bank()[GetParam()];
+    SCOPED_TRACE(p.name);
+    for (int k : mapped_macros(p))
+    {
+        const char* label = metapatch_type_value_source.choices[metapatch_source_macro1 + k].name;
+        for (uint8_t end : {uint8_t(0), uint8_t(127)})
+        {
+            metapatch_t turned = p;
+            macro_byte(turned, k) = end;
+            const stereo c = render_as_played(turned, chord(), macro_chord_ms);
+            EXPECT_LT(db(peak(c)), chord_peak_max_db) << label << " at " << int(end);
+        }
+    }
+}
+
 // Whatever a design leaves after its notes (a DC from its effects, a
 // reverb's last whisper), its voices go idle within the release limit: at
 // full master volume, where the most is heard, after a short chord.
