@@ -116,6 +116,16 @@ double median(std::vector<double> v)
 // loudness by at least this much.
 constexpr int macros_min = 6;
 constexpr double macro_change_min_db = 3.0;
+// The note's level (its loudest 300 ms) at neighbouring positions this far
+// apart differs by no more than this; the held note is over by then.
+constexpr int macro_step = 16;
+constexpr uint32_t macro_step_ms = 2000;
+constexpr double macro_jump_max_db = 6.0;
+// Macros that step through choices whose levels differ as they do on the
+// instrument, with the note's level at 48, 64, 80 and 96.
+const std::set<std::pair<std::string, int>> stepped_exceptions = {
+    {"Parlor Organ", 0}, // organ presets: -24.9, -32.5, -34.5, -25.4 dB
+};
 const std::vector<std::pair<uint32_t, uint32_t>> note_spans_ms = {{0, 300}, {300, 1500}, {1500, 3000}};
 
 const metapatch_t* factory_bank()
@@ -285,6 +295,26 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
         const double bands = largest_band_change_db(a, b, note_spans_ms);
         const double level = std::fabs(loudness_db(a) - loudness_db(b));
         EXPECT_GE(std::max(bands, level), macro_change_min_db) << label;
+
+        // Turned step by step, the note's level moves evenly: no jump between
+        // neighbouring positions.
+        double previous = loudness_db(a);
+        for (int from = 0; from < 127 && stepped_exceptions.count({p.name, k}) == 0; from += macro_step)
+        {
+            const int at = std::min(from + macro_step, 127);
+            double now;
+            if (at == 127)
+                now = loudness_db(b);
+            else
+            {
+                metapatch_t turned = p;
+                macro_byte(turned, k) = uint8_t(at);
+                now = loudness_db(render_as_played(turned, single_note(), macro_step_ms));
+            }
+            EXPECT_LE(std::fabs(now - previous), macro_jump_max_db)
+                << label << " from " << from << " to " << at << ": " << previous << " -> " << now << " dB";
+            previous = now;
+        }
 
         const auto promised = promised_directions.find(k);
         if (promised == promised_directions.end() || unidirectional_exceptions.count({p.name, k}) != 0)
