@@ -112,10 +112,10 @@ double median(std::vector<double> v)
 
 // Every design maps at least this many of the fourteen macros, and each
 // mapped macro, turned from 0 to 127, moves the level of some octave band of
-// the single note (in its attack, its held part or its release) or its overall
-// loudness by at least this much.
+// the single note (in its attack, its held part or its release) within 30 dB
+// of the loudest band, or its overall loudness, by at least this much.
 constexpr int macros_min = 6;
-constexpr double macro_change_min_db = 3.0;
+constexpr double macro_change_min_db = 3.0, macro_band_range_db = 30.0;
 // The note's level (its loudest 300 ms) at neighbouring positions this far
 // apart differs by no more than this; the held note is over by then.
 constexpr int macro_step = 16;
@@ -125,6 +125,18 @@ constexpr double macro_jump_max_db = 6.0;
 // instrument, with the note's level at 48, 64, 80 and 96.
 const std::set<std::pair<std::string, int>> stepped_exceptions = {
     {"Parlor Organ", 0}, // organ presets: -24.9, -32.5, -34.5, -25.4 dB
+};
+// Macros still heard only in a band more than 30 dB under the loudest (or
+// by less than 3 dB): judged, as before, down to 60 dB, with the largest
+// change within 30 dB measured.
+const std::map<std::pair<std::string, int>, double> faint_macros = {
+    {{"Soft Tide", 7}, 2.6},       {{"Bell Tones", 5}, 2.5},      {{"Toy Piano", 12}, 1.4},
+    {{"Harp Dust", 0}, 1.9},       {{"Steel Drops", 0}, 2.3},     {{"Soft Brass", 0}, 1.3},
+    {{"Soft Brass", 8}, 2.2},      {{"Chroma Scatter", 11}, 2.6}, {{"Slow Dawn", 2}, 1.9},
+    {{"Slow Dawn", 12}, 1.9},      {{"Drift Field", 12}, 1.0},    {{"Winter Haze", 3}, 1.7},
+    {{"Frozen Lake", 10}, 0.3},    {{"Round Bass", 1}, 2.9},      {{"Reed Organ", 12}, 2.0},
+    {{"Latch Loop", 2}, 0.4},      {{"Hollow Reed", 2}, 0.3},     {{"Wide Lead", 0}, 2.4},
+    {{"Church Stack", 8}, 2.7},    {{"String Ensemble", 4}, 2.1}, {{"String Ensemble", 11}, 2.7},
 };
 const std::vector<std::pair<uint32_t, uint32_t>> note_spans_ms = {{0, 300}, {300, 1500}, {1500, 3000}};
 
@@ -292,7 +304,8 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
         macro_byte(low, k) = 0;
         macro_byte(high, k) = 127;
         const stereo a = render_as_played(low, single_note(), 4000), b = render_as_played(high, single_note(), 4000);
-        const double bands = largest_band_change_db(a, b, note_spans_ms);
+        const bool faint = faint_macros.count({p.name, k}) != 0;
+        const double bands = largest_band_change_db(a, b, note_spans_ms, faint ? 60.0 : macro_band_range_db);
         const double level = std::fabs(loudness_db(a) - loudness_db(b));
         EXPECT_GE(std::max(bands, level), macro_change_min_db) << label;
 
