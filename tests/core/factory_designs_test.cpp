@@ -266,10 +266,11 @@ note_measures measure_note(const patch_render::stereo& s)
 }
 
 // What turning a macro up must do, by its label: Timbre and Color brighten,
-// Decay lengthens the decay or the tail, Body raises the low end.
+// Decay and Space lengthen the decay or the tail, Body raises the low end.
 enum class direction { brighter, longer, fuller };
 const std::map<int, direction> promised_directions = {
-    {0, direction::brighter}, {1, direction::brighter}, {6, direction::longer}, {9, direction::fuller}};
+    {0, direction::brighter}, {1, direction::brighter}, {6, direction::longer},
+    {9, direction::fuller},   {10, direction::longer}};
 
 // Macros whose travel is not (yet) one way, with what was measured: the
 // centroid or the energy centre at 0, 32, 64, 96 and 127.
@@ -288,6 +289,11 @@ const std::set<std::pair<std::string, int>> unidirectional_exceptions = {
     {"Triplet Stair", 6}, // 482, 576, 231, 423, 432 ms
     {"Octave Bounce", 9}, // the sub's share below 250 Hz: 46.9, 43.8, 41.9, 42.7, 45.4 dB
     {"Horn Swell", 0},    // 693, 857, 709, 667, 667 Hz
+    // Space, whose energy centre does not move later (at 0 and 127):
+    {"Space Wash", 10},    // 579, 512 ms
+    {"Saw Bass", 10},      // 773, 761 ms
+    {"Glass Keys", 10},    // 350, 348 ms
+    {"Thumb Pattern", 10}, // 369, 319 ms
 };
 
 TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
