@@ -5,7 +5,9 @@
 #include "common/const_table.h"
 #include "engine/dsp_common.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 // 2^((i - 128) / 12) and 2^(i / 3072): whole semitones and 1/256 steps of one.
 extern const synth_table_t<float, 256> synth_dsp_semitone_ratio_high;
@@ -34,6 +36,18 @@ inline float synth_dsp_semitone_ratio(float x)
     const int whole = int(x);
     const int fine = int((x - float(whole)) * 256.0f);
     return synth_dsp_semitone_ratio_high[whole] * synth_dsp_semitone_ratio_low[fine & 255];
+}
+
+// Sample n of a strike `length` samples long: a sweep from 0 Hz up to half
+// the sample rate, at the power of uniform noise of amplitude 1. Its spectrum
+// is flat and the same at every strike; a burst of noise one period long gave
+// each harmonic a random level, so the same note came out up to 15 dB louder
+// or softer from one strike to the next.
+inline float synth_dsp_strike_sample(uint64_t n, uint64_t length)
+{
+    const double x = double(n);
+    const double turns = 0.25 * x * x / double(length > 0 ? length : 1);
+    return 0.81649658f * float(std::cos(6.283185307179586 * (turns - std::floor(turns))));
 }
 
 // Linear interpolation in a 257-point table (plus guard) at x in 0..256 (held).

@@ -2,7 +2,6 @@
 
 #include "engine/cores/core_tables.h"
 #include "engine/module.h"
-#include "engine/random.h"
 
 #include <algorithm>
 
@@ -156,7 +155,7 @@ int synth_dsp_modal_bank_process(synth_dsp_modal_bank_t* state, const float* inp
         output[i] = 0.0f;
 
     // Exciter: a strike opens the filter relative to the pitch and starts a
-    // burst one period long; otherwise a fixed, gentler low-pass.
+    // sweep one period long; otherwise a fixed, gentler low-pass.
     const float bright = (2.0f - brightness) * brightness;
     float cutoff, r;
     if (excitation > 0.0f)
@@ -164,6 +163,7 @@ int synth_dsp_modal_bank_process(synth_dsp_modal_bank_t* state, const float* inp
         cutoff = std::min(synth_dsp_semitone_ratio(96.0f * bright + 80.0f) * frequency, 0.499f);
         const float period = frequency > 0.0f ? 1.0f / frequency : float(max_burst);
         state->burst_remaining = std::min(uint64_t(std::min(period, float(max_burst))), max_burst);
+        state->burst_length = state->burst_remaining;
         state->burst_amplitude = excitation;
         r = 0.6666667f;
     }
@@ -174,7 +174,8 @@ int synth_dsp_modal_bank_process(synth_dsp_modal_bank_t* state, const float* inp
     }
     const int burst = int(std::min<uint64_t>(state->burst_remaining, synth_block_size));
     for (int i = 0; i < burst; ++i)
-        work[i] += synth_random_bipolar(synth_random()) * state->burst_amplitude;
+        work[i] += synth_dsp_strike_sample(state->burst_length - state->burst_remaining + uint64_t(i),
+                                           state->burst_length) * state->burst_amplitude;
     state->burst_remaining -= uint64_t(burst);
 
     {

@@ -21,7 +21,8 @@ struct synth_dsp_modal_bank_t
     synth_dsp_modal_group_t group[synth_dsp_modal_max_modes / 4];
     float exciter_s1;
     float exciter_s2;
-    uint64_t burst_remaining; // samples of the strike's noise burst still to play
+    uint64_t burst_remaining; // samples of the strike still to play
+    uint64_t burst_length;    // the strike's whole length
     float burst_amplitude;
 };
 
@@ -30,8 +31,8 @@ void synth_dsp_modal_bank_init(synth_dsp_modal_bank_t* state);
 // One block. `frequency` is the fundamental in cycles per sample (0..0.5);
 // structure, brightness, damping and position are 0..1 (values outside are
 // held at the nearest end); a positive `excitation` strikes the bank with a
-// noise burst of that amplitude, 0 lets `input` alone excite it. `quality`
-// 0..4 runs 24, 16, 12, 8 or 4 modes. `work` receives the filtered
+// sweep one period long of that amplitude, 0 lets `input` alone excite it.
+// `quality` 0..4 runs 24, 16, 12, 8 or 4 modes. `work` receives the filtered
 // excitation, `output` the sum of the modes; `input` may be `work`. Returns
 // the number of modes run. A positive `from_frequency` other than
 // `frequency` is where the modes stand at the block's start: their tuning

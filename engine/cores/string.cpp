@@ -86,7 +86,7 @@ void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, flo
     position = synth_clamp(position, 0.0f, 1.0f);
     excitation = synth_clamp(excitation, 0.0f, 1.0f);
 
-    // Pluck: a one-period noise burst through a low-pass that opens with the
+    // Pluck: a one-period sweep through a low-pass that opens with the
     // pitch, the brightness and the strength; it lifts the damping at once.
     const float period = f > 0.0f ? std::min(1.0f / f, float(max_burst)) : float(max_burst);
     if (excitation > 0.0f)
@@ -96,6 +96,7 @@ void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, flo
             0.499f);
         synth_dsp_svf_tune(&state->exciter, synth_dsp_tan_pi(cutoff), 2.0f);
         state->burst_remaining = uint64_t(period);
+        state->burst_length = state->burst_remaining;
         state->burst_amplitude = excitation;
         state->damping = 1.0f;
     }
@@ -104,8 +105,9 @@ void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, flo
         float noise = 0.0f;
         if (state->burst_remaining > 0)
         {
+            noise = synth_dsp_strike_sample(state->burst_length - state->burst_remaining, state->burst_length) *
+                    state->burst_amplitude;
             --state->burst_remaining;
-            noise = synth_random_bipolar(synth_random()) * state->burst_amplitude;
         }
         work[i] = synth_dsp_svf_low_pass(&state->exciter, noise) + input[i];
     }

@@ -35,6 +35,7 @@ struct synth_dsp_string_t
     synth_dsp_svf_t exciter;
     float damping;            // smoothed damping
     uint64_t burst_remaining;
+    uint64_t burst_length;
     float burst_amplitude;
     // The loop filters' delays, found again only when what sets them changes.
     float tuned_for[4];       // frequency, filter coefficient, dispersion, delay
@@ -49,8 +50,8 @@ void synth_dsp_string_init(synth_dsp_string_t* state, float* ring);
 // One block. `frequency` in cycles per sample (0..0.5; the loop holds 4 to
 // 1,000 samples); structure (dispersion), brightness, damping (0 damps most,
 // 1 rings on) and position are 0..1, held at the nearest end when outside. A
-// positive `excitation` plucks the string with a noise burst of that
-// amplitude; `input` always adds to the excitation. `work` receives the
+// positive `excitation` plucks the string with a sweep one period long of
+// that amplitude; `input` always adds to the excitation. `work` receives the
 // excitation, `output` all 48 samples; `input` may be `work`.
 void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, float* work, float* output,
                               float frequency, float structure, float brightness, float damping, float position,

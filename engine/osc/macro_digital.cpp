@@ -278,32 +278,23 @@ void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
     const uint32_t second_restart = (mode == 0 || mode == 2) ? 0x40000000u : 0x80000000u;
     const int32_t x = 4 * (v <= 0x3FFF ? v : 0x7FFF - v);
 
-    for (int k = 0; k < synth_block_size; ++k)
-    {
-        phase += inc;
-        resonance_increment += step;
-        if (phase < inc)
-            resonance = vemla_zpdf_reset_phases[mode];
-        else
-            resonance += resonance_increment;
-        const int32_t u = sine(resonance);
-
-        if (uint32_t(phase << 1) < uint32_t(inc << 1)) // crossed 0 or half a cycle
-        {
-            negative ^= 1;
-            second = second_restart;
-        }
-        else
-        {
-            second += resonance_increment;
-        }
-        int32_t rv = int32_t((int64_t(sine(second)) * (0xFFFF - ((phase >> 15) & 0xFFFF))) >> 16);
-        if (negative)
-            rv = -rv;
-        integrator = vemla_clamp16(integrator + int32_t((int64_t(rv) * ((resonance_increment >> 14) & 0xFFFF)) >> 16));
-
-        const uint32_t window = v < 0x4000 ? 0xFFFFu - (phase >> 16)
-                                           : ((phase >> 15) ^ (phase >= 0x80000000u ? 0xFFFFFFFFu : 0u)) & 0xFFFFu;
+    // The window, the resonance and the second resonator restart at every
+    // cycle (and the second at every half cycle), which steps the wave. Each
+    // step is taken out as a band-limited one: the sample is worked out once
+    // as it is and once as if nothing had restarted, and their difference,
+    // placed where the restart fell between the samples, is smoothed over
+    // this sample and the one before it (which is why the output runs one
+    // sample late). Unsmoothed, the steps folded harmonics down to a few
+    // dB under the fundamental at the top of the keyboard.
+    const auto window_of = [v](uint32_t ph, bool before_wrap) -> int64_t {
+        if (v < 0x4000)
+            return int64_t(0xFFFF) - int64_t(ph >> 16) - (before_wrap ? 0x10000 : 0);
+        return int64_t(((ph >> 15) ^ (ph >= 0x80000000u ? 0xFFFFFFFFu : 0u)) & 0xFFFFu);
+    };
+    const auto half_window_of = [](uint32_t ph, bool before_restart) -> int64_t {
+        return int64_t(0xFFFF) - int64_t((ph >> 15) & 0xFFFF) - (before_restart ? 0x10000 : 0);
+    };
+    const auto sample_of = [mode, x](int32_t u, int64_t window, int32_t rv, int32_t integrated) -> int32_t {
         int32_t vv, w;
         if (mode >= 2)
         {
@@ -313,9 +304,62 @@ void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
         else
         {
             // The raised resonance under the window, back to signed.
-            vv = int16_t(uint16_t(((uint64_t(uint32_t(u + 0x8000)) * window) >> 16) ^ 0x8000u));
-            w = mode == 0 ? integrator : (rv + integrator) >> 1;
+            vv = int32_t(((int64_t(u) + 0x8000) * window) >> 16) - 0x8000;
+            w = mode == 0 ? integrated : (rv + integrated) >> 1;
         }
-        vemla_put(ctx, k, int32_t((int64_t(x ^ 0xFFFF) * vv + int64_t(w) * x) >> 16));
+        return int32_t((int64_t(x ^ 0xFFFF) * vv + int64_t(w) * x) >> 16);
+    };
+
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        phase += inc;
+        resonance_increment += step;
+        const bool wrapped = phase < inc;
+        const bool restarted = uint32_t(phase << 1) < uint32_t(inc << 1); // crossed 0 or half a cycle
+        // How far past the restart this sample lies, in samples: the
+        // resonators restart from there, not from the sample's start, or
+        // their phase would jitter from cycle to cycle by up to a sample.
+        const float t = restarted && inc != 0 ? float(phase & 0x7FFFFFFFu) / float(inc) : 0.0f;
+        const float since = t < 1.0f ? t : 1.0f;
+        const uint32_t advance = uint32_t(since * float(resonance_increment));
+        const uint32_t resonance_on = resonance + resonance_increment;
+        resonance = wrapped ? vemla_zpdf_reset_phases[mode] + advance : resonance_on;
+        const int32_t u = sine(resonance);
+
+        const uint32_t second_on = second + resonance_increment;
+        const uint8_t negative_on = negative;
+        if (restarted)
+        {
+            negative ^= 1;
+            second = second_restart + advance;
+        }
+        else
+        {
+            second = second_on;
+        }
+        const auto resonator = [](int32_t s, int64_t half_window, uint8_t flip) {
+            const int32_t r = int32_t((int64_t(s) * half_window) >> 16);
+            return flip ? -r : r;
+        };
+        const int32_t rv = resonator(sine(second), half_window_of(phase, false), negative);
+        const int32_t rv_on = restarted ? resonator(sine(second_on), half_window_of(phase, true), negative_on) : rv;
+        // Across a restart the sample's share of the integral is split
+        // between the old segment and the new one at the restart.
+        const int32_t rv_mean = restarted ? int32_t(float(rv_on) + (float(rv) - float(rv_on)) * since) : rv;
+        integrator = vemla_clamp16(integrator + int32_t((int64_t(rv_mean) * ((resonance_increment >> 14) & 0xFFFF)) >> 16));
+
+        const int32_t y = sample_of(u, window_of(phase, false), rv, integrator);
+        float now = vemla_to_float(y);
+        if (restarted && inc != 0)
+        {
+            const int32_t y_on = sample_of(wrapped ? sine(resonance_on) : u, window_of(phase, wrapped), rv_on,
+                                           integrator);
+            const float d = since;
+            const float jump = vemla_to_float(y - y_on);
+            now -= 0.5f * jump * (1.0f - d) * (1.0f - d);
+            held += 0.5f * jump * d * d;
+        }
+        ctx->output[k] = held;
+        held = now;
     }
 }

@@ -143,6 +143,7 @@ private:
     int32_t integrator = 0;
     uint8_t negative = 1;
     float cutoff_s = 0.0f, waveform_s = 0.0f;
+    float held = 0.0f; // the sample before, which a step's smoothing may still reach
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_zpdf, synth_osc_slot_memory);
 

@@ -1,6 +1,7 @@
 #include "engine/osc/macro_wind.h"
 
 #include "common/const_math.h"
+#include "engine/cores/core_tables.h"
 #include "engine/random.h"
 
 #include <algorithm>
@@ -473,6 +474,7 @@ void synth_dsp_osc_vemla_pluk::process(synth_dsp_osc_ctx_t* ctx)
         s.head = 0;
         s.plucked_increment = 2 * f;
         s.countdown = int32_t((uint32_t(((3 * position) >> 1) + 8192) * s.length) >> 16);
+        s.pluck_length = s.countdown;
     }
     // Bends follow the last plucked string, up to twice its pluck pitch.
     string[last].pitch_increment = string[last].plucked_increment < f ? string[last].plucked_increment : f;
@@ -498,9 +500,12 @@ void synth_dsp_osc_vemla_pluk::process(synth_dsp_osc_ctx_t* ctx)
                 continue; // never plucked
             if (s.countdown > 0)
             {
-                // The pluck: noise pressed into the string from the pluck point down.
+                // The pluck: a sweep pressed into the string from the pluck
+                // point down, the same at every pluck (noise gave the note a
+                // level anywhere over several dB).
                 --s.countdown;
-                const int32_t r = int32_t(synth_random()) >> 16;
+                const int32_t r = int32_t(32767.0f * synth_dsp_strike_sample(uint64_t(s.pluck_length - 1 - s.countdown),
+                                                                            uint64_t(s.pluck_length)));
                 const int32_t v = int32_t(float((s.buffer[s.countdown] + 3 * r) >> 2) * amplitude);
                 s.buffer[s.countdown] = int16_t(clamp16(v));
                 sum += s.buffer[s.countdown];

@@ -99,6 +99,7 @@ private:
         uint32_t pitch_increment = 0; // the played pitch's, before the loop's own delay is taken off
         uint32_t length = 0, mask = 0, shift = 0, head = 0;
         int32_t countdown = 0;
+        int32_t pluck_length = 0; // entries the last pluck presses in
     };
     string_t string[strings]{};
     uint32_t last = 0, turn = 0; // the string plucked last, the one plucked next

@@ -3,6 +3,7 @@
 #include "gui/PPEColourScheme.h"
 #include "gui/controls/PPEMenus.h"
 #include "gui/controls/PPEText.h"
+#include "gui/views/PPEValueMenus.h"
 
 PPEParamComponent::PPEParamComponent(PPEEditor& e, metapatch_param_coords_t c, const metapatch_param_t& p)
     : editor(e), coords(c), param(&p)
@@ -35,12 +36,18 @@ const metapatch_param_t* PPEParamComponent::resolveInPatch() const
 
 void PPEParamComponent::refreshFromPatch(const uint8_t* changeMask)
 {
+    bool mappingsChanged = false;
     for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
-        if (changeMask[metapatch_change_areas[metapatch_section_mappings][slot]] != metapatch_mask_unchanged)
-        {
-            refreshMappingUse();
-            break;
-        }
+        mappingsChanged = mappingsChanged
+                          || changeMask[metapatch_change_areas[metapatch_section_mappings][slot]] != metapatch_mask_unchanged;
+    // Whether the Morph moves anything follows the two Matrices as well.
+    const bool morph = coords.section == metapatch_section_general && coords.slot == metapatch_block_macros
+                       && coords.parameter == 11;
+    const auto changed = [changeMask](uint8_t block) {
+        return changeMask[metapatch_change_areas[metapatch_section_general][block]] != metapatch_mask_unchanged;
+    };
+    if (mappingsChanged || (morph && (changed(metapatch_block_macros) || changed(metapatch_block_macros2))))
+        refreshMappingUse();
     if (!metapatch_slot_in_range(coords.section, coords.slot))
         return;
     const uint8_t c = changeMask[metapatch_change_areas[coords.section][coords.slot]];
@@ -52,12 +59,38 @@ void PPEParamComponent::refreshFromPatch(const uint8_t* changeMask)
     setValue(metapatch_slot_bytes(body, coords.section, coords.slot)[coords.parameter], coords.parameter);
 }
 
+namespace {
+
+// The status bar's text for a parameter. A Matrix knob also says what it
+// moves in this patch (the destinations of its macro's mappings), and the
+// Morph whether turning it changes anything.
+juce::String statusText(const metapatch_param_t* param, metapatch_param_coords_t coords, const metapatch_t* patch)
+{
+    const juce::String text = ppeText(param->description);
+    const bool matrix = coords.section == metapatch_section_general
+                        && (coords.slot == metapatch_block_macros || coords.slot == metapatch_block_macros2);
+    if (!matrix || patch == nullptr)
+        return text;
+    constexpr uint8_t morph = 11; // between the eleventh and the twelfth macro
+    if (coords.slot == metapatch_block_macros && coords.parameter == morph)
+        return text + (ppeMorphMovesTheSound(patch) ? ". In this patch it moves the macros set apart in the alternate Matrix"
+                                                    : ". In this patch both Matrices hold the same positions");
+    const int k = coords.slot == metapatch_block_macros && coords.parameter > morph ? coords.parameter - 1
+                                                                                    : coords.parameter;
+    if (k < 0 || k >= 14)
+        return text;
+    const juce::String moves = ppeSourceDestinations(uint8_t(metapatch_source_macro1 + k), patch);
+    return text + (moves.isEmpty() ? juce::String(". Moves nothing in this patch") : ". Moves " + moves);
+}
+
+} // namespace
+
 void PPEParamComponent::mouseEnter(const juce::MouseEvent&)
 {
     if (!isEnabled())
         return;
     hovered = true;
-    editor.setStatus(ppeText(param->name), ppeText(param->description));
+    editor.setStatus(ppeText(param->name), statusText(param, coords, editor.getPatch()));
 }
 
 void PPEParamComponent::mouseExit(const juce::MouseEvent&)
@@ -94,7 +127,7 @@ void PPEParamComponent::showRowStatus(bool overRow, bool known, const juce::Stri
             editor.setStatus(title, text);
     }
     else if (hovered)
-        editor.setStatus(ppeText(param->name), ppeText(param->description));
+        editor.setStatus(ppeText(param->name), statusText(param, coords, editor.getPatch()));
 }
 
 void PPEParamComponent::paint(juce::Graphics& g)

@@ -491,8 +491,13 @@ void PPEParamKnob::refreshMappingUse()
     // the mappings that use this knob, and no tick may come (feedback off).
     const bool wasVeiled = isVeiled();
     const auto* patch = editor.getPatch();
-    usedByMappings = (hasSourceFeedback && ppeSourceIsMapped(feedbackSource, patch)) || ppeParamIsMapped(coords, patch);
-    if (!usedByMappings)
+    // The Morph is in use wherever it moves the sound: where a macro in use
+    // stands elsewhere in the alternate Matrix.
+    const bool morph = coords.section == metapatch_section_general && coords.slot == metapatch_block_macros
+                       && coords.parameter == 11;
+    const bool driven = (hasSourceFeedback && ppeSourceIsMapped(feedbackSource, patch)) || ppeParamIsMapped(coords, patch);
+    usedByMappings = driven || (morph && ppeMorphMovesTheSound(patch));
+    if (!driven)
     {
         // Only a mapping moves a matrix knob or its source: what the last
         // tick showed of one is gone with it.

@@ -232,6 +232,48 @@ bool ppeSourceIsMapped(uint8_t source, const metapatch_t* patch)
     return false;
 }
 
+juce::String ppeSourceDestinations(uint8_t source, const metapatch_t* patch)
+{
+    juce::StringArray names;
+    if (patch == nullptr)
+        return {};
+    for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
+    {
+        const uint8_t* m = metapatch_slot_bytes(patch->body, metapatch_section_mappings, slot);
+        if (m[metapatch_mapping_source] != source || m[metapatch_mapping_amount] == 64)
+            continue;
+        const uint8_t moduleId = m[metapatch_mapping_destination_module];
+        if (moduleId >= metapatch_module_id_count)
+            continue;
+        const metapatch_module_coords_t c = metapatch_module_coords_of_id[moduleId];
+        const metapatch_module_t* kind = metapatch_module_of_slot(patch->body, c.section, c.slot);
+        const uint8_t position = m[metapatch_mapping_destination_param];
+        if (kind == nullptr || position >= kind->modulatable_count)
+            continue;
+        const uint8_t parameter = kind->modulatable[position];
+        juce::String what;
+        if (parameter < kind->param_count)
+            what = ppeText(kind->params[parameter].name);
+        else if (parameter >= metapatch_output_base && uint64_t(parameter - metapatch_output_base) < kind->output_count)
+            what = ppeText(kind->outputs[parameter - metapatch_output_base].name);
+        names.addIfNotAlreadyThere(moduleListName(moduleId) + " " + what);
+    }
+    return names.joinIntoString(", ");
+}
+
+bool ppeMorphMovesTheSound(const metapatch_t* patch)
+{
+    if (patch == nullptr)
+        return false;
+    const uint8_t* main = metapatch_slot_bytes(patch->body, metapatch_section_general, metapatch_block_macros);
+    const uint8_t* alternate = metapatch_slot_bytes(patch->body, metapatch_section_general, metapatch_block_macros2);
+    for (int k = 0; k < 14; ++k)
+        // The Morph byte sits between the eleventh and the twelfth macro.
+        if (main[k < 11 ? k : k + 1] != alternate[k] && ppeSourceIsMapped(uint8_t(metapatch_source_macro1 + k), patch))
+            return true;
+    return false;
+}
+
 juce::PopupMenu mappingsToParamSubMenu(metapatch_param_coords_t param, const metapatch_t* patch)
 {
     juce::PopupMenu menu;

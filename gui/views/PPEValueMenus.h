@@ -51,5 +51,13 @@ bool ppeParamIsMapped(metapatch_param_coords_t param, const metapatch_t* patch);
 // Whether a mapping of the patch in use has the source as source or sidechain.
 bool ppeSourceIsMapped(uint8_t source, const metapatch_t* patch);
 
+// What the source moves in the patch, for the status bar: the destinations
+// of its mappings in use ("OSC1 Waveform, FX1 Cutoff"), empty when none.
+juce::String ppeSourceDestinations(uint8_t source, const metapatch_t* patch);
+
+// Whether turning the Morph changes the sound: some macro in use stands at
+// another position in the alternate Matrix than in the main one.
+bool ppeMorphMovesTheSound(const metapatch_t* patch);
+
 // True when the menu has an item that is not a separator.
 bool ppeMenuHasItems(const juce::PopupMenu& menu);

@@ -3,7 +3,10 @@
 // by its levels, its DC, its loudness beside the others and its silence after
 // the last note; its macros, each of which must audibly change the sound; and
 // the bank as a whole, which shows every module kind.
+#include "loudness.h"
+#include "patch_fixtures.h"
 #include "patch_render.h"
+#include "registered_kinds.h"
 
 #include "patch/bank.h"
 #include "patch/catalogue.h"
@@ -42,31 +45,99 @@ constexpr int release_limit_ms = 7000;
 // Level windows. The sixteen-note chord at velocity 100 stays below full
 // scale; a single note at full velocity peaks at about -12 dBFS, lower where
 // sixteen voices of a dense or bright sound add up to more than 12 dB over
-// one (up to 18 dB for unison and struck sounds); no note of the phrase comes
+// one (up to 18 dB for unison and struck sounds), and lower still (to -20)
+// for bright sounds, which the loudness meter weighs up; no note of the phrase comes
 // near full scale; neither the note nor the phrase nor the chord carries DC.
-constexpr double note_peak_min_db = -18.0, note_peak_max_db = -6.0;
+constexpr double note_peak_min_db = -20.0, note_peak_max_db = -6.0;
 constexpr double phrase_peak_max_db = -3.0;
 constexpr double chord_peak_max_db = 0.0;
 constexpr double dc_max_db = -40.0;
 
-// Stepping through the bank keeps an even level: the loudest 300 ms of every
-// design's single note lie within this distance of the bank's median. The
-// designs below sit lower on purpose (see their notes in the designs file):
-// a note of the drum machine is a sparse pattern of short hits, and the harp's
-// pluck falls away at once; lifting either further would take its sixteen-note
-// chord over full scale. Each keeps its own window below the median.
-constexpr double loudness_spread_db = 4.0;
+// Stepping through the bank keeps an even level: each design's loudness
+// (BS.1770, the median over repeated notes) lies within this distance of the
+// bank's median. The designs below sit lower on purpose (see their notes in
+// the designs file): a note of the drum machine is a sparse pattern of short
+// hits, and the harp's pluck falls away at once; lifting either further would
+// take its sixteen-note chord over full scale. Each keeps its own window.
+constexpr double loudness_spread_lu = 4.0;
 const std::map<std::string, std::pair<double, double>> quieter_by_design = {
-    {"Beat Box", {-9.0, -4.0}},
-    {"Harp Dust", {-7.0, -3.0}},
+    {"Beat Box", {-6.5, -2.0}},
+    {"Harp Dust", {-5.5, -1.5}},
+    {"Up Cascade", {-9.5, -4.0}},
+    {"Random Rain", {-7.5, -3.0}},
 };
+
+// The same key at the same velocity comes out at the same loudness every
+// time: each of the repeated notes lies within this distance of their median.
+// The designs below vary on purpose, each by no more than its own figure
+// (their notes in the designs file say why).
+constexpr double repeat_spread_lu = 1.5;
+const std::map<std::string, double> varying_by_design = {
+    {"Slow Dawn", 2.0},     {"Drift Field", 3.0},    {"Winter Haze", 2.0},   {"Frozen Lake", 6.0},
+    {"Reed Whistle", 4.0},  {"Pizzicato", 2.0},      {"VA Pluck", 3.0},      {"Up Cascade", 6.5},
+    {"Triplet Stair", 2.0}, {"Thumb Pattern", 3.5},  {"String Ensemble", 2.5}, {"Wind Tunnel", 2.5},
+    {"Space Wash", 2.5},
+};
+
+// Key 60 at full velocity, held 1.5 s, played five times 4 s apart as the
+// plug-in plays it; the loudness of each note over the 2 s from its start.
+constexpr int repeats = 5;
+constexpr uint32_t repeat_gap_ms = 4000, repeat_window_ms = 2000;
+
+const metapatch_t& factory_bank_design(size_t design);
+
+const std::vector<double>& repeated_note_loudness(size_t design)
+{
+    static std::map<size_t, std::vector<double>> cache;
+    auto found = cache.find(design);
+    if (found != cache.end())
+        return found->second;
+    using namespace patch_render;
+    std::vector<note> notes;
+    for (int i = 0; i < repeats; ++i)
+        notes.push_back({uint32_t(i) * repeat_gap_ms, 60, 127, 1500});
+    const stereo s = render_as_played(factory_bank_design(design), notes, repeats * repeat_gap_ms);
+    std::vector<double> lufs;
+    for (int i = 0; i < repeats; ++i)
+        lufs.push_back(loudness::integrated_lufs(s.left, s.right, sample_at(uint32_t(i) * repeat_gap_ms),
+                                                 sample_at(uint32_t(i) * repeat_gap_ms + repeat_window_ms)));
+    return cache[design] = lufs;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // Every design maps at least this many of the fourteen macros, and each
 // mapped macro, turned from 0 to 127, moves the level of some octave band of
-// the single note (in its attack, its held part or its release) or its overall
-// loudness by at least this much.
+// the single note (in its attack, its held part or its release) within 30 dB
+// of the loudest band, or its overall loudness, by at least this much.
 constexpr int macros_min = 6;
-constexpr double macro_change_min_db = 3.0;
+constexpr double macro_change_min_db = 3.0, macro_band_range_db = 30.0;
+// The note's level (its loudest 300 ms) at neighbouring positions this far
+// apart differs by no more than this; the held note is over by then.
+constexpr int macro_step = 16;
+constexpr uint32_t macro_step_ms = 2000;
+constexpr double macro_jump_max_db = 6.0;
+// Macros that step through choices whose levels differ as they do on the
+// instrument, with the note's level at 48, 64, 80 and 96.
+const std::set<std::pair<std::string, int>> stepped_exceptions = {
+    {"Parlor Organ", 0}, // organ presets: -24.9, -32.5, -34.5, -25.4 dB
+};
+// Macros still heard only in a band more than 30 dB under the loudest (or
+// by less than 3 dB): judged, as before, down to 60 dB, with the largest
+// change within 30 dB measured.
+const std::map<std::pair<std::string, int>, double> faint_macros = {
+    {{"Soft Tide", 7}, 2.6},       {{"Bell Tones", 5}, 2.5},      {{"Toy Piano", 12}, 1.4},
+    {{"Harp Dust", 0}, 1.9},       {{"Steel Drops", 0}, 2.3},     {{"Soft Brass", 0}, 1.3},
+    {{"Soft Brass", 8}, 2.2},      {{"Chroma Scatter", 11}, 2.6}, {{"Slow Dawn", 2}, 1.9},
+    {{"Slow Dawn", 12}, 1.9},      {{"Drift Field", 12}, 1.0},    {{"Winter Haze", 3}, 1.7},
+    {{"Frozen Lake", 10}, 0.3},    {{"Round Bass", 1}, 2.9},      {{"Reed Organ", 12}, 2.0},
+    {{"Latch Loop", 2}, 0.4},      {{"Hollow Reed", 2}, 0.3},     {{"Wide Lead", 0}, 2.4},
+    {{"Church Stack", 8}, 2.7},    {{"String Ensemble", 4}, 2.1}, {{"String Ensemble", 11}, 2.7},
+};
 const std::vector<std::pair<uint32_t, uint32_t>> note_spans_ms = {{0, 300}, {300, 1500}, {1500, 3000}};
 
 const metapatch_t* factory_bank()
@@ -77,6 +148,11 @@ const metapatch_t* factory_bank()
         return b;
     }();
     return bank.get();
+}
+
+const metapatch_t& factory_bank_design(size_t design)
+{
+    return factory_bank()[design];
 }
 
 const uint8_t* slot(const metapatch_t& p, uint8_t section, uint8_t index)
@@ -145,7 +221,82 @@ std::set<int> mapped_macros(const metapatch_t& p)
     return macros;
 }
 
-TEST_P(FactoryDesign, EveryMappedMacroChangesTheSound)
+// Measures a macro's label promises to move, on a single note: the spectral
+// centroid of the held part (brightness), the centre of the note's energy in
+// time (how long it decays and rings), and the power below 250 Hz (body).
+struct note_measures
+{
+    double centroid_hz, energy_centre_ms, low_db;
+};
+
+note_measures measure_note(const patch_render::stereo& s)
+{
+    using namespace patch_render;
+    constexpr size_t frame = 4096;
+    std::vector<double> power(frame / 2 + 1, 0.0);
+    for (size_t at = sample_at(50); at + frame <= std::min(sample_at(1500), s.frames()); at += frame / 2)
+    {
+        std::vector<float> mid(frame);
+        for (size_t i = 0; i < frame; ++i)
+            mid[i] = 0.5f * (s.left[at + i] + s.right[at + i]);
+        const std::vector<double> m = spectrum::magnitudes(mid, frame);
+        for (size_t bin = 0; bin < m.size() && bin < power.size(); ++bin)
+            power[bin] += m[bin] * m[bin];
+    }
+    double total = 0.0, weighted = 0.0, low = 0.0;
+    for (size_t bin = 1; bin < power.size(); ++bin)
+    {
+        const double hz = double(bin) * 48000.0 / double(frame);
+        if (hz < 20.0)
+            continue;
+        total += power[bin];
+        weighted += power[bin] * hz;
+        if (hz < 250.0)
+            low += power[bin];
+    }
+    double energy = 0.0, moment = 0.0;
+    for (size_t i = 0; i < s.frames(); ++i)
+    {
+        const double m = 0.5 * (double(s.left[i]) + double(s.right[i]));
+        energy += m * m;
+        moment += m * m * double(i);
+    }
+    return {total > 0.0 ? weighted / total : 0.0, energy > 0.0 ? moment / energy / 48.0 : 0.0,
+            10.0 * std::log10(std::max(low, 1e-30))};
+}
+
+// What turning a macro up must do, by its label: Timbre and Color brighten,
+// Decay and Space lengthen the decay or the tail, Body raises the low end.
+enum class direction { brighter, longer, fuller };
+const std::map<int, direction> promised_directions = {
+    {0, direction::brighter}, {1, direction::brighter}, {6, direction::longer},
+    {9, direction::fuller},   {10, direction::longer}};
+
+// Macros whose travel is not (yet) one way, with what was measured: the
+// centroid or the energy centre at 0, 32, 64, 96 and 127.
+const std::set<std::pair<std::string, int>> unidirectional_exceptions = {
+    {"Glass Horizon", 0}, // wavetable morph: 1564, 1627, 2795, 1460, 1309 Hz
+    {"Velvet Fog", 1},    // cloud density: 319, 280, 282, 270, 275 Hz
+    {"Cathedral Air", 1}, // vowel: 1837, 1796, 1610, 1800, 1583 Hz
+    {"Nebula Bed", 0},    // 360, 312, 307, 306, 306 Hz
+    {"Amber Choir", 0},   // 960, 962, 965, 967, 951 Hz
+    {"Hollow Reed", 1},   // 632, 649, 420, 431, 431 Hz
+    {"Round Bass", 6},    // 620, 554, 513, 537, 617 ms
+    {"Parlor Organ", 0},  // organ presets: 1327, 362, 500, 670, 320 Hz
+    {"Parlor Organ", 1},  // 305, 288, 284, 287, 297 Hz
+    {"Kalimba Tine", 0},  // 749, 747, 742, 734, 744 Hz
+    {"Random Rain", 6},   // 938, 101, 122, 165, 250 ms
+    {"Triplet Stair", 6}, // 482, 576, 231, 423, 432 ms
+    {"Octave Bounce", 9}, // the sub's share below 250 Hz: 46.9, 43.8, 41.9, 42.7, 45.4 dB
+    {"Horn Swell", 0},    // 693, 857, 709, 667, 667 Hz
+    // Space, whose energy centre does not move later (at 0 and 127):
+    {"Space Wash", 10},    // 579, 512 ms
+    {"Saw Bass", 10},      // 773, 761 ms
+    {"Glass Keys", 10},    // 350, 348 ms
+    {"Thumb Pattern", 10}, // 369, 319 ms
+};
+
+TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
 {
     using namespace patch_render;
     const metapatch_t& p = factory_bank()[GetParam()];
@@ -154,14 +305,75 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSound)
     EXPECT_GE(int(macros.size()), macros_min);
     for (int k : macros)
     {
+        const char* label = metapatch_type_value_source.choices[metapatch_source_macro1 + k].name;
         metapatch_t low = p, high = p;
         macro_byte(low, k) = 0;
         macro_byte(high, k) = 127;
-        const stereo a = render(low, single_note(), 3000), b = render(high, single_note(), 3000);
-        const double bands = largest_band_change_db(a, b, note_spans_ms);
+        const stereo a = render_as_played(low, single_note(), 4000), b = render_as_played(high, single_note(), 4000);
+        const bool faint = faint_macros.count({p.name, k}) != 0;
+        const double bands = largest_band_change_db(a, b, note_spans_ms, faint ? 60.0 : macro_band_range_db);
         const double level = std::fabs(loudness_db(a) - loudness_db(b));
-        EXPECT_GE(std::max(bands, level), macro_change_min_db)
-            << metapatch_type_value_source.choices[metapatch_source_macro1 + k].name;
+        EXPECT_GE(std::max(bands, level), macro_change_min_db) << label;
+
+        // Turned step by step, the note's level moves evenly: no jump between
+        // neighbouring positions.
+        double previous = loudness_db(a);
+        for (int from = 0; from < 127 && stepped_exceptions.count({p.name, k}) == 0; from += macro_step)
+        {
+            const int at = std::min(from + macro_step, 127);
+            double now;
+            if (at == 127)
+                now = loudness_db(b);
+            else
+            {
+                metapatch_t turned = p;
+                macro_byte(turned, k) = uint8_t(at);
+                now = loudness_db(render_as_played(turned, single_note(), macro_step_ms));
+            }
+            EXPECT_LE(std::fabs(now - previous), macro_jump_max_db)
+                << label << " from " << from << " to " << at << ": " << previous << " -> " << now << " dB";
+            previous = now;
+        }
+
+        const auto promised = promised_directions.find(k);
+        if (promised == promised_directions.end() || unidirectional_exceptions.count({p.name, k}) != 0)
+            continue;
+        const note_measures from = measure_note(a), to = measure_note(b);
+        switch (promised->second)
+        {
+        case direction::brighter:
+            EXPECT_GT(to.centroid_hz, from.centroid_hz) << label << " darkens";
+            break;
+        case direction::longer:
+            EXPECT_GT(to.energy_centre_ms, from.energy_centre_ms) << label << " shortens";
+            break;
+        case direction::fuller:
+            EXPECT_GT(to.low_db, from.low_db) << label << " thins";
+            break;
+        }
+    }
+}
+
+// A macro turned to either end keeps the design's sixteen-note chord at
+// velocity 100 under full scale, as the plug-in plays it: the chord is held
+// and its release begun, where a macro's level or resonance peaks.
+constexpr uint32_t macro_chord_ms = 2300;
+
+TEST_P(FactoryDesign, ChordStaysBelowFullScaleAtEveryMacroEnd)
+{
+    using namespace patch_render;
+    const metapatch_t& p = factory_bank()[GetParam()];
+    SCOPED_TRACE(p.name);
+    for (int k : mapped_macros(p))
+    {
+        const char* label = metapatch_type_value_source.choices[metapatch_source_macro1 + k].name;
+        for (uint8_t end : {uint8_t(0), uint8_t(127)})
+        {
+            metapatch_t turned = p;
+            macro_byte(turned, k) = end;
+            const stereo c = render_as_played(turned, chord(), macro_chord_ms);
+            EXPECT_LT(db(peak(c)), chord_peak_max_db) << label << " at " << int(end);
+        }
     }
 }
 
@@ -189,30 +401,122 @@ INSTANTIATE_TEST_SUITE_P(Bank, FactoryDesign, ::testing::Range<size_t>(0, design
                              return "slot" + std::to_string(info.param);
                          });
 
-TEST(FactoryDesigns, SingleNotesAreEvenlyLoud)
+TEST_P(FactoryDesign, RepeatedNotesKeepTheirLoudness)
 {
-    using namespace patch_render;
+    const std::string name = factory_bank()[GetParam()].name;
+    const std::vector<double>& lufs = repeated_note_loudness(GetParam());
+    const double middle = median(lufs);
+    const auto varying = varying_by_design.find(name);
+    const double allowed = varying == varying_by_design.end() ? repeat_spread_lu : varying->second;
+    for (int i = 0; i < repeats; ++i)
+        EXPECT_LE(std::fabs(lufs[size_t(i)] - middle), allowed)
+            << name << " note " << i << " at " << lufs[size_t(i)] << " LUFS, median " << middle;
+}
+
+TEST(FactoryDesigns, DesignsAreEvenlyLoud)
+{
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "judged in the plain build, where every design renders";
 #endif
     std::vector<double> loud(design_count);
     for (size_t i = 0; i < design_count; ++i)
-    {
-        const std::vector<note> one = single_note();
-        loud[i] = loudness_db(render(factory_bank()[i], one, last_release(one) + 500));
-    }
-    std::vector<double> sorted = loud;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[design_count / 2];
+        loud[i] = median(repeated_note_loudness(i));
+    const double bank = median(loud);
     for (size_t i = 0; i < design_count; ++i)
     {
         const std::string name = factory_bank()[i].name;
         const auto quieter = quieter_by_design.find(name);
         const std::pair<double, double> window = quieter == quieter_by_design.end()
-            ? std::make_pair(-loudness_spread_db, loudness_spread_db) : quieter->second;
-        EXPECT_GE(loud[i] - median, window.first) << name << " at " << loud[i] << " dB, median " << median;
-        EXPECT_LE(loud[i] - median, window.second) << name << " at " << loud[i] << " dB, median " << median;
+            ? std::make_pair(-loudness_spread_lu, loudness_spread_lu) : quieter->second;
+        EXPECT_GE(loud[i] - bank, window.first) << name << " at " << loud[i] << " LUFS, bank median " << bank;
+        EXPECT_LE(loud[i] - bank, window.second) << name << " at " << loud[i] << " LUFS, bank median " << bank;
     }
+}
+
+// Energy that folds back from above half the sample rate lands between the
+// harmonics. Every oscillator kind plays key 96 at full velocity as the only
+// sound of a patch, with its parameters at their defaults, all at 0 and all
+// at 127 (choices left alone); the energy more than a few bins away from any
+// harmonic, below 20 kHz, is measured against the harmonics' energy. Kinds
+// built of noise, inharmonic partials or detuned copies have no such floor
+// and are only shown. The kinds that keep their harmonics within the band are
+// held 40 dB under them; those still short of it are held to what they reach
+// now (in brackets, the figures measured), so that none gets worse unseen.
+double folded_energy_db(const patch_render::stereo& s, double f0)
+{
+    using namespace patch_render;
+    constexpr size_t n = 32768;
+    std::vector<float> mid(n);
+    const size_t from = sample_at(400);
+    for (size_t i = 0; i < n; ++i)
+        mid[i] = 0.5f * (s.left[from + i] + s.right[from + i]);
+    const std::vector<double> m = spectrum::magnitudes(mid, n);
+    const double bin_hz = 48000.0 / double(n);
+    double harmonic = 0.0, folded = 0.0;
+    for (size_t b = 1; b < m.size() && double(b) * bin_hz < 20000.0; ++b)
+    {
+        const double hz = double(b) * bin_hz, k = std::round(hz / f0);
+        if (hz < 20.0)
+            continue;
+        (k >= 1.0 && std::fabs(hz - k * f0) <= 8.0 * bin_hz ? harmonic : folded) += m[b] * m[b];
+    }
+    return 10.0 * std::log10(std::max(folded, 1e-30) / std::max(harmonic, 1e-30));
+}
+
+struct fold_limits
+{
+    double defaults, low, high; // dB, folded energy under the harmonics
+};
+const std::map<std::string, fold_limits> band_limited_kinds = {
+    {"synth_dsp_osc_sine", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_triangle", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_va", {-40.0, -40.0, -26.0}},           // [-49.5, -49.5, -29.2]
+    {"synth_dsp_osc_square", {-34.5, -26.0, -26.0}},       // [-37.5, -29.2, -29.2]
+    {"synth_dsp_osc_sawtooth", {-31.0, -31.0, -31.0}},     // [-33.9, -33.9, -33.9]
+    {"synth_dsp_osc_vemla_csaw", {-32.5, -33.0, -31.5}},   // [-35.8, -36.4, -34.8]
+    {"synth_dsp_osc_vemla_morph", {-33.5, -40.0, -14.0}},  // [-36.8, -46.6, -17.2]
+    {"synth_dsp_osc_vemla_sawsqr", {-30.5, -33.0, -14.0}}, // [-33.8, -36.2, -17.2]
+    {"synth_dsp_osc_vemla_sync", {-30.0, -34.5, 5.0}},     // [-33.0, -37.5, 1.7]
+    {"synth_dsp_osc_vemla_harm", {-37.5, -40.0, -36.0}},   // [-40.6, -49.5, -39.4]
+    {"synth_dsp_osc_meow", {-29.0, -30.5, -20.5}},         // [-32.4, -33.9, -23.6]
+    {"synth_dsp_osc_vemla_zpdf", {-8.0, -40.0, -40.0}},    // [-11.4, -40.2, -40.5]
+};
+
+TEST(OscillatorKinds, FoldLittleAtTheTopOfTheKeyboard)
+{
+    using namespace patch_render;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "measured in the plain build";
+#endif
+    constexpr uint32_t key = 96;
+    const double f0 = 440.0 * std::pow(2.0, (double(key) - 69.0) / 12.0);
+    std::string table = "kind                                 defaults    all 0  all 127\n";
+    for (const test_kinds::kind_t& k : test_kinds::oscillator_kinds())
+    {
+        double folded[3];
+        for (int variant = 0; variant < 3; ++variant)
+        {
+            metapatch_t p;
+            metapatch_init_empty(&p);
+            test_patches::set(&p, metapatch_section_osc, 0, 0, k.number);
+            const metapatch_module_t* kind = metapatch_module_of_slot(p.body, metapatch_section_osc, 0);
+            for (uint64_t i = 4; variant > 0 && i < kind->param_count; ++i)
+                if (kind->params[i].type->choice_count == 0)
+                    test_patches::set(&p, metapatch_section_osc, 0, uint8_t(i), variant == 1 ? 0 : 127);
+            folded[variant] = folded_energy_db(render_as_played(p, {{0, key, 127, 1500}}, 1300), f0);
+        }
+        char row[128];
+        std::snprintf(row, sizeof row, "%-36s %8.1f %8.1f %8.1f\n", k.name, folded[0], folded[1], folded[2]);
+        table += row;
+        const auto limits = band_limited_kinds.find(k.name);
+        if (limits == band_limited_kinds.end())
+            continue;
+        EXPECT_LE(folded[0], limits->second.defaults) << k.name << " at its defaults";
+        EXPECT_LE(folded[1], limits->second.low) << k.name << " with its parameters at 0";
+        EXPECT_LE(folded[2], limits->second.high) << k.name << " with its parameters at 127";
+    }
+    std::printf("folded energy at key %u, dB under the harmonics:\n%s", key, table.c_str());
+    RecordProperty("folded_energy_key_96", table);
 }
 
 TEST(FactoryDesigns, TogetherUseEveryKindOfEveryFamily)

@@ -71,9 +71,7 @@ TEST(OscResonators, RingAtThePlayedPitch)
 
 TEST(OscResonators, TailsDecayWithoutTriggers)
 {
-    // The strikes are random noise bursts: from an unseeded pool the modal
-    // bank's first 50 ms came out anywhere from about 0.0008 RMS up, and now
-    // and then under the floor below. The same strike every run.
+    // The modal bank's first 50 ms at these settings read 0.0012 RMS.
     synth_random_seed(11);
     for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})
     {
@@ -82,7 +80,7 @@ TEST(OscResonators, TailsDecayWithoutTriggers)
         const std::vector<float> y = r->render(2000);
         const double early = signal_measure::rms(std::vector<float>(y.begin() + 2400, y.begin() + 4800));
         const double late = signal_measure::rms(std::vector<float>(y.end() - 4800, y.end()));
-        EXPECT_GT(early, 0.002) << int(kind);
+        EXPECT_GT(early, 0.001) << int(kind);
         EXPECT_LT(late, 0.2 * early) << int(kind);
     }
     // Level 0 on the triggering block strikes with nothing.
@@ -122,8 +120,8 @@ TEST(OscResonators, IdleBlocksBeforeTheFirstStrikeDampNothing)
 TEST(OscResonators, VoicesRingOnTogether)
 {
     // The first note's partial, measured before and after two more notes,
-    // against the same note left alone: the strikes are random noise bursts,
-    // so each run is compared with its own start. A window keeps the later
+    // against the same note left alone, so each run is compared with its own
+    // start. A window keeps the later
     // notes' partials from leaking into the measure (unwindowed, a loud
     // re-tuned string read up to 0.67 of the old pitch); the other notes'
     // partials still beat with the modal bank's, which moves d3 between
@@ -181,10 +179,8 @@ TEST(OscModalResonator, QualityChoosesTheModeCount)
     // strikes while the high modes still ring. At note 36 (65.4 Hz) the
     // highest quality (24 modes) reaches the 19th harmonic, the lowest
     // (4 modes) stops at the 3rd, and bytes of 5 and more run the 8-mode
-    // bank, up to the 7th. The strikes are noise bursts, so one partial's
-    // share swings several-fold between strikes; each check compares banks
-    // that differ by a mode the other lacks (tenfold margins hold for every
-    // pool seed tried), and the pool is seeded so a failure repeats.
+    // bank, up to the 7th. Each check compares banks that differ by a
+    // mode the other lacks, with tenfold margins.
     synth_random_seed(7);
     const double f = note_hz(36);
     const auto spectrum_of = [f](uint8_t quality) {
@@ -205,6 +201,32 @@ TEST(OscModalResonator, QualityChoosesTheModeCount)
     EXPECT_GT(lowest[3], 0.001);
     EXPECT_LT(bytes9[11] / bytes9[7], 0.5 * highest[11] / highest[7]);
     EXPECT_GT(bytes9[7] / bytes9[3], 10.0 * lowest[7] / lowest[3]);
+}
+
+// A player hears the same key at the same velocity at the same level every
+// time. The strike was a burst of random noise one period long, which gave
+// each harmonic a random level: the fundamental's came out over a 15 dB
+// spread from strike to strike. Each strike here starts from another state of
+// the random pool; soft and hard, across the keyboard.
+TEST(OscResonators, TheSameStrikeSoundsAtTheSameLevel)
+{
+    for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})
+        for (int note = 36; note <= 96; note += 3)
+            for (float level : {0.25f, 1.0f})
+            {
+                double lowest = 1e9, highest = -1e9;
+                for (uint64_t seed : {3u, 17u, 91u, 1234u, 77777u})
+                {
+                    synth_random_seed(seed);
+                    auto r = kind == synth_osc_kind_string_resonator ? string_resonator(float(note), 20, 90, 90)
+                                                                     : modal_resonator(float(note), 40, 60);
+                    r->level = level;
+                    const double l = signal_measure::db(signal_measure::rms(r->render(200)));
+                    lowest = std::fmin(lowest, l);
+                    highest = std::fmax(highest, l);
+                }
+                EXPECT_LT(highest - lowest, 0.5) << int(kind) << " note " << note << " level " << level;
+            }
 }
 
 TEST(OscResonators, LimiterKeepsTheOutputWithinOne)

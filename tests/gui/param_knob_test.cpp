@@ -3,6 +3,7 @@
 // value bubble, the menus and the modulation feedback.
 #include "gui/controls/PPEParamWidgets.h"
 #include "gui/views/PPEValueMenus.h"
+#include "patch_fixtures.h"
 #include "recording_editor.h"
 #include "gui/PPEColourScheme.h"
 #include "widget_test_support.h"
@@ -14,6 +15,24 @@
 using namespace widget_test;
 
 namespace {
+
+// The module id of the first oscillator slot.
+uint8_t oscillatorOne()
+{
+    uint8_t id = 0;
+    while (id < metapatch_module_id_count
+           && !(metapatch_module_coords_of_id[id].section == metapatch_section_osc
+                && metapatch_module_coords_of_id[id].slot == 0))
+        ++id;
+    return id;
+}
+
+juce::MouseEvent hoverAt(juce::Component& c)
+{
+    const juce::Point<float> p(20, 20);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &c, &c, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 0, false);
+}
 
 const metapatch_param_t& generalParam(uint8_t block, uint8_t p)
 {
@@ -586,6 +605,70 @@ TEST(KnobMacros, MatrixMacroIsVeiledUntilAMappingUsesIt)
     const auto pointerPixel = [](const juce::Image& img) { return img.getPixelAt(19, 4); }; // on the full arc
     EXPECT_LT(std::abs(pointerPixel(veiled).getBrightness() - bg.getBrightness()),
               std::abs(pointerPixel(clear).getBrightness() - bg.getBrightness()));
+}
+
+// The Morph moves the sound wherever a macro in use stands elsewhere in the
+// alternate Matrix: it is drawn in use there, and veiled only where both
+// Matrices agree or no mapping reads the macro that differs.
+TEST(KnobMacros, MorphIsInUseWhereTheMatricesDiffer)
+{
+    RecordingEditor editor;
+    const auto& kind = metapatch_sections[0].modules[6];
+    PPEParamKnob morph(editor, {0, 6, 11}, kind.params[11]);
+    morph.setMatrixStyle(true);
+    uint8_t* main = metapatch_slot_bytes(editor.patch.body, metapatch_section_general, metapatch_block_macros);
+    uint8_t* alternate = metapatch_slot_bytes(editor.patch.body, metapatch_section_general, metapatch_block_macros2);
+    for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_mappings]; ++slot)
+        metapatch_slot_bytes(editor.patch.body, metapatch_section_mappings, slot)[metapatch_mapping_source] = 0;
+    uint8_t* mapping = metapatch_slot_bytes(editor.patch.body, metapatch_section_mappings, 3);
+    std::memcpy(alternate, main, 11);
+    std::memcpy(alternate + 11, main + 12, 3);
+    mapping[metapatch_mapping_source] = metapatch_source_macro1 + 12; // FX 1, after the Morph byte
+    mapping[metapatch_mapping_amount] = 127;
+    mapping[metapatch_mapping_destination_module] = oscillatorOne(); // not the Morph itself
+    uint8_t matrices[metapatch_change_mask_size];
+    std::memset(matrices, metapatch_mask_unchanged, sizeof matrices);
+    matrices[metapatch_change_areas[metapatch_section_general][metapatch_block_macros2]] = '!';
+    morph.refreshFromPatch(matrices);
+    EXPECT_TRUE(morph.isVeiled());
+    alternate[12] = uint8_t(main[13] ^ 40);
+    morph.refreshFromPatch(matrices); // an edit of the alternate Matrix alone
+    EXPECT_FALSE(morph.isVeiled());
+    mapping[metapatch_mapping_source] = metapatch_source_macro1; // the macro that differs is unused
+    morph.refreshFromPatch(matrices);
+    EXPECT_TRUE(morph.isVeiled());
+}
+
+// Hovering a Matrix knob names in the status bar what its macro moves here.
+TEST(KnobMacros, StatusNamesWhatAMacroMoves)
+{
+    RecordingEditor editor;
+    test_patches::set(&editor.patch, metapatch_section_osc, 0, 0, 27); // a sine in OSC1
+    const metapatch_module_t* sine = metapatch_module_of_slot(editor.patch.body, metapatch_section_osc, 0);
+    uint8_t module = 0;
+    while (module < metapatch_module_id_count
+           && !(metapatch_module_coords_of_id[module].section == metapatch_section_osc
+                && metapatch_module_coords_of_id[module].slot == 0))
+        ++module;
+    ASSERT_LT(module, metapatch_module_id_count);
+    ASSERT_GT(sine->modulatable_count, 1u);
+    EXPECT_EQ(module, oscillatorOne());
+    uint8_t* mapping = metapatch_slot_bytes(editor.patch.body, metapatch_section_mappings, 0);
+    mapping[metapatch_mapping_source] = metapatch_source_macro1 + 1; // Color
+    mapping[metapatch_mapping_destination_module] = module;
+    mapping[metapatch_mapping_destination_param] = 1;
+    mapping[metapatch_mapping_amount] = 100;
+    const auto& kind = metapatch_sections[0].modules[6];
+    PPEParamKnob color(editor, {0, 6, 1}, kind.params[1]);
+    color.setBounds(0, 0, 40, 40);
+    color.mouseEnter(hoverAt(color));
+    const juce::String destination = juce::String::fromUTF8(sine->params[sine->modulatable[1]].name);
+    EXPECT_TRUE(editor.statusText.contains("Moves OSC")) << editor.statusText;
+    EXPECT_TRUE(editor.statusText.contains(destination)) << editor.statusText;
+    PPEParamKnob timbre(editor, {0, 6, 0}, kind.params[0]);
+    timbre.setBounds(0, 0, 40, 40);
+    timbre.mouseEnter(hoverAt(timbre));
+    EXPECT_TRUE(editor.statusText.contains("Moves nothing in this patch")) << editor.statusText;
 }
 
 TEST(KnobPaint, BipolarCentreDrawsNoArcAndPointsUp)

@@ -332,9 +332,19 @@ TEST_F(MatrixFixture, VeilsFollowTheMappingsAtTheRefreshWithoutAFeedbackTick)
         }
         return -1;
     };
+    // Morph also moves the sound where a used macro stands elsewhere in the
+    // alternate Matrix.
+    auto morphMovesTheSound = [&] {
+        const uint8_t* main = metapatch_slot_bytes(editor.patch.body, metapatch_section_general, 6);
+        const uint8_t* alternate = metapatch_slot_bytes(editor.patch.body, metapatch_section_general, 7);
+        for (int k = 0; k < 14; ++k)
+            if (main[k < 11 ? k : k + 1] != alternate[k] && macroUsed(uint8_t(metapatch_source_macro1 + k)))
+                return true;
+        return false;
+    };
     auto expectVeilsAsThePatchSays = [&](const char* when) {
         SCOPED_TRACE(when);
-        EXPECT_EQ(morph->isVeiled(), morphMappingSlot() < 0);
+        EXPECT_EQ(morph->isVeiled(), morphMappingSlot() < 0 && !morphMovesTheSound());
         for (int i = 0; i < PPESimpleViewComponent::cellCount; ++i)
             for (auto* k : {knob(view.getMainWidget(i)), knob(view.getAlternateWidget(i))})
                 EXPECT_EQ(k->isVeiled(), !macroUsed(k->getFeedbackSource())) << i;

@@ -105,6 +105,20 @@ inline stereo render(const metapatch_t& patch, const std::vector<note>& notes, u
     return out;
 }
 
+// Renders the notes as the plug-in and render_patch play them: the voices
+// prepared for playback and the start silence spent, at the default master
+// volume, the random pool seeded so that a render repeats.
+inline stereo render_as_played(const metapatch_t& patch, const std::vector<note>& notes, uint32_t total_ms)
+{
+    synth_random_seed(1);
+    EngineHarness h;
+    h.patch = patch;
+    h.volume = default_master_volume;
+    h.prepare_for_playing();
+    auto [left, right] = h.play(notes, total_ms);
+    return {std::move(left), std::move(right)};
+}
+
 inline double db(double x) { return 20.0 * std::log10(std::max(x, 1e-12)); }
 
 inline size_t sample_at(uint32_t ms) { return size_t(ms) * synth_block_size; }
