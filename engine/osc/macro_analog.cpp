@@ -48,9 +48,13 @@ void synth_dsp_osc_vemla_sync::process(synth_dsp_osc_ctx_t* ctx)
     for (int k = 0; k < synth_block_size; ++k)
     {
         const float j = ramp.next();
+        // The slave's edges are corrected over two samples only, which
+        // holds the folded energy down while a cycle spans several samples;
+        // a slave near half the sample rate folds as loud as the harmonics.
+        // Its frequency stops at a fifth of the sample rate instead.
         float slave_cycles = m.ratio * j;
-        if (!(slave_cycles < 0.95f))
-            slave_cycles = 0.95f;
+        if (!(slave_cycles < slave_ceiling))
+            slave_cycles = slave_ceiling;
         uint8_t y = 0, unused = 0;
         int32_t master, slave;
         if (saw)
@@ -60,8 +64,15 @@ void synth_dsp_osc_vemla_sync::process(synth_dsp_osc_ctx_t* ctx)
         }
         else
         {
-            master = synth_dsp_vemla_square_sync_step(m.master, 0, y, vemla_increment_of(j), m.width);
-            slave = synth_dsp_vemla_square_sync_step(m.slave, y, unused, vemla_increment_of(slave_cycles), m.width);
+            // A pulse's short part narrower than two samples leaves its two
+            // edges' corrections overlapping, and folds: it keeps two.
+            const uint32_t mi = vemla_increment_of(j), si = vemla_increment_of(slave_cycles);
+            const auto held_width = [&](uint32_t inc) {
+                const uint32_t least = inc < 0x40000000u ? 2u * inc : 0x80000000u;
+                return m.width > least ? m.width : least;
+            };
+            master = synth_dsp_vemla_square_sync_step(m.master, 0, y, mi, held_width(mi));
+            slave = synth_dsp_vemla_square_sync_step(m.slave, y, unused, si, held_width(si));
         }
         const float mv = vemla_to_float(master), sv = vemla_to_float(slave);
         ctx->output[k] = ((sv - mv) * b + mv) * 0.75f;

@@ -19,6 +19,8 @@ public:
     static constexpr int byte_balance = 5;
     static constexpr int byte_waveform = 6; // choice: 1 sawtooth, anything else square
     static constexpr int byte_pwm = 7;
+    // The slave's highest frequency, in cycles per sample (9.6 kHz).
+    static constexpr float slave_ceiling = 0.2f;
 
     SYNTH_VEMLA_LEVEL_BY_VOICE
     void process(synth_dsp_osc_ctx_t* ctx) override;

@@ -346,6 +346,13 @@ void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
         // Across a restart the sample's share of the integral is split
         // between the old segment and the new one at the restart.
         const int32_t rv_mean = restarted ? int32_t(float(rv_on) + (float(rv) - float(rv_on)) * since) : rv;
+        // The integral leaks with a corner a third of the note's frequency
+        // (twice the cycles per sample). Without it, what the half cycles
+        // fail to cancel piles up against the 16-bit rails, and where the
+        // restarts fall between samples differently from cycle to cycle, the
+        // clipping beats against the note: a loud sub-harmonic at the top of
+        // the keyboard.
+        integrator -= int32_t((int64_t(integrator) * (inc >> 8)) >> 23);
         integrator = vemla_clamp16(integrator + int32_t((int64_t(rv_mean) * ((resonance_increment >> 14) & 0xFFFF)) >> 16));
 
         const int32_t y = sample_of(u, window_of(phase, false), rv, integrator);

@@ -476,10 +476,10 @@ const std::map<std::string, fold_limits> band_limited_kinds = {
     {"synth_dsp_osc_vemla_csaw", {-32.5, -33.0, -31.5}},   // [-35.8, -36.4, -34.8]
     {"synth_dsp_osc_vemla_morph", {-33.5, -40.0, -14.0}},  // [-36.8, -46.6, -17.2]
     {"synth_dsp_osc_vemla_sawsqr", {-30.5, -33.0, -14.0}}, // [-33.8, -36.2, -17.2]
-    {"synth_dsp_osc_vemla_sync", {-30.0, -34.5, 5.0}},     // [-33.0, -37.5, 1.7]
+    {"synth_dsp_osc_vemla_sync", {-30.0, -34.5, -20.5}},   // [-33.0, -37.5, -23.7]
     {"synth_dsp_osc_vemla_harm", {-37.5, -40.0, -36.0}},   // [-40.6, -49.5, -39.4]
     {"synth_dsp_osc_meow", {-29.0, -30.5, -20.5}},         // [-32.4, -33.9, -23.6]
-    {"synth_dsp_osc_vemla_zpdf", {-8.0, -40.0, -40.0}},    // [-11.4, -40.2, -40.5]
+    {"synth_dsp_osc_vemla_zpdf", {-21.5, -40.0, -40.0}},   // [-24.5, -40.2, -40.5]
 };
 
 TEST(OscillatorKinds, FoldLittleAtTheTopOfTheKeyboard)

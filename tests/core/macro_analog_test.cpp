@@ -221,11 +221,12 @@ TEST(MacroX3, WaveformChangeResumesItsOwnOscillators)
     EXPECT_EQ(after, std::vector<float>(yb.end() - synth_block_size, yb.end()));
 }
 
-TEST(MacroSync, SlaveIncrementStopsAt095CyclesPerSample)
+TEST(MacroSync, SlaveStopsAtItsCeilingAndAPulseKeepsTwoSamples)
 {
     // At note 100 with sync at the top the slave would run at some 2.2
-    // cycles per sample; it is held to 0.95. The kind plays, bit for bit,
-    // the family's pulse steps run with that limit, and not without it.
+    // cycles per sample; it is held to the ceiling, and each pulse's short
+    // part to two samples at least. The kind plays, bit for bit, the
+    // family's pulse steps run with that limit, and not with another.
     constexpr float note = 100.0f;
     constexpr int blocks = 40;
     const std::vector<float> y = render_osc(synth_osc_kind_vemla_sync, note, {127, 127, 0, 64}, blocks);
@@ -253,8 +254,13 @@ TEST(MacroSync, SlaveIncrementStopsAt095CyclesPerSample)
                     ++limited;
                 }
                 uint8_t y_sync = 0, unused = 0;
-                const int32_t m = synth_dsp_vemla_square_sync_step(master, 0, y_sync, vemla_increment_of(j), width);
-                const int32_t v = synth_dsp_vemla_square_sync_step(slave, y_sync, unused, vemla_increment_of(cycles), width);
+                const auto held = [&](uint32_t inc) {
+                    const uint32_t least = inc < 0x40000000u ? 2u * inc : 0x80000000u;
+                    return width > least ? width : least;
+                };
+                const uint32_t mi = vemla_increment_of(j), si = vemla_increment_of(cycles);
+                const int32_t m = synth_dsp_vemla_square_sync_step(master, 0, y_sync, mi, held(mi));
+                const int32_t v = synth_dsp_vemla_square_sync_step(slave, y_sync, unused, si, held(si));
                 const float mv = vemla_to_float(m), sv = vemla_to_float(v);
                 out.push_back(((sv - mv) * b + mv) * 0.75f);
             }
@@ -263,7 +269,8 @@ TEST(MacroSync, SlaveIncrementStopsAt095CyclesPerSample)
         EXPECT_GT(limited, blocks * synth_block_size / 2);
         return out;
     };
-    EXPECT_EQ(y, reference(0.95f));
-    EXPECT_NE(y, reference(0.94f));
-    EXPECT_NE(y, reference(0.96f));
+    constexpr float ceiling = synth_dsp_osc_vemla_sync::slave_ceiling;
+    EXPECT_EQ(y, reference(ceiling));
+    EXPECT_NE(y, reference(ceiling - 0.01f));
+    EXPECT_NE(y, reference(ceiling + 0.01f));
 }
