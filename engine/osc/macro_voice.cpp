@@ -207,10 +207,12 @@ void synth_dsp_osc_vemla_vosm::process(synth_dsp_osc_ctx_t* ctx)
         const float inc = ramp.next();
         const float f[2] = {formant_ramp[0].next(), formant_ramp[1].next()};
         carrier += inc;
+        bool wrapped = false;
         if (carrier >= 1.0f)
         {
             // Hard sync at the position within the sample where the carrier wrapped.
             carrier -= 1.0f;
+            wrapped = true;
             const float since = carrier / inc;
             for (int j = 0; j < 2; ++j)
                 formant_phase[j] = since * f[j];
@@ -228,6 +230,18 @@ void synth_dsp_osc_vemla_vosm::process(synth_dsp_osc_ctx_t* ctx)
         const float v = 0.75f - 0.25f * shape_ramp.next();
         const float y = sine_turns(v);
         const float out = window * (sine_turns(v + formant_phase[0]) + sine_turns(v + formant_phase[1]) - 2.0f * y) + y;
-        ctx->output[k] = out * gain_ramp.next();
+        // The wave sits far off centre (by half its offset and more when the
+        // formants lie under the note): each period's mean, weighted by the
+        // carrier's advance, is taken off the next, so a note starts and
+        // stops with no step for the DC blockers to pass as a thump.
+        if (wrapped)
+        {
+            const float before = inc - carrier; // the part of this sample in the period that ended
+            dc = period_sum + out * before;
+            period_sum = out * carrier;
+        }
+        else
+            period_sum += out * inc;
+        ctx->output[k] = (out - dc) * gain_ramp.next();
     }
 }

@@ -97,5 +97,7 @@ private:
     float previous_gain = 0.0f;
     float carrier = 0.0f;
     float formant_phase[2] = {};
+    float period_sum = 0.0f; // the current period's wave times the carrier's advance
+    float dc = 0.0f;         // the last whole period's mean
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_vosm, synth_osc_slot_memory);
