@@ -13,6 +13,7 @@
 #include "common/monotone_cubic.h"
 #include "engine/osc/osc_frame.h"
 
+#include <cmath>
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
@@ -175,6 +176,26 @@ inline void vemla_put(const synth_dsp_osc_ctx_t* ctx, int k, int32_t sample)
 {
     ctx->output[k] = vemla_to_float(sample);
 }
+
+// Takes a kind's own DC off its block, following it with a one-pole corner
+// four octaves under the note (0.02 dB down at the note): a wave whose mean
+// sits off centre then starts and stops with no step for the voice's 2 Hz
+// blockers to pass as a thump, the higher the note the less of one.
+struct vemla_dc_follower_t
+{
+    float mean = 0.0f;
+
+    void block(const synth_dsp_osc_ctx_t* ctx)
+    {
+        const float a = std::fmin(0.5f, float(2.0 * M_PI / 16.0) * synth_osc_target_increment(ctx));
+        for (int k = 0; k < synth_block_size; ++k)
+        {
+            mean += a * (ctx->output[k] - mean);
+            ctx->output[k] -= mean;
+        }
+        mean = std::fabs(mean) < 1e-20f ? 0.0f : mean;
+    }
+};
 
 // Increment of a pitch in 1/128 semitone, from the table of the top octave
 // shifted down by whole octaves. Pitches above 16383 play 16383.

@@ -170,6 +170,8 @@ void synth_dsp_osc_vemla_vfof::process(synth_dsp_osc_ctx_t* ctx)
         }
         vemla_put(ctx, k, vemla_clamp16(sum));
     }
+    // The wave leans to one side at some settings: its DC goes at the source.
+    dc.block(ctx);
 }
 
 // ---------------------------------------------------------------------------

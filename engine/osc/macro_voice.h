@@ -66,6 +66,7 @@ private:
     int32_t lp[formants] = {}, bp[formants] = {};
     int16_t coefficients[formants] = {};
     float vowel_s = 0.0f, age_s = 0.0f;
+    vemla_dc_follower_t dc;
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_vfof, synth_osc_slot_memory);
 
