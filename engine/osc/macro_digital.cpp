@@ -218,7 +218,7 @@ void synth_dsp_osc_vemla_fm::process(synth_dsp_osc_ctx_t* ctx)
     }
     op.previous_index = o;
     // Feedback and the chaotic loop lean the wave to one side.
-    dc.block(ctx);
+    dc.block(ctx, p);
 }
 
 // ---------------------------------------------------------------------------

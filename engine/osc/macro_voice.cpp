@@ -171,7 +171,7 @@ void synth_dsp_osc_vemla_vfof::process(synth_dsp_osc_ctx_t* ctx)
         vemla_put(ctx, k, vemla_clamp16(sum));
     }
     // The wave leans to one side at some settings: its DC goes at the source.
-    dc.block(ctx);
+    dc.block(ctx, vemla_pitch(ctx));
 }
 
 // ---------------------------------------------------------------------------
@@ -204,6 +204,7 @@ void synth_dsp_osc_vemla_vosm::process(synth_dsp_osc_ctx_t* ctx)
     synth_osc_ramp_t ramp = synth_osc_ramp_t::across_block(previous_increment, target);
     previous_increment = target;
 
+    float sum = period_sum, mean = dc; // held apart from the output, which could alias them
     for (int k = 0; k < synth_block_size; ++k)
     {
         const float inc = ramp.next();
@@ -239,11 +240,13 @@ void synth_dsp_osc_vemla_vosm::process(synth_dsp_osc_ctx_t* ctx)
         if (wrapped)
         {
             const float before = inc - carrier; // the part of this sample in the period that ended
-            dc = period_sum + out * before;
-            period_sum = out * carrier;
+            mean = sum + out * before;
+            sum = out * carrier;
         }
         else
-            period_sum += out * inc;
-        ctx->output[k] = (out - dc) * gain_ramp.next();
+            sum += out * inc;
+        ctx->output[k] = (out - mean) * gain_ramp.next();
     }
+    period_sum = sum;
+    dc = mean;
 }

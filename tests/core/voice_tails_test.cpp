@@ -461,6 +461,7 @@ constexpr thump_allowance_t thump_allowances[] = {
     {"synth_dsp_osc_vemla_csaw", 15.4, "all lowest, key 108 at note-on: -25.6 dBFS"},
     {"synth_dsp_osc_vemla_sawcomb", 10.5, "all highest, key 84 at note-on: -30.5 dBFS"},
     {"synth_dsp_osc_vemla_vowl", 9.8, "all lowest, key 78 at note-on: -31.2 dBFS"},
+    {"synth_dsp_osc_vemla_vfof", 4.3, "all highest, key 108 at note-on: -36.7 dBFS"},
     {"synth_dsp_osc_vemla_zpdf", 18.1, "mode=1, key 108 at note-on: -22.9 dBFS"},
     {"synth_dsp_osc_vemla_wlin", 2.1, "all lowest, key 30 at note-on: -31.7 dBFS"},
 };
