@@ -217,6 +217,8 @@ void synth_dsp_osc_vemla_fm::process(synth_dsp_osc_ctx_t* ctx)
         }
     }
     op.previous_index = o;
+    // Feedback and the chaotic loop lean the wave to one side.
+    dc.block(ctx, p);
 }
 
 // ---------------------------------------------------------------------------

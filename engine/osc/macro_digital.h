@@ -101,6 +101,7 @@ private:
     };
     operators_t topologies[topology_count]{};
     float index_s = 0.0f, ratio_s = 0.0f;
+    vemla_dc_follower_t dc;
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_fm, synth_osc_slot_memory);
 

@@ -13,6 +13,7 @@
 #include "common/monotone_cubic.h"
 #include "engine/osc/osc_frame.h"
 
+#include <cmath>
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
@@ -176,6 +177,20 @@ inline void vemla_put(const synth_dsp_osc_ctx_t* ctx, int k, int32_t sample)
     ctx->output[k] = vemla_to_float(sample);
 }
 
+// Takes a kind's own DC off its block: the block's mean, followed with a
+// corner four octaves under the note and never above 10 Hz, is ramped off
+// across the block. A wave whose mean sits off centre then starts and stops
+// with little step for the voice's 2 Hz blockers to pass as a thump. Once a
+// block, so it costs next to nothing; the low corner keeps what is left of a
+// high note's last part period in the block mean some 50 dB under the note.
+struct vemla_dc_follower_t
+{
+    float mean = 0.0f;
+
+    // `pitch` in 1/128 semitone, as the kinds keep it.
+    void block(const synth_dsp_osc_ctx_t* ctx, int32_t pitch);
+};
+
 // Increment of a pitch in 1/128 semitone, from the table of the top octave
 // shifted down by whole octaves. Pitches above 16383 play 16383.
 inline uint32_t vemla_pitch_to_increment(int32_t p)
@@ -195,6 +210,25 @@ constexpr uint32_t vemla_max_delay = 0x20000000;
 
 // Period of a pitch in 1/128 semitone in samples, 16.16 fixed point, at most
 // 8192 samples (pitches so low that the period would need more play 8192).
+inline void vemla_dc_follower_t::block(const synth_dsp_osc_ctx_t* ctx, int32_t pitch)
+{
+    // The corner in cycles a sample, times 2 pi, for a block: small enough
+    // for the first term of the exponential to do.
+    const float cycles = float(vemla_pitch_to_increment(pitch < 16383 ? pitch : 16383)) * 2.3283064e-10f;
+    const float a = float(2.0 * M_PI * synth_block_size) * std::fmin(10.0f / 48000.0f, cycles * (1.0f / 16.0f));
+    float* out = ctx->output;
+    float lanes[8] = {}; // eight running sums, which the compiler may keep side by side
+    for (int k = 0; k < synth_block_size; k += 8)
+        for (int j = 0; j < 8; ++j)
+            lanes[j] += out[k + j];
+    const float sum = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    const float from = mean, to = mean + a * (sum * (1.0f / synth_block_size) - mean);
+    const float step = (to - from) * (1.0f / synth_block_size);
+    for (int k = 0; k < synth_block_size; ++k)
+        out[k] -= from + step * float(k + 1);
+    mean = std::fabs(to) < 1e-20f ? 0.0f : to;
+}
+
 inline uint32_t vemla_pitch_to_delay(int32_t p)
 {
     int32_t ref = 0, shift = 12;

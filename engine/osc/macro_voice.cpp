@@ -170,6 +170,8 @@ void synth_dsp_osc_vemla_vfof::process(synth_dsp_osc_ctx_t* ctx)
         }
         vemla_put(ctx, k, vemla_clamp16(sum));
     }
+    // The wave leans to one side at some settings: its DC goes at the source.
+    dc.block(ctx, vemla_pitch(ctx));
 }
 
 // ---------------------------------------------------------------------------
@@ -202,15 +204,18 @@ void synth_dsp_osc_vemla_vosm::process(synth_dsp_osc_ctx_t* ctx)
     synth_osc_ramp_t ramp = synth_osc_ramp_t::across_block(previous_increment, target);
     previous_increment = target;
 
+    float sum = period_sum, mean = dc; // held apart from the output, which could alias them
     for (int k = 0; k < synth_block_size; ++k)
     {
         const float inc = ramp.next();
         const float f[2] = {formant_ramp[0].next(), formant_ramp[1].next()};
         carrier += inc;
+        bool wrapped = false;
         if (carrier >= 1.0f)
         {
             // Hard sync at the position within the sample where the carrier wrapped.
             carrier -= 1.0f;
+            wrapped = true;
             const float since = carrier / inc;
             for (int j = 0; j < 2; ++j)
                 formant_phase[j] = since * f[j];
@@ -228,6 +233,20 @@ void synth_dsp_osc_vemla_vosm::process(synth_dsp_osc_ctx_t* ctx)
         const float v = 0.75f - 0.25f * shape_ramp.next();
         const float y = sine_turns(v);
         const float out = window * (sine_turns(v + formant_phase[0]) + sine_turns(v + formant_phase[1]) - 2.0f * y) + y;
-        ctx->output[k] = out * gain_ramp.next();
+        // The wave sits far off centre (by half its offset and more when the
+        // formants lie under the note): each period's mean, weighted by the
+        // carrier's advance, is taken off the next, so a note starts and
+        // stops with no step for the DC blockers to pass as a thump.
+        if (wrapped)
+        {
+            const float before = inc - carrier; // the part of this sample in the period that ended
+            mean = sum + out * before;
+            sum = out * carrier;
+        }
+        else
+            sum += out * inc;
+        ctx->output[k] = (out - mean) * gain_ramp.next();
     }
+    period_sum = sum;
+    dc = mean;
 }

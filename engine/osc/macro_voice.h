@@ -66,6 +66,7 @@ private:
     int32_t lp[formants] = {}, bp[formants] = {};
     int16_t coefficients[formants] = {};
     float vowel_s = 0.0f, age_s = 0.0f;
+    vemla_dc_follower_t dc;
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_vfof, synth_osc_slot_memory);
 
@@ -97,5 +98,7 @@ private:
     float previous_gain = 0.0f;
     float carrier = 0.0f;
     float formant_phase[2] = {};
+    float period_sum = 0.0f; // the current period's wave times the carrier's advance
+    float dc = 0.0f;         // the last whole period's mean
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_vosm, synth_osc_slot_memory);

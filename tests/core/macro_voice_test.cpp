@@ -145,21 +145,24 @@ TEST(MacroVosm, SmoothsAndAppliesItsOwnLevel)
 TEST(MacroVosm, CarrierShapeAndFormants)
 {
     // At carrier shape 127 the output is the windowed sum of the two formant
-    // sines, near zero on average; at 0 it hangs below from the -1 carrier.
+    // sines; at 0 it hangs from the -1 carrier, a different wave, but the
+    // kind takes the mean off either, so neither carries DC.
     const std::vector<float> bare = render_osc(synth_osc_kind_vemla_vosm, 45.0f, {32, 96, 127});
     const std::vector<float> shaped = render_osc(synth_osc_kind_vemla_vosm, 45.0f, {32, 96, 0});
-    double mean_bare = 0.0, mean_shaped = 0.0;
+    double mean_bare = 0.0, mean_shaped = 0.0, apart = 0.0;
     for (size_t i = settled; i < bare.size(); ++i)
     {
         mean_bare += bare[i];
         mean_shaped += shaped[i];
+        apart += (bare[i] - shaped[i]) * (bare[i] - shaped[i]);
         ASSERT_LE(std::fabs(bare[i]), 1.0f);
         ASSERT_LE(std::fabs(shaped[i]), 1.0f);
     }
     mean_bare /= double(bare.size() - settled);
     mean_shaped /= double(bare.size() - settled);
-    EXPECT_LT(std::fabs(mean_bare), 0.25);
-    EXPECT_LT(mean_shaped, mean_bare - 0.4);
+    EXPECT_LT(std::fabs(mean_bare), 0.01);
+    EXPECT_LT(std::fabs(mean_shaped), 0.01);
+    EXPECT_GT(std::sqrt(apart / double(bare.size() - settled)), 0.1);
     // The formants are notes of their own: the harmonics near formant 2's
     // note are stronger than those away from it.
     const double f = note_hz(45.0), f2 = note_hz(60.0);

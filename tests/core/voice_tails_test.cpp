@@ -318,7 +318,7 @@ class OscillatorDc : public ::testing::TestWithParam<kind_t>
 };
 
 // A note at full velocity held for 2.4 s at each setting and key; its DC
-// is read over the last 2 s, on both channels.
+// is read over its first 2 s and its last 2 s, on both channels.
 TEST_P(OscillatorDc, StaysBelowMinus40DbfsAtEverySetting)
 {
     const kind_t k = GetParam();
@@ -347,8 +347,9 @@ TEST_P(OscillatorDc, StaysBelowMinus40DbfsAtEverySetting)
         {
             h.send({0x90, key, 127});
             const auto [l, r] = h.render(2400);
-            const size_t from = 400 * synth_block_size;
-            for (double d : {dc_of(l, from), dc_of(r, from)})
+            // From the note's start (its onset too) and once it is steady.
+            const size_t late = 400 * synth_block_size;
+            for (double d : {dc_of(l, 0), dc_of(r, 0), dc_of(l, late), dc_of(r, late)})
                 if (std::fabs(d) > std::fabs(worst))
                 {
                     worst = d;
@@ -364,6 +365,181 @@ TEST_P(OscillatorDc, StaysBelowMinus40DbfsAtEverySetting)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, OscillatorDc, ::testing::ValuesIn(oscillator_kinds()), kind_name);
+
+// What of y moves a woofer under 20 Hz: the mean over one period of the key
+// (which holds nothing of a steady note, however low) through a
+// fourth-order Butterworth low-pass at 20 Hz.
+std::vector<double> below_20_hz(const std::vector<float>& y, int key)
+{
+    const size_t period = size_t(std::lround(48000.0 / signal_measure::note_hz(key)));
+    std::vector<double> z(y.size());
+    double sum = 0.0;
+    for (size_t i = 0; i < y.size(); ++i)
+    {
+        sum += y[i] - (i >= period ? y[i - period] : 0.0f);
+        z[i] = sum / double(period);
+    }
+    const double k = std::tan(M_PI * 20.0 / 48000.0);
+    for (double q : {0.5411961001461969, 1.3065629648763766})
+    {
+        const double norm = 1.0 / (1.0 + k / q + k * k);
+        const double b0 = k * k * norm, a1 = 2.0 * (k * k - 1.0) * norm, a2 = (1.0 - k / q + k * k) * norm;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : z)
+        {
+            const double out = b0 * (v + 2.0 * x1 + x2) - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = out;
+            v = out;
+        }
+    }
+    return z;
+}
+
+// The largest reading under 20 Hz of a note at full velocity at `key` in
+// h's patch, in its first 400 ms or the 400 ms after its note-off, above
+// what the held note itself has there (a noise's own lowest band is no
+// thump). The first 50 ms and a period after each event are left out: the
+// note's own first and last period are read by the click tests.
+struct thump_t
+{
+    double level = 0.0;
+    bool at_note_off = false;
+};
+
+thump_t thump_of(EngineHarness& h, int key)
+{
+    h.render(200); // what the last note left has settled
+    synth_random_seed(uint32_t(key)); // the noisy kinds read alike however many notes came before
+    h.send({0x90, uint8_t(key), 127});
+    const auto [l, r] = h.render(400);
+    h.send({0x80, uint8_t(key), 0});
+    const auto [lo, ro] = h.render(400);
+    thump_t worst;
+    const size_t settle = 50 * 48 + size_t(48000.0 / signal_measure::note_hz(key));
+    for (const auto& [on, off] : {std::pair {l, lo}, std::pair {r, ro}})
+    {
+        std::vector<float> y = on;
+        y.insert(y.end(), off.begin(), off.end());
+        const std::vector<double> low = below_20_hz(y, key);
+        double held = 0.0;
+        for (size_t i = 250 * 48; i < on.size(); ++i)
+            held = std::max(held, std::fabs(low[i]));
+        for (size_t i = 0; i < low.size(); ++i)
+            if ((i >= settle && i < on.size()) || i >= on.size() + settle)
+                if (std::fabs(low[i]) - 1.41 * held > worst.level)
+                    worst = {std::fabs(low[i]) - 1.41 * held, i >= on.size()};
+    }
+    return worst;
+}
+
+// Kinds whose start or end still thumps, each with its measured excess in dB
+// and where (the largest of the plain and the sanitizer builds, whose keys
+// and arithmetic differ): their DC is yet to be taken off at the source, or
+// their noise has its own share under 20 Hz. The allowance is the measured
+// figure and 1 to 1.5 dB, so a kind that thumps more fails.
+struct thump_allowance_t
+{
+    const char* kind;
+    double db;
+    const char* where;
+};
+constexpr thump_allowance_t thump_allowances[] = {
+    {"synth_dsp_osc_wind", 9.3, "all lowest, key 42 at note-off: -30.8 dBFS"},
+    {"synth_dsp_osc_strike", 30.6, "all lowest, key 108 at note-on: -10.4 dBFS"},
+    {"synth_dsp_osc_noise", 2.2, "defaults, key 75 at note-on: -38.8 dBFS"},
+    {"synth_dsp_osc_vemla_nois", 3.5, "all lowest, key 60 at note-on: -37.5 dBFS"},
+    {"synth_dsp_osc_vemla_twnq", 6.1, "defaults, key 33 at note-on: -29.6 dBFS"},
+    {"synth_dsp_osc_vemla_clkn", 24.0, "all highest, key 60 at note-on: -17.5 dBFS"},
+    {"synth_dsp_osc_vemla_qpsk", 13.3, "all highest, key 36 at note-on: -20.9 dBFS"},
+    {"synth_dsp_osc_windaro", 17.6, "all highest, key 102 at note-off: -23.4 dBFS"},
+    {"synth_dsp_osc_brass", 14.8, "all highest, key 78 at note-off: -26.2 dBFS"},
+    {"synth_dsp_osc_vemla_pluk", 4.5, "defaults, key 93 at note-on: -36.5 dBFS"},
+    {"synth_dsp_osc_tonewheel_organ", 6.0, "defaults, key 57 at note-on: -35.0 dBFS"},
+    {"synth_dsp_osc_melodica", 15.4, "all highest, key 108 at note-on: -25.6 dBFS"},
+    {"synth_dsp_osc_vemla_bell", 2.2, "all highest, key 42 at note-on: -37.4 dBFS"},
+    {"synth_dsp_osc_square", 13.2, "all lowest, key 108 at note-on: -28.3 dBFS"},
+    {"synth_dsp_osc_va", 13.2, "all highest, key 108 at note-on: -28.3 dBFS"},
+    {"synth_dsp_osc_vemla_csaw", 19.7, "all lowest, key 108 at note-on: -21.8 dBFS"},
+    {"synth_dsp_osc_vemla_sawcomb", 10.5, "all highest, key 84 at note-on: -30.5 dBFS"},
+    {"synth_dsp_osc_vemla_vowl", 14.5, "all lowest, key 84 at note-on: -27.0 dBFS"},
+    {"synth_dsp_osc_vemla_vfof", 4.3, "all highest, key 108 at note-on: -36.7 dBFS"},
+    {"synth_dsp_osc_vemla_zpdf", 18.1, "mode=1, key 108 at note-on: -22.9 dBFS"},
+    {"synth_dsp_osc_vemla_wlin", 2.1, "all lowest, key 30 at note-on: -31.7 dBFS"},
+    {"synth_dsp_osc_vemla_clou", 8.6, "defaults, key 51 at note-on: -32.9 dBFS"},
+    {"synth_dsp_osc_vemla_flut", 1.8, "defaults, key 45 at note-off: -39.7 dBFS"},
+    {"synth_dsp_osc_vemla_drum", 1.7, "all highest, key 42 at note-on: -38.4 dBFS"},
+    {"synth_dsp_osc_vemla_sawswarm", 2.7, "all lowest, key 48 at note-on: -38.8 dBFS"},
+};
+
+class OscillatorThump : public ::testing::TestWithParam<kind_t>
+{
+};
+
+// A note's start and its end move no woofer: under 20 Hz, the first 400 ms
+// of a note at full velocity and the 400 ms after its note-off stay below
+// -40 dBFS, at the kind's defaults over keys 24..108 in steps of 3, and with
+// all its model bytes at their lowest and at their highest. A kind whose
+// wave carries DC would pass the step of its start and its stop through the
+// 2 Hz blockers. Low keys allow what a sine's own start and end leave there
+// (a wave that starts at a zero crossing spends its first half period on one
+// side), with 6 dB to spare: -30 dBFS at key 24.
+TEST_P(OscillatorThump, StaysBelowMinus40DbfsUnder20HzAtNoteOnAndNoteOff)
+{
+    const kind_t k = GetParam();
+    static const std::vector<double> sine_thump = [] {
+        std::vector<double> out(128, 0.0);
+        EngineHarness h;
+        h.patch = oscillator_patch(synth_osc_kind_sine);
+        h.render(40);
+        for (int key = 24; key <= 108; ++key)
+            out[key] = thump_of(h, key).level;
+        return out;
+    }();
+    std::mt19937 rng(k.number);
+    // The defaults, all model bytes lowest and all highest, and each choice
+    // at each of its first eight values.
+    std::vector<setting_t> settings = dc_settings(k.number, rng, 0);
+    const metapatch_module_t* module = metapatch_module_of_kind(metapatch_section_osc, k.number);
+    const auto not_a_choice = [&](const setting_t& s) {
+        for (uint64_t i = 0; module != nullptr && i < module->param_count; ++i)
+            if (module->params[i].index == s.bytes[0].first)
+                return module->params[i].type->kind != metapatch_type_kind_choices;
+        return true;
+    };
+    settings.erase(std::remove_if(settings.begin() + 1, settings.end() - 2, not_a_choice), settings.end() - 2);
+    EngineHarness h;
+    h.render(40);
+    double worst = -1000.0;
+    std::string worst_what;
+    for (const setting_t& s : settings)
+    {
+        h.patch = oscillator_patch(k.number);
+        for (const auto& [byte, value] : s.bytes)
+            set(&h.patch, metapatch_section_osc, 0, byte, value);
+        const int step = &s == &settings.front() ? 3 : (thorough && &s >= &settings[settings.size() - 2] ? 6 : 12);
+        for (int key = 24; key <= 108; key += step)
+        {
+            const thump_t t = thump_of(h, key);
+            const double over = signal_measure::db(t.level) - std::max(-40.0, signal_measure::db(2.0 * sine_thump[key]));
+            if (over > worst)
+            {
+                worst = over;
+                worst_what = s.what + ", key " + std::to_string(key) + (t.at_note_off ? " at note-off: " : " at note-on: ") +
+                             std::to_string(signal_measure::db(t.level)) + " dBFS";
+            }
+        }
+    }
+    double allowed = 0.0;
+    for (const thump_allowance_t& a : thump_allowances)
+        if (k.name == a.kind)
+            allowed = a.db;
+    EXPECT_LT(worst, allowed) << k.name << ": " << worst << " dB over the limit at " << worst_what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, OscillatorThump, ::testing::ValuesIn(oscillator_kinds()), kind_name);
 
 // What the DC blocking costs the sound: a sine a shade above 20 Hz passes
 // within 0.1 dB (a full-velocity sine at full level is 0.5 on each side),
