@@ -211,7 +211,7 @@ void PPEParamKnob::placeBubble()
             {
                 const auto moved = bubble.getBounds().translated(across[i] ? sign * slide : 0,
                                                                  across[i] ? 0 : sign * slide);
-                if (!moved.expanded(1).intersects(target))
+                if (!moved.expanded(arrowLength).intersects(target))
                     continue; // too far to read as this knob's
                 const int cover = covered(moved);
                 if (cover == 0)

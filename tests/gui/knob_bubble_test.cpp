@@ -1,5 +1,5 @@
 // The hover value bubble of every knob of both views, for every kind of every
-// section at the default size, stays inside the panel it is shown in, touches
+// section at the default size, stays inside the panel it is shown in, reaches
 // its knob and covers no caption: no knob's or selector's label (its own
 // knob's included) and none of the matrix rows' captions and icons.
 #include "gui/controls/PPEParamWidgets.h"
@@ -83,7 +83,8 @@ TEST(KnobBubble, CoversNoCaptionAndStaysInsideItsPanel)
                                        juce::String(int(section)) + ", kind " + juce::String(int(kind)) + ")";
                     if (!parent->getLocalBounds().contains(bubble))
                         faults.insert(("outside its panel: " + where).toStdString());
-                    if (!bubble.expanded(1).intersects(knob.getBounds()))
+                    // Its pointer reaches 10 px.
+                    if (!bubble.expanded(10).intersects(knob.getBounds()))
                         faults.insert(("away from its knob: " + where).toStdString());
                     // A mapping strip's 24-px knobs sit between captions on
                     // each side and the selectors above: no spot inside the
