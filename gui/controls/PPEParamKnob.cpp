@@ -200,6 +200,13 @@ void PPEParamKnob::placeBubble()
     const bool across[] = {false, false, true, true}; // slides along x above and below
     int w = 0, h = 0;
     bubble.getContentSize(w, h);
+    if (area.getWidth() < w + 4 || area.getHeight() < h + 4)
+    {
+        // A panel not laid out yet (or too small to hold it): beside the knob.
+        bubble.setAllowedPlacement(juce::BubbleComponent::right);
+        bubble.setPosition(target, 2, arrowLength);
+        return;
+    }
     auto best = juce::Rectangle<int>(w + 4, h + 4).withCentre(target.getCentre()).constrainedWithin(area);
     int bestCover = covered(best), bestSide = juce::BubbleComponent::below;
     for (int slide = 0; slide <= slideMax; slide += slideStep)
