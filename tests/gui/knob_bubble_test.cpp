@@ -4,22 +4,16 @@
 // knob's included) and none of the matrix rows' captions and icons.
 #include "gui/controls/PPEParamWidgets.h"
 #include "gui/controls/PPESmallDisplays.h"
-#include "gui/views/PPEAdvancedViewComponent.h"
-#include "gui/views/PPESimpleViewComponent.h"
-#include "recording_editor.h"
+#include "both_views.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The view area of the default window.
-constexpr int viewWidth = 1250 - 194, viewHeight = 560;
 
 void collectKnobs(juce::Component& root, std::vector<PPEParamKnob*>& knobs)
 {
@@ -50,18 +44,13 @@ TEST(KnobBubble, CoversNoCaptionAndStaysInsideItsPanel)
         const auto& sec = metapatch_sections[section];
         for (uint8_t kind = 0; kind < (sec.typed ? sec.kind_count : 1); ++kind)
         {
-            RecordingEditor editor;
-            metapatch_init_empty(&editor.patch);
+            metapatch_t patch {};
+            metapatch_init_empty(&patch);
             if (sec.typed)
-                metapatch_slot_bytes(editor.patch.body, section, 0)[metapatch_kind_byte] = kind;
-            char mask[64];
-            std::memset(mask, '!', sizeof mask);
-            PPEAdvancedViewComponent advanced(editor);
-            advanced.setSize(viewWidth, viewHeight);
-            advanced.refreshFromPatch(mask);
-            PPESimpleViewComponent simple(editor);
-            simple.setSize(viewWidth, viewHeight);
-            simple.refreshFromPatch(mask);
+                metapatch_slot_bytes(patch.body, section, 0)[metapatch_kind_byte] = kind;
+            BothViews views(patch);
+            auto& advanced = views.advanced;
+            auto& simple = views.simple;
             // The matrix view paints its row captions and icons itself.
             juce::Array<juce::Rectangle<int>> painted;
             for (const auto& boxes : simple.captionBoxes())
