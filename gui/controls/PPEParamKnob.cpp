@@ -3,6 +3,7 @@
 #include "gui/PPEColourScheme.h"
 #include "gui/PPEFonts.h"
 #include "gui/controls/PPEMenus.h"
+#include "gui/controls/PPESmallDisplays.h"
 #include "gui/views/PPEValueMenus.h"
 
 #include <algorithm>
@@ -45,7 +46,6 @@ float PPEParamKnob::dragStep(float current, int delta, bool fine, float maximum)
 
 PPEParamKnob::PopupDisplay::PopupDisplay(PPEParamKnob& o) : owner(&o), font(PPEFonts::bold(14.0f, -0.003f))
 {
-    setAllowedPlacement(juce::BubbleComponent::left | juce::BubbleComponent::right);
     setAlwaysOnTop(true);
 }
 
@@ -106,8 +106,6 @@ PPEParamKnob::~PPEParamKnob()
 void PPEParamKnob::setMatrixStyle(bool on)
 {
     matrixStyle = on;
-    bubble.setAllowedPlacement(on ? juce::BubbleComponent::above
-                                  : juce::BubbleComponent::left | juce::BubbleComponent::right);
     repaint();
 }
 
@@ -166,8 +164,80 @@ void PPEParamKnob::updateBubbleText()
         return;
     buffer[sizeof buffer - 1] = 0;
     bubble.text = juce::String::fromUTF8(buffer);
-    if (bubble.getParentComponent() != nullptr)
-        bubble.setPosition(this, 2);
+    placeBubble();
+}
+
+void PPEParamKnob::placeBubble()
+{
+    auto* parent = bubble.getParentComponent();
+    if (parent == nullptr)
+        return;
+    // The bubble covers no caption of the panel (the knob's own included) and
+    // stays inside it.
+    const auto area = parent->getLocalBounds();
+    juce::Array<juce::Rectangle<int>> captions;
+    for (auto* child : parent->getChildren())
+        if (child != &bubble && child->isVisible() && dynamic_cast<PPELabelComponent*>(child) != nullptr)
+            captions.add(child->getBounds());
+    // The caption area a spot covers; -1 outside the panel.
+    const auto covered = [&](juce::Rectangle<int> r)
+    {
+        if (!area.contains(r))
+            return -1;
+        int sum = 0;
+        for (const auto& caption : captions)
+            sum += caption.getIntersection(r).getWidth() * caption.getIntersection(r).getHeight();
+        return sum;
+    };
+    // Beside the knob with the pointer at it; where that covers a caption
+    // (the tightly packed mapping strips), the nearest clear spot slid along
+    // a side that still touches the knob, without a pointer; where none is
+    // clear, over the dial or the spot that covers the least.
+    const auto target = getBounds();
+    constexpr int arrowLength = 10, slideStep = 4, slideMax = 64;
+    const int sides[] = {juce::BubbleComponent::right, juce::BubbleComponent::left, juce::BubbleComponent::above,
+                         juce::BubbleComponent::below};
+    const bool across[] = {false, false, true, true}; // slides along x above and below
+    int w = 0, h = 0;
+    bubble.getContentSize(w, h);
+    if (area.getWidth() < w + 4 || area.getHeight() < h + 4)
+    {
+        // A panel not laid out yet (or too small to hold it): beside the knob.
+        bubble.setAllowedPlacement(juce::BubbleComponent::right);
+        bubble.setPosition(target, 2, arrowLength);
+        return;
+    }
+    auto best = juce::Rectangle<int>(w + 4, h + 4).withCentre(target.getCentre()).constrainedWithin(area);
+    int bestCover = covered(best), bestSide = juce::BubbleComponent::below;
+    for (int slide = 0; slide <= slideMax; slide += slideStep)
+        for (size_t i = 0; i < std::size(sides); ++i)
+        {
+            bubble.setAllowedPlacement(sides[i]);
+            bubble.setPosition(target, 2, slide == 0 ? arrowLength : 0);
+            for (const int sign : {1, -1})
+            {
+                const auto moved = bubble.getBounds().translated(across[i] ? sign * slide : 0,
+                                                                 across[i] ? 0 : sign * slide);
+                if (!moved.expanded(arrowLength).intersects(target))
+                    continue; // too far to read as this knob's
+                const int cover = covered(moved);
+                if (cover == 0)
+                {
+                    bubble.setBounds(moved);
+                    return;
+                }
+                if (cover > 0 && (bestCover < 0 || cover < bestCover))
+                {
+                    best = moved;
+                    bestCover = cover;
+                    bestSide = sides[i];
+                }
+            }
+        }
+    // Placed with no pointer, so the body alone is drawn.
+    bubble.setAllowedPlacement(bestSide);
+    bubble.setPosition(target, 2, 0);
+    bubble.setBounds(best);
 }
 
 void PPEParamKnob::mouseEnter(const juce::MouseEvent& e)

@@ -1,6 +1,6 @@
 // The rotary widget of continuous parameters: a pointer on a 288-degree arc,
 // vertical dragging with a speed that grows with the drag speed (Shift: one
-// step per event), double click to reset, a value bubble beside the knob, one
+// step per event), double click to reset, a value bubble that covers no caption, one
 // host gesture and one undo step per drag, and the engine's modulated value as
 // a second, fainter pointer. Its menu resets the parameter, adds mappings to
 // or from it and jumps to the mappings that use it.
@@ -36,7 +36,7 @@ public:
     void flushFeedback() override;
     void updateFeedback(const synth_voice_feedback_t* snapshot) override;
 
-    // The matrix view's style: no ticks, a veil over unused macros, the bubble above.
+    // The matrix view's style: no ticks, a veil over unused macros.
     void setMatrixStyle(bool on);
 
     // The right-click menu for the patch as it is now (empty when the
@@ -87,6 +87,7 @@ private:
     void showBubble();
     void hideBubble();
     void updateBubbleText();
+    void placeBubble();
     bool continuousInPatch(const metapatch_param_t** resolved = nullptr) const;
     int freeMappingSlot() const;
 

@@ -32,6 +32,10 @@ void PPEBankComponent::paintOverChildren(juce::Graphics& g)
 void PPEBankComponent::resized()
 {
     listBox.setBounds(0, 0, juce::jmax(0, getWidth() - 1), getHeight());
+    // A window made smaller or larger keeps the current patch's row in view.
+    const int current = delegate.bankGetCurrentPatchIndex();
+    if (current >= 0 && current < rowCount)
+        listBox.scrollToEnsureRowIsOnscreen(current);
 }
 
 int PPEBankComponent::getNumRows()

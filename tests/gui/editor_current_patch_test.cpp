@@ -121,6 +121,34 @@ TEST_F(CurrentPatch, ItsRowComesIntoViewWheneverThePatchChanges)
     }
 }
 
+// The current row stays in view as the window shrinks and grows, from near
+// the bottom of the list and near its top.
+TEST_F(CurrentPatch, ItsRowStaysInViewAsTheWindowIsResized)
+{
+    const int width = editor->getWidth(), height = editor->getHeight();
+    for (const int row : {71, 199, 3})
+    {
+        SCOPED_TRACE(row);
+        editor->setSize(width, height);
+        editor->layoutTimer.callback();
+        processor->setCurrentProgram(row);
+        refreshAfterPatchChange();
+        ASSERT_TRUE(rowInView(row));
+        const int tall = list().getHeight();
+        for (const auto size : {juce::Point<int>(width, PelkoProcessorEditor::minimumHeight),
+                                juce::Point<int>(PelkoProcessorEditor::minimumWidth, PelkoProcessorEditor::minimumHeight),
+                                juce::Point<int>(width, height + 400), juce::Point<int>(width, height)})
+        {
+            SCOPED_TRACE(size.toString());
+            editor->setSize(size.x, size.y);
+            editor->layoutTimer.callback(); // the layout a resize arms
+            if (size.y < height)
+                ASSERT_LT(list().getHeight(), tall);
+            EXPECT_TRUE(rowInView(row));
+        }
+    }
+}
+
 // A click on a bank row leaves the keyboard focus in the list, and Ctrl+Down
 // there plays the next patch instead of moving the list's highlight: two of
 // them straight after the click, before any refresh has run, end two patches

@@ -7,7 +7,7 @@
 #include "gui/views/PPEAdvancedViewComponent.h"
 #include "gui/views/PPESimpleViewComponent.h"
 #include "patch/bank.h"
-#include "recording_editor.h"
+#include "both_views.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The view area of the default window (1250 wide, 560 high under the bank
-// list, toolbar, status bar and the strip with the signal view).
-constexpr int viewWidth = 1250 - 194, viewHeight = 560;
 
 void forEachSelector(juce::Component& root, const std::function<void(PPEParamSelector&)>& f)
 {
@@ -36,18 +32,9 @@ void forEachSelector(juce::Component& root, const std::function<void(PPEParamSel
 // Every selector of both views of a patch at the default size.
 void forEachSelectorOfBothViews(const metapatch_t& patch, const std::function<void(PPEParamSelector&)>& f)
 {
-    RecordingEditor editor;
-    editor.patch = patch;
-    char mask[64];
-    std::memset(mask, '!', sizeof mask);
-    PPEAdvancedViewComponent advanced(editor);
-    advanced.setSize(viewWidth, viewHeight);
-    advanced.refreshFromPatch(mask);
-    PPESimpleViewComponent simple(editor);
-    simple.setSize(viewWidth, viewHeight);
-    simple.refreshFromPatch(mask);
-    forEachSelector(advanced, f);
-    forEachSelector(simple, f);
+    BothViews views(patch);
+    forEachSelector(views.advanced, f);
+    forEachSelector(views.simple, f);
 }
 
 TEST(SelectorFit, NoSelectorOfAnyFactoryDesignIsCutAtTheDefaultSize)
