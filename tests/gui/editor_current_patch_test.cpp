@@ -143,7 +143,9 @@ TEST_F(CurrentPatch, ItsRowStaysInViewAsTheWindowIsResized)
             editor->setSize(size.x, size.y);
             editor->layoutTimer.callback(); // the layout a resize arms
             if (size.y < height)
+            {
                 ASSERT_LT(list().getHeight(), tall);
+            }
             EXPECT_TRUE(rowInView(row));
         }
     }
