@@ -17,19 +17,6 @@ namespace vst3_host_table {
 constexpr double rate = Vst3Host::rate;
 constexpr int block = Vst3Host::block;
 
-// Runs the host's message loop until `done` or the time limit.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMs);
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
-
 class Vst3HostTable : public ::testing::Test
 {
 protected:
@@ -111,7 +98,7 @@ TEST_F(Vst3HostTable, NoteReleasedDuringBypassIsSilentAfterIt)
     ASSERT_NE(plugin->getBypassParameter(), nullptr);
     plugin->setCurrentProgram(39); // sines, silent without a note
     play(0.05);
-    vht::pumpUntil([] { return false; }, 100);
+    pumpUntil([] { return false; }, 100);
     // Note on at 0.6 s, bypass from 1.0 s to 1.5 s when asked, note off at
     // 1.2 s: the peak of 2.3 s to 3.0 s.
     const auto tail = [this](int key, bool bypass) {
@@ -164,15 +151,15 @@ TEST_F(Vst3HostTable, ProgramChangesMoveTheHostsProgram)
     for (const int program : {17, 3, 127, 0, 100})
     {
         playWith(0.05, juce::MidiMessage::programChange(1, program));
-        EXPECT_TRUE(vht::pumpUntil([&] { return plugin->getCurrentProgram() == program; }, 3000))
+        EXPECT_TRUE(pumpUntil([&] { return plugin->getCurrentProgram() == program; }, 3000))
             << "the host shows " << plugin->getCurrentProgram() << " after a program change to " << program;
     }
     plugin->setCurrentProgram(40);
-    vht::pumpUntil([] { return false; }, 100);
+    pumpUntil([] { return false; }, 100);
     play(0.05);
     EXPECT_EQ(plugin->getCurrentProgram(), 40);
     playWith(0.05, juce::MidiMessage::programChange(1, 5));
-    EXPECT_TRUE(vht::pumpUntil([&] { return plugin->getCurrentProgram() == 5; }, 3000)) << plugin->getCurrentProgram();
+    EXPECT_TRUE(pumpUntil([&] { return plugin->getCurrentProgram() == 5; }, 3000)) << plugin->getCurrentProgram();
     // The plug-in plays and saves what the host shows.
     juce::MemoryBlock saved;
     plugin->getStateInformation(saved);
@@ -242,7 +229,7 @@ TEST_F(Vst3HostTable, RestoredParametersAreWhatTheHostReads)
             ASSERT_NEAR(parameters[i]->getValue(), expected[size_t(i)], 0.5f / 127.0f)
                 << "round " << round << ", " << parameters[i]->getName(64) << ", read at once";
         if (round % 2 == 0)
-            vht::pumpUntil([] { return false; }, 30); // the message thread runs
+            pumpUntil([] { return false; }, 30); // the message thread runs
         else
             juce::Thread::sleep(30); // the message thread is busy
         play(0.02);

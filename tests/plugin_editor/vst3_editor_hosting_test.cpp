@@ -24,20 +24,6 @@ namespace
 constexpr int pluginWidth = PelkoProcessorEditor::standaloneWidth;
 constexpr int pluginHeight = PelkoProcessorEditor::pluginHeight;
 
-// Runs the message loop (which also serves the plug-in's X events and timers
-// through the host's run loop) until `done` or the time limit.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMs);
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    }
-    return true;
-}
-
 void pump(int ms)
 {
     pumpUntil([] { return false; }, ms);

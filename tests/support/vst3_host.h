@@ -8,11 +8,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #ifndef PELKO_VST3_BUNDLE
 #error "PELKO_VST3_BUNDLE must name the built Pelko V.vst3 bundle"
 #endif
+
+// Runs the message loop (which also serves a loaded plug-in's X events and
+// timers through the host's run loop) until `done` or the time limit.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + juce::uint32(timeoutMs);
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
 
 struct Vst3Host
 {
