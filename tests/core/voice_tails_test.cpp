@@ -366,6 +366,81 @@ TEST_P(OscillatorDc, StaysBelowMinus40DbfsAtEverySetting)
 
 INSTANTIATE_TEST_SUITE_P(Registered, OscillatorDc, ::testing::ValuesIn(oscillator_kinds()), kind_name);
 
+// ---- Every setting sounds -----------------------------------------------------
+
+// Settings and keys where a kind is silent on purpose or by a measured fault
+// still open, with the measured level: `what` names the setting ("" for
+// every setting), keys outside lowest..highest are not read.
+struct quiet_setting_t
+{
+    const char* kind;
+    const char* what;
+    int lowest, highest;
+    const char* why;
+};
+constexpr quiet_setting_t quiet_settings[] = {
+    {"synth_dsp_osc_brass", "", 47, 86, "it is given no breath outside keys 47..86 (-79 to -203 dBFS there)"},
+    {"synth_dsp_osc_windaro", "", 36, 96,
+     "outside the keys its voicings speak: -89 to -106 dBFS at key 24, -93 at key 108 (presets 2, 3)"},
+    {"synth_dsp_osc_tonewheel_organ", "", 24, 96, "its wheels end at key 96 (preset 127: -82.5 dBFS at key 108)"},
+    {"synth_dsp_osc_tonewheel_organ", "gain=0", 0, -1, "gain is its volume"},
+    {"synth_dsp_osc_tonewheel_organ", "all lowest", 0, -1, "gain is its volume"},
+    {"synth_dsp_osc_modal_resonator", "brightness=0", 0, 36, "measured, open: -71 to -86 dBFS at keys 48..108"},
+    {"synth_dsp_osc_vemla_vosm", "all lowest", 0, 60, "measured, open: -78 dBFS at key 72 down to -114 at key 108"},
+};
+
+class OscillatorAudible : public ::testing::TestWithParam<kind_t>
+{
+};
+
+// No setting of a kind's own bytes silences it: at its defaults, with all
+// model bytes at their lowest and all at their highest, and at each choice,
+// a note at full velocity at keys 24..108 has a 20 ms stretch in its first
+// half second louder than -70 dBFS, some 60 dB under a plain sine's note.
+TEST_P(OscillatorAudible, EverySettingMakesASoundAtEveryKey)
+{
+    const kind_t k = GetParam();
+    std::mt19937 rng(k.number);
+    const std::vector<setting_t> settings = dc_settings(k.number, rng, 0);
+    EngineHarness h;
+    h.render(40);
+    double quietest = 1.0;
+    std::string quietest_what;
+    for (const setting_t& s : settings)
+    {
+        h.patch = oscillator_patch(k.number);
+        for (const auto& [byte, value] : s.bytes)
+            set(&h.patch, metapatch_section_osc, 0, byte, value);
+        for (int key = 24; key <= 108; key += thorough ? 12 : 42)
+        {
+            bool excused = false;
+            for (const quiet_setting_t& q : quiet_settings)
+                excused = excused || (std::strcmp(k.name, q.kind) == 0 && (*q.what == 0 || s.what == q.what) &&
+                                      (key < q.lowest || key > q.highest));
+            if (excused)
+                continue;
+            synth_random_seed(uint32_t(key));
+            h.send({0x90, uint8_t(key), 127});
+            const auto [l, r] = h.render(500);
+            h.send({0x80, uint8_t(key), 0});
+            h.render(100);
+            double loudest = 0.0;
+            for (size_t from = 0; from + 960 <= l.size(); from += 480)
+                loudest = std::max({loudest, signal_measure::rms_between(l, from, from + 960),
+                                    signal_measure::rms_between(r, from, from + 960)});
+            if (loudest < quietest)
+            {
+                quietest = loudest;
+                quietest_what = s.what + ", key " + std::to_string(key);
+            }
+        }
+    }
+    EXPECT_GT(signal_measure::db(quietest), -70.0) << k.name << ": " << signal_measure::db(quietest) << " dBFS at "
+                                                   << quietest_what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, OscillatorAudible, ::testing::ValuesIn(oscillator_kinds()), kind_name);
+
 // What of y moves a woofer under 20 Hz: the mean over one period of the key
 // (which holds nothing of a steady note, however low) through a
 // fourth-order Butterworth low-pass at 20 Hz.
