@@ -768,19 +768,13 @@ TEST(OwnAmplitudeStrings, RingOnWhileTheLevelFadesAfterANoteOff)
 // The own-amplitude kinds whose trigger byte names an event: each new note
 // strikes them. Not the melodica, whose trigger restarts a reed that speaks
 // over tens of milliseconds (a fresh note's first 10 ms lie 40 dB under the
-// sounding reed's), so a new note's start is no strike to measure. Left out
-// until their own faults are mended, measured at key 72 two seconds into
-// the first note: the strike, whose re-strike's first 10 ms sound 3.6 dB
-// over a fresh note's (the 40 ms after them match), and the string
-// resonator, whose re-strike sounds 4.8 dB under a fresh note (11 dB after
-// 50 ms).
+// sounding reed's), so a new note's start is no strike to measure.
 std::vector<kind_t> struck_kinds()
 {
     std::vector<kind_t> kinds;
     for (const kind_t& k : own_amplitude_kinds())
     {
-        if (k.number == synth_osc_kind_melodica || k.number == synth_osc_kind_strike ||
-            k.number == synth_osc_kind_string_resonator)
+        if (k.number == synth_osc_kind_melodica)
             continue;
         const metapatch_module_t* m = metapatch_module_of_kind(metapatch_section_osc, k.number);
         for (uint64_t i = 0; m != nullptr && i < m->param_count; ++i)
