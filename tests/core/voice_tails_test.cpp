@@ -289,6 +289,15 @@ std::vector<setting_t> dc_settings(uint8_t kind, std::mt19937& rng, int randoms)
     return out;
 }
 
+// The kind's patch with the setting's bytes.
+metapatch_t setting_patch(uint8_t kind, const setting_t& s)
+{
+    metapatch_t p = oscillator_patch(kind);
+    for (const auto& [byte, value] : s.bytes)
+        set(&p, metapatch_section_osc, 0, byte, value);
+    return p;
+}
+
 // The mean of y[from, from + 2 s) under a Blackman-Harris window: a
 // component 2 Hz or more from 0 leaks nothing measurable in, so what the
 // mean shows is DC, not the sub-audio wander of a noise or an alias.
@@ -335,9 +344,7 @@ TEST_P(OscillatorDc, StaysBelowMinus40DbfsAtEverySetting)
     std::string worst_what;
     for (const setting_t& s : settings)
     {
-        h.patch = oscillator_patch(k.number);
-        for (const auto& [byte, value] : s.bytes)
-            set(&h.patch, metapatch_section_osc, 0, byte, value);
+        h.patch = setting_patch(k.number, s);
         // The lowest and the highest key, where the DC of most kinds is
         // largest; the defaults also in the middle.
         std::vector<uint8_t> keys = {24, 108};
@@ -408,9 +415,7 @@ TEST_P(OscillatorAudible, EverySettingMakesASoundAtEveryKey)
     std::string quietest_what;
     for (const setting_t& s : settings)
     {
-        h.patch = oscillator_patch(k.number);
-        for (const auto& [byte, value] : s.bytes)
-            set(&h.patch, metapatch_section_osc, 0, byte, value);
+        h.patch = setting_patch(k.number, s);
         for (int key = 24; key <= 108; key += thorough ? 12 : 42)
         {
             bool excused = false;
