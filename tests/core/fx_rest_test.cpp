@@ -7,6 +7,7 @@
 #include "patch_fixtures.h"
 #include "registered_kinds.h"
 
+#include "engine/fx/chorus_delay.h"
 #include "engine/fx/resonant_filters.h"
 #include "engine/random.h"
 #include "patch/catalogue.h"
@@ -301,6 +302,64 @@ TEST(FilterRest, ARungOutFilterPlaysAsOneThatNeverSounded)
                 }
                 EXPECT_GT(late, 1e-3f) << where << ": full resonance rings on";
             }
+}
+
+// The chorus rests on silence once its ring holds nothing but zeros: it then
+// moves only its LFO, glides and write position. Held against a twin that
+// never learns its ring is empty (so always runs the whole loop), over
+// sound, a long silence while the time, feedback and mix bytes move, and
+// sound again, it gives the same samples to the bit.
+TEST(ChorusRest, AChorusRestingOnSilencePlaysOnAsOneThatNeverRested)
+{
+    using param = synth_dsp_fx_chorus::param;
+#if defined(__SSE__)
+    // Denormals flushed, as on a host's audio thread: repeats then reach 0.
+    struct Flush
+    {
+        unsigned saved = _mm_getcsr();
+        Flush() { _mm_setcsr(saved | 0x8040); }
+        ~Flush() { _mm_setcsr(saved); }
+    } flush;
+#endif
+    auto burst = [](size_t n) { return 0.8f * std::sin(0.013f * float(n)) + 0.2f * FxRig::noise(n); };
+    auto silence = [](size_t) { return 0.0f; };
+    for (const int feedback : {0, 60, 127})
+        for (const int time : {0, 40, 127})
+        {
+            const std::string where = "feedback " + std::to_string(feedback) + ", time " + std::to_string(time);
+            const std::initializer_list<std::pair<int, int>> bytes = {
+                {param::dry_wet, 80}, {param::feedback, feedback}, {param::time, time},
+                {param::modulation_rate, 100}, {param::modulation_amount, 127}};
+            FxRig resting(synth_fx_kind_chorus, FxBytes::defaults, bytes),
+                running(synth_fx_kind_chorus, FxBytes::defaults, bytes);
+            running.before_block = [](FxRig& r) { static_cast<synth_dsp_fx_chorus*>(r.fx)->zeros_written = 0; };
+            auto& chorus = *static_cast<const synth_dsp_fx_chorus*>(resting.fx);
+            int rested = 0;
+            auto both = [&](const std::function<float(size_t)>& in, int blocks, const char* phase) {
+                for (int b = 0; b < blocks; ++b)
+                {
+                    resting.block(in);
+                    running.block(in);
+                    rested += chorus.zeros_written >= synth_dsp_fx_chorus::ring_length;
+                    ASSERT_TRUE(same_bits(resting.main, running.main)) << where << ", " << phase << " block " << b;
+                }
+            };
+            both(burst, 40, "sound");
+            both(silence, 4000, "silence");
+            for (auto* rig : {&resting, &running})
+            {
+                rig->params[param::time] = uint8_t(127 - time);
+                rig->params[param::feedback] = uint8_t(127 - feedback);
+                rig->params[param::dry_wet] = 127;
+            }
+            both(silence, 300, "silence after the change");
+            both(burst, 60, "sound again");
+            // The ring empties once the repeats fall below the smallest
+            // float: at the strongest feedback that takes longer than the
+            // silence here.
+            if (feedback < 127)
+                EXPECT_GT(rested, 1000) << where;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, FxRest, testing::ValuesIn(test_kinds::effect_kinds()),
