@@ -7,6 +7,7 @@
 #include "patch_fixtures.h"
 #include "registered_kinds.h"
 
+#include "engine/cores/reverb.h"
 #include "engine/fx/chorus_delay.h"
 #include "engine/fx/resonant_filters.h"
 #include "engine/random.h"
@@ -360,6 +361,56 @@ TEST(ChorusRest, AChorusRestingOnSilencePlaysOnAsOneThatNeverRested)
             if (feedback < 127)
                 EXPECT_GT(rested, 1000) << where;
         }
+}
+
+// The voice reverb comes back to rest once its tail has died away to zeros,
+// as quiet as one that never sounded. Held against a twin that never rests
+// (always runs every stage), through sound, the whole decay, a silence in
+// which its settings glide and sound again, it gives the same samples.
+TEST(ReverbRest, AReverbWhoseTailHasDiedAwayRestsAndPlaysOnAsOneThatNeverRested)
+{
+#if defined(__SSE__)
+    struct Flush
+    {
+        unsigned saved = _mm_getcsr();
+        Flush() { _mm_setcsr(saved | 0x8040); }
+        ~Flush() { _mm_setcsr(saved); }
+    } flush;
+#endif
+    struct Run
+    {
+        std::vector<float> ring = std::vector<float>(synth_dsp_reverb_ring_size);
+        synth_dsp_reverb_t reverb;
+        float out[synth_block_size];
+        Run() { synth_dsp_reverb_init(&reverb, ring.data()); }
+    } resting, running;
+    size_t n = 0;
+    float time = 0.3f;
+    auto both = [&](bool sound) {
+        float in[synth_block_size];
+        for (int i = 0; i < synth_block_size; ++i, ++n)
+            in[i] = sound ? 0.7f * std::sin(0.02f * float(n)) + 0.2f * FxRig::noise(n) : 0.0f;
+        running.reverb.quiet = false;
+        synth_dsp_reverb_process(&resting.reverb, in, resting.out, time, 0.8f, 0.3f);
+        synth_dsp_reverb_process(&running.reverb, in, running.out, time, 0.8f, 0.3f);
+        for (int i = 0; i < synth_block_size; ++i)
+            if (resting.out[i] != running.out[i])
+                return false;
+        return true;
+    };
+    for (int b = 0; b < 100; ++b)
+        ASSERT_TRUE(both(true)) << "sound, block " << b;
+    ASSERT_FALSE(resting.reverb.quiet);
+    int blocks = 0;
+    for (; !resting.reverb.quiet && blocks < 200000; ++blocks)
+        ASSERT_TRUE(both(false)) << "decay, block " << blocks;
+    ASSERT_TRUE(resting.reverb.quiet) << "the tail never died away";
+    time = 0.9f;
+    for (int b = 0; b < 500; ++b)
+        ASSERT_TRUE(both(false)) << "silence after the change, block " << b;
+    EXPECT_TRUE(resting.reverb.quiet);
+    for (int b = 0; b < 400; ++b)
+        ASSERT_TRUE(both(true)) << "sound again, block " << b;
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, FxRest, testing::ValuesIn(test_kinds::effect_kinds()),
