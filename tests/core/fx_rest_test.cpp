@@ -66,6 +66,18 @@ FxRig rig_at(uint8_t kind, int setting, std::mt19937& rng)
     return rig;
 }
 
+// Denormals flushed while it lives, as a host's audio thread has them: the
+// memories and repeats of a tail then reach 0 rather than lingering in the
+// denormal range.
+struct FlushDenormals
+{
+#if defined(__SSE__)
+    unsigned saved = _mm_getcsr();
+    FlushDenormals() { _mm_setcsr(saved | 0x8040); }
+    ~FlushDenormals() { _mm_setcsr(saved); }
+#endif
+};
+
 class FxRest : public testing::TestWithParam<kind_t>
 {
 };
@@ -237,16 +249,7 @@ TEST_P(FxRest, AStageThatMovesAgainStartsAsANewStage)
 TEST(FilterRest, ARungOutFilterPlaysAsOneThatNeverSounded)
 {
     using param = synth_dsp_filter_param;
-#if defined(__SSE__)
-    // Denormals flushed, as a host's audio thread has them: the memories
-    // then reach 0 rather than lingering in the denormal range.
-    struct Flush
-    {
-        unsigned saved = _mm_getcsr();
-        Flush() { _mm_setcsr(saved | 0x8040); }
-        ~Flush() { _mm_setcsr(saved); }
-    } flush;
-#endif
+    FlushDenormals flush;
     auto still = [](const FxRig& rig) {
         if (rig.params[0] == synth_fx_kind_filter_svf)
             return static_cast<const synth_dsp_fx_filter_svf*>(rig.fx)->still();
@@ -313,15 +316,7 @@ TEST(FilterRest, ARungOutFilterPlaysAsOneThatNeverSounded)
 TEST(ChorusRest, AChorusRestingOnSilencePlaysOnAsOneThatNeverRested)
 {
     using param = synth_dsp_fx_chorus::param;
-#if defined(__SSE__)
-    // Denormals flushed, as on a host's audio thread: repeats then reach 0.
-    struct Flush
-    {
-        unsigned saved = _mm_getcsr();
-        Flush() { _mm_setcsr(saved | 0x8040); }
-        ~Flush() { _mm_setcsr(saved); }
-    } flush;
-#endif
+    FlushDenormals flush;
     auto burst = [](size_t n) { return 0.8f * std::sin(0.013f * float(n)) + 0.2f * FxRig::noise(n); };
     auto silence = [](size_t) { return 0.0f; };
     for (const int feedback : {0, 60, 127})
@@ -359,7 +354,9 @@ TEST(ChorusRest, AChorusRestingOnSilencePlaysOnAsOneThatNeverRested)
             // float: at the strongest feedback that takes longer than the
             // silence here.
             if (feedback < 127)
+            {
                 EXPECT_GT(rested, 1000) << where;
+            }
         }
 }
 
@@ -369,14 +366,7 @@ TEST(ChorusRest, AChorusRestingOnSilencePlaysOnAsOneThatNeverRested)
 // which its settings glide and sound again, it gives the same samples.
 TEST(ReverbRest, AReverbWhoseTailHasDiedAwayRestsAndPlaysOnAsOneThatNeverRested)
 {
-#if defined(__SSE__)
-    struct Flush
-    {
-        unsigned saved = _mm_getcsr();
-        Flush() { _mm_setcsr(saved | 0x8040); }
-        ~Flush() { _mm_setcsr(saved); }
-    } flush;
-#endif
+    FlushDenormals flush;
     struct Run
     {
         std::vector<float> ring = std::vector<float>(synth_dsp_reverb_ring_size);
