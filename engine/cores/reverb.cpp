@@ -267,6 +267,14 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
     return lp.carry[0];
 }
 
+// A block: the first sound ends the look (a sounding block's first sample
+// mostly), so a playing reverb pays next to nothing for it.
+inline bool silent_block(const float* x, int count)
+{
+    return std::all_of(x, x + count, [](float v) { return v == 0.0f; });
+}
+
+// The whole ring, in one pass without a branch.
 inline bool all_zero(const float* x, int count)
 {
     bool zero = true;
@@ -282,9 +290,9 @@ inline bool all_zero(const float* x, int count)
 // circulating unheard is looked at again after as long once more.
 constexpr uint16_t rest_look_blocks = synth_dsp_reverb_ring_size / 48 + 1;
 
-void rest_when_rung_out(synth_dsp_reverb_t* state, bool silent_block)
+void rest_when_rung_out(synth_dsp_reverb_t* state, bool silent)
 {
-    if (!silent_block)
+    if (!silent)
     {
         state->silent_blocks = 0;
         return;
@@ -336,7 +344,7 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     // oscillators, the glides and the write position move on. A voice that
     // has not sounded yet, or whose tail has died away to nothing, skips the
     // work.
-    const bool silent = all_zero(input, n);
+    const bool silent = silent_block(input, n);
     if (state->quiet)
     {
         if (silent)
@@ -376,7 +384,7 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     state->loop_low_pass = loop_stages(ring, w0, kap, klp, state->loop_low_pass, u, output);
     const int32_t next = (w0 - n) & mask;
     state->write = next;
-    rest_when_rung_out(state, silent && all_zero(output, n));
+    rest_when_rung_out(state, silent && silent_block(output, n));
 
     // The next block's reads of the far taps find lines written long ago (a
     // loop tap reads what was written 45 to 130 blocks before) and long gone

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace {
 
@@ -66,24 +67,31 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
         // alone below the knee: the fresh input enters as it is, however
         // loud (a sample that is no number enters as 0), and at any
         // feedback the repeats stay bounded.
-        for (int i = 0; i < synth_block_size; i += 4)
-        {
-            const synth_dsp_lanes_t delays = synth_dsp_glide4(delay_chain, D, synth_dsp_fx_glide_sample);
-            const synth_dsp_lanes_t gains =
-                feedback_settled ? synth_dsp_lanes_t{} + g : synth_dsp_glide4(gain_chain, G, synth_dsp_fx_glide_sample);
-            if (resting)
+        // (The loop is built twice, with and without the ring's work, so the
+        // sounding one carries no test for the rest.)
+        auto loop = [&](auto rest) {
+            for (int i = 0; i < synth_block_size; i += 4)
             {
+                const synth_dsp_lanes_t delays = synth_dsp_glide4(delay_chain, D, synth_dsp_fx_glide_sample);
+                const synth_dsp_lanes_t gains = feedback_settled
+                                                    ? synth_dsp_lanes_t{} + g
+                                                    : synth_dsp_glide4(gain_chain, G, synth_dsp_fx_glide_sample);
+                if constexpr (!decltype(rest)::value)
+                {
+                    const synth_dsp_lanes_t e = synth_dsp_ring_read4(ring, ring_length, w, delays);
+                    synth_dsp_lanes_t x;
+                    std::memcpy(&x, wet + i, sizeof x);
+                    x = (x - x == 0.0f ? x : synth_dsp_lanes_t{}) + synth_loop_bound4(gains * e);
+                    std::memcpy(ring + w, &x, sizeof x);
+                    std::memcpy(wet + i, &e, sizeof e);
+                }
                 w = w + 4 == ring_length ? 0 : w + 4;
-                continue;
             }
-            const synth_dsp_lanes_t e = synth_dsp_ring_read4(ring, ring_length, w, delays);
-            synth_dsp_lanes_t x;
-            std::memcpy(&x, wet + i, sizeof x);
-            x = (x - x == 0.0f ? x : synth_dsp_lanes_t{}) + synth_loop_bound4(gains * e);
-            std::memcpy(ring + w, &x, sizeof x);
-            std::memcpy(wet + i, &e, sizeof e);
-            w = w + 4 == ring_length ? 0 : w + 4;
-        }
+        };
+        if (resting)
+            loop(std::true_type{});
+        else
+            loop(std::false_type{});
         d = delay_chain.value;
         g = gain_chain.value;
     }
