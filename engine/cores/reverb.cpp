@@ -267,6 +267,42 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
     return lp.carry[0];
 }
 
+// A block: the first sound ends the look (a sounding block's first sample
+// mostly), so a playing reverb pays next to nothing for it.
+inline bool silent_block(const float* x, int count)
+{
+    return std::all_of(x, x + count, [](float v) { return v == 0.0f; });
+}
+
+// The whole ring, in one pass without a branch.
+inline bool all_zero(const float* x, int count)
+{
+    bool zero = true;
+    for (int i = 0; i < count; ++i)
+        zero &= x[i] == 0.0f;
+    return zero;
+}
+
+// Once silence has gone in and come out for as long as the write position
+// takes to pass every line of the ring, the ring is looked at: when the tail
+// has died away to zeros there (denormals are flushed, so it does), the
+// reverb is quiet again, exactly as at the start. A tail still
+// circulating unheard is looked at again after as long once more.
+constexpr uint16_t rest_look_blocks = synth_dsp_reverb_ring_size / 48 + 1;
+
+void rest_when_rung_out(synth_dsp_reverb_t* state, bool silent)
+{
+    if (!silent)
+    {
+        state->silent_blocks = 0;
+        return;
+    }
+    if (++state->silent_blocks < rest_look_blocks)
+        return;
+    state->silent_blocks = 0;
+    state->quiet = state->loop_low_pass == 0.0f && all_zero(state->ring, synth_dsp_reverb_ring_size);
+}
+
 } // namespace
 
 void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, float* output, float time,
@@ -306,12 +342,11 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     // Silence into a ring of zeros gives zeros: every stage passes them on,
     // the ring and the loop's low-pass stay at zero, and only the slow
     // oscillators, the glides and the write position move on. A voice that
-    // has not sounded yet skips the work.
+    // has not sounded yet, or whose tail has died away to nothing, skips the
+    // work.
+    const bool silent = silent_block(input, n);
     if (state->quiet)
     {
-        bool silent = true;
-        for (int i = 0; i < n; ++i)
-            silent &= input[i] == 0.0f;
         if (silent)
         {
             std::memset(output, 0, sizeof(float) * n);
@@ -319,6 +354,7 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
             return;
         }
         state->quiet = false;
+        state->silent_blocks = 0;
     }
 
     float x[n];
@@ -348,6 +384,7 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     state->loop_low_pass = loop_stages(ring, w0, kap, klp, state->loop_low_pass, u, output);
     const int32_t next = (w0 - n) & mask;
     state->write = next;
+    rest_when_rung_out(state, silent && silent_block(output, n));
 
     // The next block's reads of the far taps find lines written long ago (a
     // loop tap reads what was written 45 to 130 blocks before) and long gone

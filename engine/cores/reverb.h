@@ -21,7 +21,8 @@ struct synth_dsp_reverb_lfo_t
 struct synth_dsp_reverb_t
 {
     int32_t write;        // ring position written next; older samples lie above it
-    bool quiet;           // nothing but zeros has reached the ring since the start
+    bool quiet;           // the ring holds only zeros and nothing else has reached it since
+    uint16_t silent_blocks; // blocks of silence in and out since the last look at the ring
     float* ring;          // synth_dsp_reverb_ring_size floats, cleared by the owner
     synth_dsp_reverb_lfo_t lfo[2];
     float diffusion;      // smoothed all-pass gain
