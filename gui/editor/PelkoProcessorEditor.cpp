@@ -23,6 +23,8 @@ namespace
 {
 
 constexpr int changesDelayMs = 30, patchRefreshDelayMs = 50, bankRefreshDelayMs = 200, layoutDelayMs = 100;
+// The processor's own hand-over timer's period.
+constexpr int frameClockPeriodMs = 20;
 constexpr int bankRows = 200;
 
 const auto& monitorPointNames = ppeMonitorPointNames;
@@ -109,6 +111,13 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
         refreshUndoAndNavigationButtons();
     };
     feedbackTimer.callback = [this] { snapshotTimerDidTick(); };
+    frameClock.callback = [this]
+    {
+        processor->handOverOnFrame();
+        if (keyboard != nullptr)
+            keyboardNotesTimer().timerCallback();
+    };
+    frameClock.startTimer(frameClockPeriodMs);
     patchRefreshTimer.callback = [this]
     {
         patchRefreshTimer.stopTimer();
@@ -159,6 +168,7 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
                                                                  juce::MidiKeyboardComponent::horizontalKeyboard);
         keyboard->setKeyWidth(32.0f);
         keyboard->setLowestVisibleKey(32);
+        keyboardNotesTimer().stopTimer();
         addAndMakeVisible(*keyboard);
     }
 
@@ -370,6 +380,8 @@ PelkoProcessorEditor::~PelkoProcessorEditor()
     for (auto* t : {&layoutTimer, &changesTimer, &patchRefreshTimer, &bankRefreshTimer})
         t->stopTimer();
     feedbackTimer.stopTimer();
+    frameClock.stopTimer();
+    processor->stopHandOverOnFrames();
     setApplicationCommandManagerToWatch(nullptr);
     removeKeyListener(commandManager.getKeyMappings());
     if (keyWindow != nullptr)

@@ -268,6 +268,9 @@ public:
 
     PPETimer layoutTimer, changesTimer, patchRefreshTimer, bankRefreshTimer;
     PPEFeedbackClock feedbackTimer{*this};
+    // The processor's hand-over and the on-screen keyboard's note display,
+    // run on the window's frames rather than on timers of their own.
+    PPEFeedbackClock frameClock{*this};
 
     // Commands: JUCE's standard ids for copy, paste, undo and redo, ours from 8192.
     enum EditorCommandID : juce::CommandID
@@ -374,6 +377,9 @@ private:
     PPEScopeComponent scope1{*this}, scope2{*this};
     PPESignalComponent signalView{*this};
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    // JUCE's keyboard looks for changed notes on a 50 ms timer of its own, a
+    // private base (reached by the C-style cast); the frame clock runs it.
+    juce::Timer& keyboardNotesTimer() { return *(juce::Timer*)keyboard.get(); }
     metapatch_module_coords_t focusedModule{0, 0};
     char pendingChangeMask[metapatch_change_mask_size];
     synth_voice_feedback_t feedbackSnapshot{};
