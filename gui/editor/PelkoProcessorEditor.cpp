@@ -116,6 +116,7 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
         processor->handOverOnFrame();
         if (keyboard != nullptr)
             keyboardNotesTimer().timerCallback();
+        tooltipsFollowThePointer();
     };
     frameClock.startTimer(frameClockPeriodMs);
     patchRefreshTimer.callback = [this]
@@ -382,6 +383,7 @@ PelkoProcessorEditor::~PelkoProcessorEditor()
     feedbackTimer.stopTimer();
     frameClock.stopTimer();
     processor->stopHandOverOnFrames();
+    tooltipWindow.reset();
     setApplicationCommandManagerToWatch(nullptr);
     removeKeyListener(commandManager.getKeyMappings());
     if (keyWindow != nullptr)
@@ -708,6 +710,20 @@ void PelkoProcessorEditor::snapshotTimerDidTick()
     if (auto* view = shownView())
         view->updateFeedback(&feedbackSnapshot);
     _mm_setcsr(savedMode);
+}
+
+void PelkoProcessorEditor::tooltipsFollowThePointer()
+{
+    // The component under the pointer, as the window's own pointer events
+    // left it: no question to the window system.
+    bool over = false;
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (auto* c = source.getComponentUnderMouse(); c != nullptr && (c == this || isParentOf(c)))
+            over = true;
+    if (over && tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow>(this, 600);
+    else if (!over && tooltipWindow != nullptr)
+        tooltipWindow.reset();
 }
 
 void PelkoProcessorEditor::applyFeedbackSpeed()

@@ -262,6 +262,7 @@ public:
     PPEAdvancedViewComponent& getAdvancedView() { return advancedViewInstance; }
     PPEToolbarKnob& getVolumeKnob() { return volumeKnob; }
     juce::MidiKeyboardComponent* getKeyboard() { return keyboard.get(); }
+    juce::TooltipWindow* getTooltipWindow() { return tooltipWindow.get(); }
     const char* getPendingChangeMask() const { return pendingChangeMask; }
     PPEBlurredOverlay& getOverlay() { return overlay; }
     int effectiveMonitorPoint() const;
@@ -393,7 +394,11 @@ private:
     int inputListened = -1; // whether the current patch listens to the audio input; -1 not known yet
     juce::Component::SafePointer<juce::Component> keyWindow; // also hears the command keys
     // Shows the whole value of a drop-down that shows a shorter form of it.
-    juce::TooltipWindow tooltipWindow{this, 600};
+    // Only while the pointer is over the window, where its tips show: JUCE's
+    // tooltip window polls the pointer on a timer of its own and keeps the
+    // desktop polling it on another.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    void tooltipsFollowThePointer();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PelkoProcessorEditor)

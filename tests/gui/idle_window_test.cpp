@@ -238,4 +238,32 @@ TEST_F(IdleWindow, TheHandOverRunsOnTheWindowsFramesAndResumesWithoutThem)
     editor->addChildComponent(spy);
 }
 
+// The tooltip window, and with it the desktop's polling of the pointer,
+// exists only while the pointer is over the window.
+TEST_F(IdleWindow, PollsThePointerOnlyWhileItIsOverTheWindow)
+{
+    // The desktop polls the pointer on a timer while anything listens to
+    // every pointer event, as JUCE's tooltip window does (a private base,
+    // reached by the C-style cast).
+    auto desktopPolls = [] { return ((juce::Timer*)&juce::Desktop::getInstance())->isTimerRunning(); };
+    dispatchMessages(300);
+    EXPECT_EQ(editor->getTooltipWindow(), nullptr);
+    EXPECT_FALSE(desktopPolls());
+
+    // The pointer moves as the window system reports it to the window.
+    auto pointerAt = [&](juce::Point<float> where)
+    {
+        editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where, {},
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation,
+                                            juce::Time::currentTimeMillis());
+        dispatchMessages(100);
+    };
+    pointerAt(editor->getLocalBounds().getCentre().toFloat());
+    EXPECT_NE(editor->getTooltipWindow(), nullptr);
+    pointerAt({-20.0f, -20.0f});
+    EXPECT_EQ(editor->getTooltipWindow(), nullptr);
+    EXPECT_FALSE(desktopPolls());
+}
+
 } // namespace
