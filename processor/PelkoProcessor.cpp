@@ -24,6 +24,9 @@ enum : uint32_t
     broadcast_program = 16, // the host's program display follows
 };
 constexpr int broadcast_interval_ms = 20;
+// While an editor's frames run the hand-over, the timer only checks that they
+// still come.
+constexpr int frames_standby_interval_ms = 100;
 constexpr double start_silence_ms = 250.0;
 constexpr double start_fade_ms = 500.0;
 // How long after a state load a host may hand back parameter values it was
@@ -393,6 +396,36 @@ PelkoProcessor::PelkoProcessor()
 }
 
 void PelkoProcessor::timerCallback()
+{
+    if (handOverOnFrames)
+    {
+        if (juce::Time::getMillisecondCounter() - lastFrameHandOverMs < uint32_t(frames_standby_interval_ms))
+            return;
+        stopHandOverOnFrames(); // the window stopped drawing its frames
+    }
+    runHandOver();
+}
+
+void PelkoProcessor::handOverOnFrame()
+{
+    lastFrameHandOverMs = juce::Time::getMillisecondCounter();
+    if (!handOverOnFrames)
+    {
+        handOverOnFrames = true;
+        startTimer(frames_standby_interval_ms);
+    }
+    runHandOver();
+}
+
+void PelkoProcessor::stopHandOverOnFrames()
+{
+    if (!handOverOnFrames)
+        return;
+    handOverOnFrames = false;
+    startTimer(broadcast_interval_ms);
+}
+
+void PelkoProcessor::runHandOver()
 {
     messageThread = juce::Thread::getCurrentThreadId();
     applyHandedOver(!onAudioThread(), true);
