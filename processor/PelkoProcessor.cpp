@@ -26,6 +26,10 @@ enum : uint32_t
 constexpr int broadcast_interval_ms = 20;
 constexpr double start_silence_ms = 250.0;
 constexpr double start_fade_ms = 500.0;
+// How far the frames the input and output converters hand out in a call
+// may stray from their rate's share, together, at the engine's rate (under
+// a frame each; the rest is room to spare).
+constexpr size_t input_jitter_frames = 4;
 // How long after a state load a host may hand back parameter values it was
 // told before the load (Ardour does about a second later).
 constexpr uint32_t stale_echo_window_ms = 5000;
@@ -89,17 +93,41 @@ bool moduleKindsDiffer(const metapatch_t& a, const metapatch_t& b)
     return false;
 }
 
-// A two-channel ring of converted input, consumed 48 samples at a time.
+// A two-channel ring of converted input, consumed 48 samples at a time:
+// the host's input at the engine's rate, on its way from the host's blocks
+// to the engine's. Reading starts only once the ring holds `margin` frames:
+// an engine block may run at any point of a host block, while the host's
+// whole block arrives at its start and the converters hand out a frame or
+// two more or less from call to call, so reading at the first whole engine
+// block would run dry later (a gap, and the input late from then on).
 struct InputRing
 {
     std::vector<float> left, right;
     size_t write = 0, read = 0;
+    size_t margin = 0;
+    bool reading = false;
 
-    void reset(size_t capacity)
+    void reset(size_t capacity, size_t startMargin)
     {
         left.assign(capacity, 0.0f);
         right.assign(capacity, 0.0f);
+        margin = startMargin;
+        clear();
+    }
+    void clear()
+    {
         write = read = 0;
+        reading = false;
+    }
+    // Whether the next engine block reads the ring; one that ran dry
+    // waits for the margin again.
+    bool readable(size_t frames)
+    {
+        if (!reading)
+            reading = fill() >= std::max(margin, frames);
+        else if (fill() < frames)
+            reading = false;
+        return reading;
     }
     size_t capacity() const { return left.size(); }
     size_t fill() const { return capacity() == 0 ? 0 : (write + capacity() - read) % capacity(); }
@@ -968,7 +996,12 @@ void PelkoProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamples
     const double rIn = r.toEngine.setRates(sampleRate, synth_sample_rate, size_t(n));
     const double rOut = r.fromEngine.setRates(synth_sample_rate, sampleRate, synth_block_size);
     const double widest = std::isfinite(rIn) && std::isfinite(rOut) ? std::min(256.0, std::max(rIn, rOut)) : 1.0;
-    r.input.reset(size_t(10.0 * std::ceil(double(n) * widest)) + 2 * synth_block_size);
+    // The margin: an engine block's worth, the input of a whole host block
+    // (which arrives before the engine blocks that run during it), and the
+    // converters' variation from call to call.
+    const double inPerBlock = std::isfinite(rIn) ? std::ceil(double(n) * std::min(256.0, rIn)) : 0.0;
+    r.input.reset(size_t(10.0 * std::ceil(double(n) * widest)) + 2 * synth_block_size,
+                  size_t(inPerBlock) + synth_block_size + input_jitter_frames);
     r.outPos = r.outLen = 0;
     engine->limiter_on = wrapperType == wrapperType_Standalone ? 1 : 0;
     prepared = r.toEngine.valid() && r.fromEngine.valid();
@@ -992,7 +1025,7 @@ void PelkoProcessor::runEngineBlock(int k, int n, juce::MidiBuffer& midi, int& h
 {
     Resamplers& r = *resampler;
     float inLeft[synth_block_size] = {}, inRight[synth_block_size] = {};
-    if (r.inputHeard && r.input.fill() >= size_t(synth_block_size))
+    if (r.inputHeard && r.input.readable(size_t(synth_block_size)))
         for (int i = 0; i < synth_block_size; ++i)
         {
             inLeft[i] = r.input.left[r.input.read];
@@ -1243,7 +1276,7 @@ void PelkoProcessor::convertInput(const juce::AudioBuffer<float>& audioBuffer)
     r.inputHeard = synth_body_reads_audio_input(audio->body) || synth_body_reads_audio_input(engine->playing_body);
     if (!r.inputHeard && r.toEngine.quiet())
     {
-        r.input.write = r.input.read = 0; // nothing stale plays once the input is heard again
+        r.input.clear(); // nothing stale plays once the input is heard again
         return;
     }
     const int n = audioBuffer.getNumSamples();
