@@ -217,12 +217,11 @@ TEST_F(Processor, InputToneHasNoGapOrRepeatAtAnyRateOrBlockSize)
         cases.push_back({rate, 4096, 0});
     }
     double worst = 0.0;
+    use_sine_patch();
+    listen_to_input(true);
     for (const Case& c : cases)
     {
-        processor = std::make_unique<PelkoProcessor>();
-        use_sine_patch();
-        listen_to_input(true);
-        prepare(c.rate, c.prepared);
+        prepare(c.rate, c.prepared); // the host prepares again for each case
         const size_t total = size_t(c.rate * seconds);
         const std::vector<float> input = signal_measure::sine(total, tone, 0.25, c.rate);
         std::vector<float> out;
