@@ -426,12 +426,24 @@ void PelkoProcessor::timerCallback()
     applyHandedOver(!onAudioThread(), true);
     applyKeyboardDisplay();
 
+    // Announcements from here may reach the host while it loads a state on
+    // its own thread, and a host may hand any of them back later as its own
+    // edit (JUCE's host does, from a queue it empties before its next state
+    // call). Each is recorded as announced, so a load arms it as a stale echo;
+    // one made while a load came in is armed here, as the load may have
+    // looked before it was recorded.
+    const uint32_t generation = stateGeneration.load();
+    bool announced = false;
+
     // After a state load the host hears the restored values once more, from
     // here: a wrapper may still hold values announced before the load.
     if (announceAfterLoad.exchange(false))
         for (PPEAudioParameter* parameter : hostParameters)
             if (parameter != nullptr)
-                parameter->sendValueChangedMessageToListeners(parameter->getValue());
+            {
+                parameter->announce(parameter->byte());
+                announced = true;
+            }
 
     // A host that handed back a stale value (announced before a state load,
     // or overtaken by its own newer write) still shows it: show it the byte.
@@ -439,8 +451,13 @@ void PelkoProcessor::timerCallback()
         if (parameter != nullptr && parameter->takeReannounce())
         {
             parameter->announce(parameter->byte());
+            announced = true;
             disarmEchoesAt = juce::Time::getMillisecondCounter() + stale_echo_window_ms;
         }
+    if (announced && stateGeneration.load() != generation)
+        for (PPEAudioParameter* parameter : hostParameters)
+            if (parameter != nullptr)
+                parameter->armStaleEcho();
     // The window for such stale values closes some seconds after the load
     // or the announcement.
     const uint32_t disarmAt = disarmEchoesAt.load();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -244,4 +245,49 @@ TEST_F(Vst3HostTable, RestoredParametersAreWhatTheHostReads)
                 << "round " << round << ", " << parameters[i]->getName(64) << ", saved after the restore";
         }
     }
+}
+
+// The host writes, then restores a state, round after round without pause,
+// while the plug-in's own message thread (inside the bundle) runs at its own
+// moments. Values that thread announced to the host before a restore (the
+// host's own writes among them) come back from the host after it, as edits:
+// JUCE's host queues announcements made off its thread and hands them back
+// before its next state call. The host reads the restored values, and the
+// plug-in saves them: nothing announced before the restore lands on it.
+TEST_F(Vst3HostTable, WritesJustBeforeARestoreNeverLandOnIt)
+{
+    auto& parameters = plugin->getParameters();
+    const int count = 33;
+    for (int i = 0; i < count; ++i)
+        parameters[i]->setValue(float((i * 37) % 128) / 127.0f);
+    play(0.05);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation(saved);
+    auto second = host.create();
+    ASSERT_NE(second, nullptr);
+    second->setStateInformation(saved.getData(), int(saved.getSize()));
+    std::vector<float> expected;
+    for (int i = 0; i < count; ++i)
+        expected.push_back(second->getParameters()[i]->getValue());
+
+    juce::Random random(4321);
+    const auto end = juce::Time::getMillisecondCounter() + 4000;
+    int rounds = 0;
+    for (; rounds < 400 && juce::Time::getMillisecondCounter() < end; ++rounds)
+    {
+        for (int i = 0; i < count; ++i)
+            parameters[i]->setValue(random.nextFloat());
+        plugin->setStateInformation(saved.getData(), int(saved.getSize()));
+        for (int i = 0; i < count; ++i)
+            ASSERT_NEAR(parameters[i]->getValue(), expected[size_t(i)], 0.5f / 127.0f)
+                << "round " << rounds << ", " << parameters[i]->getName(64) << ", read at once";
+        juce::MemoryBlock now;
+        plugin->getStateInformation(now);
+        second->setStateInformation(now.getData(), int(now.getSize()));
+        for (int i = 0; i < count; ++i)
+            ASSERT_NEAR(second->getParameters()[i]->getValue(), expected[size_t(i)], 0.5f / 127.0f)
+                << "round " << rounds << ", " << parameters[i]->getName(64) << ", saved after the restore";
+    }
+    std::printf("%d restores\n", rounds);
+    EXPECT_GE(rounds, 50);
 }
