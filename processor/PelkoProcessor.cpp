@@ -902,9 +902,15 @@ int PelkoProcessor::takeHostProgramRequest()
     return index;
 }
 
+// A host restoring its project selects a program right after the state; a
+// second counts in wall-clock time and in audio, whichever ends first, so an
+// export faster than real time hears its program changes after the first
+// second of audio, and a host that does not process still gets its choice.
 bool PelkoProcessor::programMuted() const
 {
-    return stateLoadedOnce && juce::Time::getMillisecondCounter() - lastStateLoadTime.load() <= 999u;
+    if (!stateLoadedOnce || juce::Time::getMillisecondCounter() - lastStateLoadTime.load() > 999u)
+        return false;
+    return samplesSinceLoad.load() < samplesPerSecond.load();
 }
 
 // Audio thread: play what the host and MIDI changed, and copy what the
@@ -988,6 +994,7 @@ void PelkoProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamples
     juce::ScopedNoDenormals noDenormals;
     const int n = std::max(1, maximumExpectedSamplesPerBlock);
     hostSampleRate = float(sampleRate);
+    samplesPerSecond = std::isfinite(sampleRate) && sampleRate >= 1.0 ? int64_t(std::min(sampleRate, 1e7)) : 48000;
     maxBlock = n;
     pendingMidi->used = 0;
     dryInput.setSize(2, n);
@@ -1118,6 +1125,7 @@ void PelkoProcessor::process(juce::AudioBuffer<float>& audioBuffer, juce::MidiBu
         return;
     }
 
+    samplesSinceLoad.fetch_add(n, std::memory_order_relaxed);
     const uint32_t tempoNow = readTransport();
     takeBlockSettings();
 
@@ -1707,6 +1715,7 @@ void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
             }
     }
     lastStateLoadTime = juce::Time::getMillisecondCounter();
+    samplesSinceLoad = 0;
     stateLoadedOnce = true;
     // The host parameters show the loaded bytes at once, on any thread. A
     // host may still hold values announced before the load (a program it

@@ -226,6 +226,9 @@ private:
     double hostPosition = 0.0;
     double hostTempo = 0.0;
     std::atomic<uint32_t> lastStateLoadTime {0};
+    // Host samples processed since the last state load, and in a second.
+    std::atomic<int64_t> samplesSinceLoad {0};
+    std::atomic<int64_t> samplesPerSecond {48000};
     std::atomic<int64_t> lastStateSaveTime {0};
     std::atomic<bool> pendingProgramFade {false};
     // A put-off host program selection: the state generation << 8 | index, or -1.

@@ -816,6 +816,37 @@ TEST_F(Processor, StateLoadDiscardsProgramRequestsMadeBeforeIt)
     expectLoaded("host program selection, saved");
 }
 
+// A host selects a program right after restoring its project, and that one
+// selection is ignored; the mute lasts a second of audio or of time, so an
+// export running faster than real time after a load takes the program
+// changes that follow its first second.
+TEST_F(Processor, ProgramMuteAfterALoadEndsAfterASecondOfAudio)
+{
+    juce::MemoryBlock saved;
+    {
+        auto source = std::make_unique<PelkoProcessor>();
+        source->loadProgram(7);
+        source->getStateInformation(saved);
+    }
+    auto program = [this] {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        return int(processor->state.bankIndex);
+    };
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+        for (const int block : {64, 512, 4096})
+        {
+            processor = std::make_unique<PelkoProcessor>();
+            prepare(rate, block);
+            processor->setStateInformation(saved.getData(), int(saved.getSize()));
+            processor->applyHandedOverChanges();
+            processor->setCurrentProgram(9); // the host's selection as it restores
+            EXPECT_EQ(program(), 7) << rate << " Hz, blocks of " << block;
+            play(int(rate * 1.01), block); // far faster than real time
+            processor->setCurrentProgram(12);
+            EXPECT_EQ(program(), 12) << rate << " Hz, blocks of " << block;
+        }
+}
+
 TEST_F(Processor, FirstChordAfterStartSoundsAtOnce)
 {
     use_sine_patch();
