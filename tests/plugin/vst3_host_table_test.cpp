@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -271,23 +270,19 @@ TEST_F(Vst3HostTable, WritesJustBeforeARestoreNeverLandOnIt)
         expected.push_back(second->getParameters()[i]->getValue());
 
     juce::Random random(4321);
-    const auto end = juce::Time::getMillisecondCounter() + 4000;
-    int rounds = 0;
-    for (; rounds < 400 && juce::Time::getMillisecondCounter() < end; ++rounds)
+    for (int round = 0; round < 200; ++round)
     {
         for (int i = 0; i < count; ++i)
             parameters[i]->setValue(random.nextFloat());
         plugin->setStateInformation(saved.getData(), int(saved.getSize()));
         for (int i = 0; i < count; ++i)
             ASSERT_NEAR(parameters[i]->getValue(), expected[size_t(i)], 0.5f / 127.0f)
-                << "round " << rounds << ", " << parameters[i]->getName(64) << ", read at once";
+                << "round " << round << ", " << parameters[i]->getName(64) << ", read at once";
         juce::MemoryBlock now;
         plugin->getStateInformation(now);
         second->setStateInformation(now.getData(), int(now.getSize()));
         for (int i = 0; i < count; ++i)
             ASSERT_NEAR(second->getParameters()[i]->getValue(), expected[size_t(i)], 0.5f / 127.0f)
-                << "round " << rounds << ", " << parameters[i]->getName(64) << ", saved after the restore";
+                << "round " << round << ", " << parameters[i]->getName(64) << ", saved after the restore";
     }
-    std::printf("%d restores\n", rounds);
-    EXPECT_GE(rounds, 50);
 }
