@@ -84,6 +84,24 @@ protected:
         return s;
     }
     void setBypass(bool on) { plugin->getBypassParameter()->setValueNotifyingHost(on ? 1.0f : 0.0f); }
+
+    // The host sets the first `count` parameters to known values, plays, and
+    // saves the state; returns what the saved state holds, as a fresh
+    // instance shows it.
+    std::vector<float> saveKnownValues(int count, juce::MemoryBlock& saved)
+    {
+        auto& parameters = plugin->getParameters();
+        for (int i = 0; i < count; ++i)
+            parameters[i]->setValue(float((i * 37) % 128) / 127.0f);
+        play(0.05);
+        plugin->getStateInformation(saved);
+        auto fresh = host.create();
+        fresh->setStateInformation(saved.getData(), int(saved.getSize()));
+        std::vector<float> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(fresh->getParameters()[i]->getValue());
+        return values;
+    }
 };
 
 } // namespace vst3_host_table
@@ -202,19 +220,8 @@ TEST_F(Vst3HostTable, RestoredParametersAreWhatTheHostReads)
 {
     auto& parameters = plugin->getParameters();
     const int count = 33;
-    for (int i = 0; i < count; ++i)
-        parameters[i]->setValue(float((i * 37) % 128) / 127.0f);
-    play(0.05);
     juce::MemoryBlock saved;
-    plugin->getStateInformation(saved);
-    // What the saved state holds, as a fresh instance shows it.
-    std::vector<float> expected;
-    {
-        auto fresh = host.create();
-        fresh->setStateInformation(saved.getData(), int(saved.getSize()));
-        for (int i = 0; i < count; ++i)
-            expected.push_back(fresh->getParameters()[i]->getValue());
-    }
+    const std::vector<float> expected = saveKnownValues(count, saved);
 
     juce::Random random(1234);
     auto second = host.create();
@@ -257,17 +264,10 @@ TEST_F(Vst3HostTable, WritesJustBeforeARestoreNeverLandOnIt)
 {
     auto& parameters = plugin->getParameters();
     const int count = 33;
-    for (int i = 0; i < count; ++i)
-        parameters[i]->setValue(float((i * 37) % 128) / 127.0f);
-    play(0.05);
     juce::MemoryBlock saved;
-    plugin->getStateInformation(saved);
+    const std::vector<float> expected = saveKnownValues(count, saved);
     auto second = host.create();
     ASSERT_NE(second, nullptr);
-    second->setStateInformation(saved.getData(), int(saved.getSize()));
-    std::vector<float> expected;
-    for (int i = 0; i < count; ++i)
-        expected.push_back(second->getParameters()[i]->getValue());
 
     juce::Random random(4321);
     for (int round = 0; round < 200; ++round)
