@@ -430,9 +430,10 @@ void PelkoProcessor::timerCallback()
     // its own thread, and a host may hand any of them back later as its own
     // edit (JUCE's host does, from a queue it empties before its next state
     // call). Each is recorded as announced, so a load arms it as a stale echo;
-    // one made while a load came in is armed here, as the load may have
-    // looked before it was recorded.
+    // one made while a load came in (or was still arming) is armed here, as
+    // the load may have looked before it was recorded.
     const uint32_t generation = stateGeneration.load();
+    const bool loadUnderWay = armedGeneration.load() != generation;
     bool announced = false;
 
     // After a state load the host hears the restored values once more, from
@@ -454,7 +455,9 @@ void PelkoProcessor::timerCallback()
             announced = true;
             disarmEchoesAt = juce::Time::getMillisecondCounter() + stale_echo_window_ms;
         }
-    if (announced && stateGeneration.load() != generation)
+    // Whichever of this and the load's own arming comes later sees the
+    // other's work: the load reads what was recorded, or this the loaded byte.
+    if (announced && (loadUnderWay || stateGeneration.load() != generation))
         for (PPEAudioParameter* parameter : hostParameters)
             if (parameter != nullptr)
                 parameter->armStaleEcho();
@@ -1722,6 +1725,7 @@ void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
     // selected first, say) and hand them back with its next processing call:
     // those must not overwrite the restored patch.
     refreshHostParameters(true, accepted && !fromMessageThread ? loaded.get() : nullptr);
+    armedGeneration = stateGeneration.load();
     // Off the message thread, the views hear of it when the message thread
     // takes the load.
     if (fromMessageThread)

@@ -235,6 +235,8 @@ private:
     std::atomic<int64_t> hostProgramRequest {-1};
     // Counts state loads; requests carry the count they were made under.
     std::atomic<uint32_t> stateGeneration {0};
+    // The generation whose load has armed its stale echoes.
+    std::atomic<uint32_t> armedGeneration {0};
     std::atomic<bool> announceAfterLoad {false};
     std::atomic<uint32_t> disarmEchoesAt {0}; // millisecond counter at which stale host values stop being refused, 0 for none
     std::atomic<juce::Thread::ThreadID> audioThread {nullptr};
