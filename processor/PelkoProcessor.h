@@ -236,12 +236,17 @@ private:
     double hostPosition = 0.0;
     double hostTempo = 0.0;
     std::atomic<uint32_t> lastStateLoadTime {0};
+    // Host samples processed since the last state load, and in a second.
+    std::atomic<int64_t> samplesSinceLoad {0};
+    std::atomic<int64_t> samplesPerSecond {48000};
     std::atomic<int64_t> lastStateSaveTime {0};
     std::atomic<bool> pendingProgramFade {false};
     // A put-off host program selection: the state generation << 8 | index, or -1.
     std::atomic<int64_t> hostProgramRequest {-1};
     // Counts state loads; requests carry the count they were made under.
     std::atomic<uint32_t> stateGeneration {0};
+    // The generation whose load has armed its stale echoes.
+    std::atomic<uint32_t> armedGeneration {0};
     std::atomic<bool> announceAfterLoad {false};
     bool handOverOnFrames = false; // message thread
     uint32_t lastFrameHandOverMs = 0;
