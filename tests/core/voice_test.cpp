@@ -351,13 +351,10 @@ TEST(VoiceRender, ArpeggiatorRepeatsTransposeAndSwingAlternates)
     ASSERT_GE(notes.size(), 14u);
     for (size_t i = 0; i < notes.size(); ++i)
         EXPECT_EQ(notes[i], pattern[i % pattern.size()]) << "step " << i;
-    // Once the internal clock runs (after the first second): a long step
-    // after each even step, a short one after each odd step.
+    // From the first step on: a long step after each even step, a short one
+    // after each odd step.
     for (size_t i = 1; i < times.size(); ++i)
-        if (times[i - 1] > 1000)
-        {
-            EXPECT_NEAR(double(times[i] - times[i - 1]), (i - 1) % 2 == 0 ? 750.0 : 250.0, 1.0) << "step " << i;
-        }
+        EXPECT_NEAR(double(times[i] - times[i - 1]), (i - 1) % 2 == 0 ? 750.0 : 250.0, 1.0) << "step " << i;
 }
 
 TEST(VoiceRender, MappingsFollowEditsBetweenBlocks)
