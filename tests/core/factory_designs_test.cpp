@@ -217,10 +217,11 @@ struct note_measures
     double centroid_hz, energy_centre_ms, low_db;
 };
 
-note_measures measure_note(const patch_render::stereo& s)
+// Power spectrum of the mid signal over the held part of a note (50 to
+// 1500 ms), summed over half-overlapping frames of `frame` samples.
+std::vector<double> held_power_spectrum(const patch_render::stereo& s, size_t frame)
 {
     using namespace patch_render;
-    constexpr size_t frame = 4096;
     std::vector<double> power(frame / 2 + 1, 0.0);
     for (size_t at = sample_at(50); at + frame <= std::min(sample_at(1500), s.frames()); at += frame / 2)
     {
@@ -231,6 +232,14 @@ note_measures measure_note(const patch_render::stereo& s)
         for (size_t bin = 0; bin < m.size() && bin < power.size(); ++bin)
             power[bin] += m[bin] * m[bin];
     }
+    return power;
+}
+
+note_measures measure_note(const patch_render::stereo& s)
+{
+    using namespace patch_render;
+    constexpr size_t frame = 4096;
+    const std::vector<double> power = held_power_spectrum(s, frame);
     double total = 0.0, weighted = 0.0, low = 0.0;
     for (size_t bin = 1; bin < power.size(); ++bin)
     {
@@ -265,16 +274,7 @@ double harmonic_content_db(const patch_render::stereo& s, double key_hz, double*
     using namespace patch_render;
     constexpr size_t frame = 8192;
     constexpr double bin_hz = 48000.0 / double(frame);
-    std::vector<double> power(frame / 2 + 1, 0.0);
-    for (size_t at = sample_at(50); at + frame <= std::min(sample_at(1500), s.frames()); at += frame / 2)
-    {
-        std::vector<float> mid(frame);
-        for (size_t i = 0; i < frame; ++i)
-            mid[i] = 0.5f * (s.left[at + i] + s.right[at + i]);
-        const std::vector<double> m = spectrum::magnitudes(mid, frame);
-        for (size_t bin = 0; bin < m.size() && bin < power.size(); ++bin)
-            power[bin] += m[bin] * m[bin];
-    }
+    const std::vector<double> power = held_power_spectrum(s, frame);
     auto band = [&](double lo, double hi) {
         double sum = 0.0;
         for (size_t bin = size_t(std::ceil(lo / bin_hz)); bin < power.size() && double(bin) * bin_hz < hi; ++bin)
