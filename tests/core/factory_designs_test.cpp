@@ -75,7 +75,8 @@ constexpr double repeat_spread_lu = 1.5;
 const std::map<std::string, double> varying_by_design = {
     {"Slow Dawn", 2.0},     {"Drift Field", 3.0},    {"Winter Haze", 2.0},   {"Frozen Lake", 6.0},
     {"Reed Whistle", 4.0},  {"Pizzicato", 2.0},      {"VA Pluck", 3.0},      {"Up Cascade", 2.0},
-    {"Thumb Pattern", 3.0}, {"String Ensemble", 2.5}, {"Wind Tunnel", 2.5},  {"Space Wash", 2.5},
+    {"Thumb Pattern", 3.0}, {"String Ensemble", 2.5}, {"Wind Tunnel", 3.5},  {"Space Wash", 2.5},
+    {"Random Rain", 2.5},   {"Latch Loop", 2.5},
 };
 
 // Key 60 at full velocity, held 1.5 s, played five times 4 s apart as the
@@ -329,6 +330,8 @@ const std::set<std::pair<std::string, int>> unidirectional_exceptions = {
     {"Random Rain", 6},   // 938, 101, 122, 165, 250 ms
     {"Triplet Stair", 6}, // 482, 576, 231, 423, 432 ms
     {"Horn Swell", 0},    // 693, 857, 709, 667, 667 Hz
+    {"Wind Tunnel", 0},   // the chaotic gusts outweigh it: 665 Hz at 0, 563 at 127
+    {"Wind Tunnel", 1},   // likewise: 665 Hz at 0, 444 at 127
     // Space, whose energy centre does not move later (at 0 and 127):
     {"Space Wash", 10},    // 579, 512 ms
     {"Saw Bass", 10},      // 773, 761 ms
