@@ -131,9 +131,10 @@ double loudest_db(uint8_t kind, input_t input, const std::vector<std::pair<int, 
 // The reverb gives out twice its diffused input and bends only what
 // circulates, so loud input comes out over the ceiling with its loop open
 // (time 0): full-scale noise at +13 dB, the saw chord at +7 dB. For it the
-// bound is on what the loop adds to that (measured: 4.9 and 4.5 dB).
+// bound is on what the loop adds to that (measured: 4.9 and 4.5 dB; with
+// nothing bent, 7.4 dB for the noise).
 const std::map<uint8_t, std::vector<std::pair<int, int>>> open_loop = {{synth_fx_kind_reverb, {{4, 0}}}};
-constexpr double added_max_db = 6.0;
+constexpr double added_max_db = 5.5;
 
 class FxLoudFeedback : public testing::TestWithParam<uint8_t>
 {
