@@ -1,6 +1,7 @@
 // A mono reverberator: four diffusing all-passes, one of them smeared by a
-// slow oscillator, into a damped loop with two more all-passes and a slowly
-// modulated delay. The voice's own reverb stage and the reverb effect. One
+// slow oscillator, into a damped loop with two more all-passes and a delay
+// whose read sways by a cent or two and back every other trip, so a tail
+// keeps the pitch of what went in. The voice's own reverb stage and the reverb effect. One
 // 48-sample block per call at 48 kHz; the state belongs to the caller, the
 // ring to the caller's work memory; the core allocates nothing.
 #pragma once
