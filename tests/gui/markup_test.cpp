@@ -112,7 +112,9 @@ TEST(MarkupSyntax, MalformedUtf8EntersAsReplacementCharacters)
         EXPECT_EQ(std::string(text.toRawUTF8()), c.expected) << c.bytes;
         const juce::String raw = juce::String::fromUTF8(c.bytes.data(), int(c.bytes.size()));
         if (c.bytes.find('\0') == std::string::npos)
+        {
             EXPECT_EQ(std::string(barelyml::wellFormed(raw).toRawUTF8()), c.expected) << c.bytes;
+        }
     }
     const juce::String good = juce::String::fromUTF8("\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(barelyml::wellFormed(good).toRawUTF8(), good.toRawUTF8()); // the same string, not a copy
