@@ -132,7 +132,7 @@ void synth_dsp_osc_vemla_sawsqr::process(synth_dsp_osc_ctx_t* ctx)
         const uint32_t weight = h > 0.0f ? (h < 1.0f ? uint32_t(h * 65535.0f) : 0xFFFFu) : 0u;
         uint8_t unused = 0;
         const int32_t s = synth_dsp_vemla_saw_step(saw, inc, saw_width);
-        const int32_t q = synth_dsp_vemla_square_sync_step(square, 0, unused, inc, threshold);
+        const int32_t q = synth_dsp_vemla_square_sync_step(square, 0, unused, inc, vemla_held_threshold(threshold, inc));
         vemla_put(ctx, k, crossfade16(s, (q * square_share) >> 16, weight));
     }
 }

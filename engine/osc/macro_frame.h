@@ -441,15 +441,15 @@ struct two_ramp_shape
 
 } // namespace vemla_detail
 
-// A pulse threshold kept at least two increments from either end of the
-// cycle, as the square kind keeps its width: a shorter part leaves its two
-// edges' corrections so close that what folds back is no longer held under
-// the harmonics (a pulse one increment wide folds some 38 dB under them, two
-// 44 dB). The narrowest pulse the members play is free of it below about
-// note 60.
+// A pulse threshold kept at least seven quarters of an increment from
+// either end of the cycle, for a member whose pulse narrows to a sliver: a
+// shorter part leaves its two edges' corrections so close that what folds
+// back is no longer held under the harmonics (a pulse one increment wide
+// folds some 38 dB under them, two 44 dB). The narrowest pulse the members
+// play (1.2 % of the cycle) is free of it below about note 65.
 inline uint32_t vemla_held_threshold(uint32_t threshold, uint32_t increment)
 {
-    const uint32_t least = increment < 0x40000000u ? 2u * increment : 0x80000000u;
+    const uint32_t least = increment < 0x49249249u ? increment + ((increment >> 2) * 3u) : 0x80000000u;
     if (threshold < least)
         return least;
     return threshold > 0u - least ? 0u - least : threshold;
@@ -462,8 +462,7 @@ inline uint32_t vemla_held_threshold(uint32_t threshold, uint32_t increment)
 inline int32_t synth_dsp_vemla_square_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
                                                 uint32_t increment, uint32_t pulse_width)
 {
-    return vemla_detail::sync_step<vemla_detail::pulse_shape>(s, sync_in, sync_out, increment,
-                                                              vemla_held_threshold(pulse_width, increment));
+    return vemla_detail::sync_step<vemla_detail::pulse_shape>(s, sync_in, sync_out, increment, pulse_width);
 }
 
 // One sample of a band-limited sawtooth made of two ramps, the second

@@ -445,8 +445,9 @@ TEST(FactoryDesigns, DesignsAreEvenlyLoud)
 // unseen: the hard-synced slave at its widest ratio, the cross-modulated
 // sawtooth whose carrier sweeps to 19 kHz, the harmonic bank at its
 // brightest, the phase-distortion oscillator's low-pass at its defaults, and
-// the morph's saturation at full tone (without it the morph's narrow pulse
-// folds 40.3 dB under at 127; the saturation fades out only by note 112).
+// the morph at 127, whose pulse narrows to 0.3 samples at this key (held to
+// two samples it folds 40.3 dB under without its saturation, 33.7 with it;
+// the saturation fades out only by note 112).
 double folded_energy_db(const patch_render::stereo& s, double f0)
 {
     using namespace patch_render;
@@ -479,7 +480,7 @@ const std::map<std::string, fold_limits> band_limited_kinds = {
     {"synth_dsp_osc_square", {-40.0, -40.0, -40.0}},
     {"synth_dsp_osc_sawtooth", {-40.0, -40.0, -40.0}},
     {"synth_dsp_osc_vemla_csaw", {-40.0, -40.0, -40.0}},
-    {"synth_dsp_osc_vemla_morph", {-40.0, -40.0, -30.5}},  // [-45.9, -46.6, -33.7]
+    {"synth_dsp_osc_vemla_morph", {-40.0, -40.0, -26.0}},  // [-45.9, -46.6, -29.2]
     {"synth_dsp_osc_vemla_sawsqr", {-40.0, -40.0, -40.0}},
     {"synth_dsp_osc_vemla_sync", {-40.0, -40.0, -32.5}},  // [-42.2, -46.5, -35.5]
     {"synth_dsp_osc_vemla_harm", {-40.0, -40.0, -36.0}},  // [-40.6, -49.5, -39.4]

@@ -473,6 +473,7 @@ constexpr thump_allowance_t thump_allowances[] = {
     {"synth_dsp_osc_vemla_drum", 1.7, "all highest, key 42 at note-on: -38.4 dBFS"},
     {"synth_dsp_osc_vemla_sawswarm", 2.7, "all lowest, key 48 at note-on: -38.8 dBFS"},
     {"synth_dsp_osc_vemla_sync", 16.2, "all highest, key 60 at note-on: -25.3 dBFS (its narrowest pulse, held to two samples)"},
+    {"synth_dsp_osc_vemla_sawsqr", 2.5, "all highest, key 108 at note-on: -38.9 dBFS (its narrowest pulse, held to 1.75 samples)"},
 };
 
 class OscillatorThump : public ::testing::TestWithParam<kind_t>
