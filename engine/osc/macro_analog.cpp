@@ -125,16 +125,19 @@ void synth_dsp_osc_vemla_sawsqr::process(synth_dsp_osc_ctx_t* ctx)
     vemla_increment_ramp_t ramp = vemla_block_ramp(ctx, previous_increment);
     synth_osc_ramp_t blend = synth_osc_ramp_t::across_block(previous_waveform, w);
     previous_waveform = w;
+    vemla_step_t saw_now = saw, square_now = square; // in registers through the loop
     for (int k = 0; k < synth_block_size; ++k)
     {
         const uint32_t inc = ramp.next();
         const float h = blend.next();
         const uint32_t weight = h > 0.0f ? (h < 1.0f ? uint32_t(h * 65535.0f) : 0xFFFFu) : 0u;
         uint8_t unused = 0;
-        const int32_t s = synth_dsp_vemla_saw_step(saw, inc, saw_width);
-        const int32_t q = synth_dsp_vemla_square_sync_step(square, 0, unused, inc, vemla_held_threshold(threshold, inc));
+        const int32_t s = synth_dsp_vemla_saw_step(saw_now, inc, saw_width);
+        const int32_t q = synth_dsp_vemla_square_sync_step(square_now, 0, unused, inc, vemla_held_threshold(threshold, inc));
         vemla_put(ctx, k, crossfade16(s, (q * square_share) >> 16, weight));
     }
+    saw = saw_now;
+    square = square_now;
 }
 
 // ---------------------------------------------------------------------------

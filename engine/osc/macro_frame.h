@@ -247,7 +247,8 @@ inline uint32_t vemla_pitch_to_delay(int32_t p)
 }
 
 // ---------------------------------------------------------------------------
-// Band-limited step generators. Each keeps a phase, the samples its edges
+// Band-limited step generators (inlined whole into the members' sample
+// loops, where a constant sync input drops the reset's work). Each keeps a phase, the samples its edges
 // still correct (the two before the current one, whole, and what is already
 // due on the current one: the four-sample correction of step_kernel.h) and a
 // flag, outputs the sample two before the current one (two samples of
@@ -290,7 +291,7 @@ inline void close_samples(int32_t (&pending)[3], const int32_t (&w)[4], int32_t 
 }
 
 // A step of `size` (in the level's units) t after it.
-inline void step(int32_t* w, uint32_t t, int32_t size)
+[[gnu::always_inline]] inline void step(int32_t* w, uint32_t t, int32_t size)
 {
     synth_step_kernel::add_fixed_step(w, t, size);
 }
@@ -335,7 +336,7 @@ inline uint32_t sync_edge_time(uint8_t sync_in)
 // `at_cross(t, w)` and `at_wrap(t, w)` correct the samples for an edge t
 // after it.
 template <class Cross, class Wrap>
-inline void cycle_edges(vemla_step_t& s, int32_t* w, bool wrapped, uint32_t width, uint32_t hi, Cross at_cross,
+[[gnu::always_inline]] inline void cycle_edges(vemla_step_t& s, int32_t* w, bool wrapped, uint32_t width, uint32_t hi, Cross at_cross,
                         Wrap at_wrap)
 {
     auto cross = [&] {
@@ -361,6 +362,13 @@ inline void cycle_edges(vemla_step_t& s, int32_t* w, bool wrapped, uint32_t widt
     }
 }
 
+// A shape's edges as objects that the compiler inlines (a plain function
+// pointer it may call, and then the samples leave the registers).
+template <class Shape>
+constexpr auto cross_of = [](uint32_t t, int32_t* w) { Shape::at_cross(t, w); };
+template <class Shape>
+constexpr auto wrap_of = [](uint32_t t, int32_t* w) { Shape::at_wrap(t, w); };
+
 // One sample of a two-edge generator with the sync contract below. `Shape`
 // says what is particular to the waveform: `at_reset(r, width, t, w)`
 // corrects for a sync reset t after it, the slave's phase at the reset being
@@ -370,7 +378,7 @@ inline void cycle_edges(vemla_step_t& s, int32_t* w, bool wrapped, uint32_t widt
 // since the reset, within this sample: that edge is corrected here, at its
 // own time, and not again a sample later.
 template <class Shape>
-inline int32_t sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out, uint32_t increment, uint32_t width)
+[[gnu::always_inline]] inline int32_t sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out, uint32_t increment, uint32_t width)
 {
     if (increment < vemla_min_increment)
     {
@@ -391,7 +399,7 @@ inline int32_t sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out, ui
     const bool wrapped = s.phase < increment;
     sync_out = wrapped ? sync_time(s.phase, increment) : 0;
     if (sync_in == 0 || transition_during_reset)
-        cycle_edges(s, w, wrapped, width, hi, Shape::at_cross, Shape::at_wrap);
+        cycle_edges(s, w, wrapped, width, hi, cross_of<Shape>, wrap_of<Shape>);
     if (sync_in != 0)
     {
         s.phase = sync_restart(sync_in, hi);
@@ -409,13 +417,13 @@ inline int32_t sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out, ui
 // The pulse: low (level 0) below the width, high (0x7FFF) from there.
 struct pulse_shape
 {
-    static void at_reset(uint32_t r, uint32_t width, uint32_t t, int32_t* w)
+    [[gnu::always_inline]] static void at_reset(uint32_t r, uint32_t width, uint32_t t, int32_t* w)
     {
         if (r >= width) // high at the reset: it falls there
             step(w, t, -0x8000);
     }
-    static void at_cross(uint32_t t, int32_t* w) { step(w, t, 0x8000); }
-    static void at_wrap(uint32_t t, int32_t* w) { step(w, t, -0x8000); }
+    [[gnu::always_inline]] static void at_cross(uint32_t t, int32_t* w) { step(w, t, 0x8000); }
+    [[gnu::always_inline]] static void at_wrap(uint32_t t, int32_t* w) { step(w, t, -0x8000); }
     static int32_t level(uint32_t phase, uint32_t width) { return phase >= width ? 0x7FFF : 0; }
 };
 
@@ -430,12 +438,12 @@ inline int32_t two_ramps(uint32_t phase, uint32_t width)
 // level it interrupts.
 struct two_ramp_shape
 {
-    static void at_reset(uint32_t r, uint32_t width, uint32_t t, int32_t* w)
+    [[gnu::always_inline]] static void at_reset(uint32_t r, uint32_t width, uint32_t t, int32_t* w)
     {
         step(w, t, two_ramps(0, width) - two_ramps(r, width));
     }
-    static void at_cross(uint32_t t, int32_t* w) { step(w, t, -0x4000); }
-    static void at_wrap(uint32_t t, int32_t* w) { step(w, t, -0x4000); }
+    [[gnu::always_inline]] static void at_cross(uint32_t t, int32_t* w) { step(w, t, -0x4000); }
+    [[gnu::always_inline]] static void at_wrap(uint32_t t, int32_t* w) { step(w, t, -0x4000); }
     static int32_t level(uint32_t phase, uint32_t width) { return two_ramps(phase, width); }
 };
 
@@ -459,7 +467,7 @@ inline uint32_t vemla_held_threshold(uint32_t threshold, uint32_t increment)
 // `pulse_width`, high (0x7FFF) from there to the wrap. sync_in 0 runs free;
 // 1..128 restarts the phase as the master's sync_out says. sync_out tells
 // when this oscillator wrapped (0: not in this sample).
-inline int32_t synth_dsp_vemla_square_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
+[[gnu::always_inline]] inline int32_t synth_dsp_vemla_square_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
                                                 uint32_t increment, uint32_t pulse_width)
 {
     return vemla_detail::sync_step<vemla_detail::pulse_shape>(s, sync_in, sync_out, increment, pulse_width);
@@ -468,14 +476,14 @@ inline int32_t synth_dsp_vemla_square_sync_step(vemla_step_t& s, uint8_t sync_in
 // One sample of a band-limited sawtooth made of two ramps, the second
 // starting `width` after the first (the flag says the phase is past width),
 // with the same sync contract as the pulse.
-inline int32_t synth_dsp_vemla_saw_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
+[[gnu::always_inline]] inline int32_t synth_dsp_vemla_saw_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
                                              uint32_t increment, uint32_t width)
 {
     return vemla_detail::sync_step<vemla_detail::two_ramp_shape>(s, sync_in, sync_out, increment, width);
 }
 
 // The two-ramp sawtooth without sync.
-inline int32_t synth_dsp_vemla_saw_step(vemla_step_t& s, uint32_t increment, uint32_t width)
+[[gnu::always_inline]] inline int32_t synth_dsp_vemla_saw_step(vemla_step_t& s, uint32_t increment, uint32_t width)
 {
     using namespace vemla_detail;
     if (increment < vemla_min_increment)
@@ -483,7 +491,7 @@ inline int32_t synth_dsp_vemla_saw_step(vemla_step_t& s, uint32_t increment, uin
     int32_t w[4];
     open_samples(s.pending, w);
     s.phase += increment;
-    cycle_edges(s, w, s.phase < increment, width, increment >> 16, two_ramp_shape::at_cross, two_ramp_shape::at_wrap);
+    cycle_edges(s, w, s.phase < increment, width, increment >> 16, cross_of<two_ramp_shape>, wrap_of<two_ramp_shape>);
     close_samples(s.pending, w, two_ramps(s.phase, width));
     return level_to_sample(w[0]);
 }
@@ -491,7 +499,7 @@ inline int32_t synth_dsp_vemla_saw_step(vemla_step_t& s, uint32_t increment, uin
 // One sample of a plain band-limited sawtooth (a 15-bit ramp, one step per
 // cycle); `pending` as in the step generators. Silent below the minimum
 // increment, like them.
-inline int32_t vemla_simple_saw_step(uint32_t& phase, int32_t (&pending)[3], uint32_t increment)
+[[gnu::always_inline]] inline int32_t vemla_simple_saw_step(uint32_t& phase, int32_t (&pending)[3], uint32_t increment)
 {
     using namespace vemla_detail;
     if (increment < vemla_min_increment)

@@ -60,7 +60,7 @@ inline constexpr synth_table_t<int32_t, tail_points> fixed_tail = make_fixed_tai
 
 // The tail at `whole` + x samples, x in 0..1 (anything else, a NaN too, is
 // held to that range).
-inline float tail_at(int whole, float x)
+[[gnu::always_inline]] inline float tail_at(int whole, float x)
 {
     if (!(x > 0.0f))
         x = 0.0f;
@@ -75,7 +75,7 @@ inline float tail_at(int whole, float x)
 // before the current sample: added to w[0] and w[1] (the two samples before
 // it) and w[2] (the current one) and w[3] (the one after). A falling step
 // passes -1; `size` scales them.
-inline void add_step(float* w, float t, float size)
+[[gnu::always_inline]] inline void add_step(float* w, float t, float size)
 {
     const float u = 1.0f - t;
     w[0] += size * tail_at(1, u);
@@ -86,18 +86,18 @@ inline void add_step(float* w, float t, float size)
 
 // The same in integers: t in 1/65536 of a sample (0..0xFFFF), a step of
 // `size` in the samples' own units.
-inline int32_t fixed_tail_at(int whole, uint32_t x)
+[[gnu::always_inline]] inline int32_t fixed_tail_at(int whole, uint32_t x)
 {
     const int32_t* t = fixed_tail.v + whole * 256 + (x >> 8);
     return t[0] + (((t[1] - t[0]) * int32_t(x & 0xFF)) >> 8);
 }
 
-inline int32_t fixed_part(int32_t tail, int32_t size)
+[[gnu::always_inline]] inline int32_t fixed_part(int32_t tail, int32_t size)
 {
     return int32_t((int64_t(tail) * size + (int64_t(1) << 23)) >> 24);
 }
 
-inline void add_fixed_step(int32_t* w, uint32_t t, int32_t size)
+[[gnu::always_inline]] inline void add_fixed_step(int32_t* w, uint32_t t, int32_t size)
 {
     const uint32_t u = 0xFFFF - t;
     w[0] += fixed_part(fixed_tail_at(1, u), size);
