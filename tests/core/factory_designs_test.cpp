@@ -137,6 +137,7 @@ const std::map<std::pair<std::string, int>, double> faint_macros = {
     {{"Frozen Lake", 10}, 0.3},    {{"Round Bass", 1}, 2.9},      {{"Reed Organ", 12}, 2.0},
     {{"Latch Loop", 2}, 0.4},      {{"Hollow Reed", 2}, 0.3},     {{"Wide Lead", 0}, 2.4},
     {{"Church Stack", 8}, 2.7},    {{"String Ensemble", 4}, 2.1}, {{"String Ensemble", 11}, 2.7},
+    {{"VA Pluck", 0}, 2.8}, // 3 dB or more before its sawtooth folded 10 dB less
 };
 const std::vector<std::pair<uint32_t, uint32_t>> note_spans_ms = {{0, 300}, {300, 1500}, {1500, 3000}};
 
