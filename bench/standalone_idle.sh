@@ -3,7 +3,8 @@
 # virtual display (no GPU, as on a machine without one), a factory patch
 # chosen by a click on its bank row, no note played, and the program's CPU
 # use measured by pidstat (package sysstat) in the matrix view and then in the
-# editor view, plus the time from start until the window shows.
+# editor view, with the wake-ups of its threads a second, plus the time from
+# start until the window shows.
 #
 # Usage: bench/standalone_idle.sh <path to the "Pelko V" program> [seconds] [bank slot]
 # (defaults: 20 seconds per view, slot 10, "Silk Strings", whose LFO moves
@@ -106,10 +107,19 @@ x xdotool mousemove "${row_x}" "${row_y}" click 1
 
 # Without a window manager the keys go to the window under the pointer; then
 # the pointer leaves the window, so no hover bubble or highlight is drawn.
+# The program's threads' wake-ups so far (voluntary context switches): each
+# costs the kernel a switch in and out, which on a virtual machine is most of
+# an idle program's time.
+wakeups() {
+  cat /proc/"${app_pid}"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s }'
+}
 view() {
   x xdotool mousemove "${row_x}" "${row_y}" sleep 0.3 key "$1" sleep 0.3 mousemove 1279 799
   sleep 3
-  pidstat -h -p "${app_pid}" "${seconds}" 1 | awk -v what="$2" '$1 !~ /^#/ && $3 ~ /^[0-9]+$/ { print what ": " $8 " % of a core" }'
+  local before
+  before=$(wakeups)
+  pidstat -h -p "${app_pid}" "${seconds}" 1 | awk -v what="$2" '$1 !~ /^#/ && $3 ~ /^[0-9]+$/ { printf "%s: %s %% of a core", what, $8 }'
+  echo ", $(( ($(wakeups) - before) / seconds )) wake-ups a second"
 }
 view ctrl+i "matrix view"
 view ctrl+e "editor view"

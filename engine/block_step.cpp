@@ -63,9 +63,11 @@ void clock_step(synth_engine_t* e, const synth_block_context_t& c, uint32_t stam
         e->clock_restart = 0;
         e->midi_clock_count = 0.0;
     }
-    if (stamp - e->last_clock_time > 1000 && e->tick_period != 0)
+    // Until a timing clock comes, and a second after the last one, the
+    // internal clock runs (on in the same counter); from the engine's start
+    // too, so an arpeggio played at once steps as it does later.
+    if ((e->clock_received == 0 || stamp - e->last_clock_time > 1000) && e->tick_period != 0)
     {
-        // The internal clock runs on in the same counter.
         e->clock_received = 0;
         e->midi_clock_count += elapsed / (double(e->tick_period) * 0.1);
     }

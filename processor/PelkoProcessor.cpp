@@ -24,8 +24,15 @@ enum : uint32_t
     broadcast_program = 16, // the host's program display follows
 };
 constexpr int broadcast_interval_ms = 20;
+// While an editor's frames run the hand-over, the timer only checks that they
+// still come.
+constexpr int frames_standby_interval_ms = 100;
 constexpr double start_silence_ms = 250.0;
 constexpr double start_fade_ms = 500.0;
+// How far the frames the input and output converters hand out in a call
+// may stray from their rate's share, together, at the engine's rate (under
+// a frame each; the rest is room to spare).
+constexpr size_t input_jitter_frames = 4;
 // How long after a state load a host may hand back parameter values it was
 // told before the load (Ardour does about a second later).
 constexpr uint32_t stale_echo_window_ms = 5000;
@@ -89,17 +96,41 @@ bool moduleKindsDiffer(const metapatch_t& a, const metapatch_t& b)
     return false;
 }
 
-// A two-channel ring of converted input, consumed 48 samples at a time.
+// A two-channel ring of converted input, consumed 48 samples at a time:
+// the host's input at the engine's rate, on its way from the host's blocks
+// to the engine's. Reading starts only once the ring holds `margin` frames:
+// an engine block may run at any point of a host block, while the host's
+// whole block arrives at its start and the converters hand out a frame or
+// two more or less from call to call, so reading at the first whole engine
+// block would run dry later (a gap, and the input late from then on).
 struct InputRing
 {
     std::vector<float> left, right;
     size_t write = 0, read = 0;
+    size_t margin = 0;
+    bool reading = false;
 
-    void reset(size_t capacity)
+    void reset(size_t capacity, size_t startMargin)
     {
         left.assign(capacity, 0.0f);
         right.assign(capacity, 0.0f);
+        margin = startMargin;
+        clear();
+    }
+    void clear()
+    {
         write = read = 0;
+        reading = false;
+    }
+    // Whether the next engine block reads the ring; one that ran dry
+    // waits for the margin again.
+    bool readable(size_t frames)
+    {
+        if (!reading)
+            reading = fill() >= std::max(margin, frames);
+        else if (fill() < frames)
+            reading = false;
+        return reading;
     }
     size_t capacity() const { return left.size(); }
     size_t fill() const { return capacity() == 0 ? 0 : (write + capacity() - read) % capacity(); }
@@ -394,16 +425,59 @@ PelkoProcessor::PelkoProcessor()
 
 void PelkoProcessor::timerCallback()
 {
+    if (handOverOnFrames)
+    {
+        if (juce::Time::getMillisecondCounter() - lastFrameHandOverMs < uint32_t(frames_standby_interval_ms))
+            return;
+        stopHandOverOnFrames(); // the window stopped drawing its frames
+    }
+    runHandOver();
+}
+
+void PelkoProcessor::handOverOnFrame()
+{
+    lastFrameHandOverMs = juce::Time::getMillisecondCounter();
+    if (!handOverOnFrames)
+    {
+        handOverOnFrames = true;
+        startTimer(frames_standby_interval_ms);
+    }
+    runHandOver();
+}
+
+void PelkoProcessor::stopHandOverOnFrames()
+{
+    if (!handOverOnFrames)
+        return;
+    handOverOnFrames = false;
+    startTimer(broadcast_interval_ms);
+}
+
+void PelkoProcessor::runHandOver()
+{
     messageThread = juce::Thread::getCurrentThreadId();
     applyHandedOver(!onAudioThread(), true);
     applyKeyboardDisplay();
+
+    // Announcements from here may reach the host while it loads a state on
+    // its own thread, and a host may hand any of them back later as its own
+    // edit (JUCE's host does, from a queue it empties before its next state
+    // call). Each is recorded as announced, so a load arms it as a stale echo;
+    // one made while a load came in (or was still arming) is armed here, as
+    // the load may have looked before it was recorded.
+    const uint32_t generation = stateGeneration.load();
+    const bool loadUnderWay = armedGeneration.load() != generation;
+    bool announced = false;
 
     // After a state load the host hears the restored values once more, from
     // here: a wrapper may still hold values announced before the load.
     if (announceAfterLoad.exchange(false))
         for (PPEAudioParameter* parameter : hostParameters)
             if (parameter != nullptr)
-                parameter->sendValueChangedMessageToListeners(parameter->getValue());
+            {
+                parameter->announce(parameter->byte());
+                announced = true;
+            }
 
     // A host that handed back a stale value (announced before a state load,
     // or overtaken by its own newer write) still shows it: show it the byte.
@@ -411,8 +485,15 @@ void PelkoProcessor::timerCallback()
         if (parameter != nullptr && parameter->takeReannounce())
         {
             parameter->announce(parameter->byte());
+            announced = true;
             disarmEchoesAt = juce::Time::getMillisecondCounter() + stale_echo_window_ms;
         }
+    // Whichever of this and the load's own arming comes later sees the
+    // other's work: the load reads what was recorded, or this the loaded byte.
+    if (announced && (loadUnderWay || stateGeneration.load() != generation))
+        for (PPEAudioParameter* parameter : hostParameters)
+            if (parameter != nullptr)
+                parameter->armStaleEcho();
     // The window for such stale values closes some seconds after the load
     // or the announcement.
     const uint32_t disarmAt = disarmEchoesAt.load();
@@ -857,9 +938,15 @@ int PelkoProcessor::takeHostProgramRequest()
     return index;
 }
 
+// A host restoring its project selects a program right after the state; a
+// second counts in wall-clock time and in audio, whichever ends first, so an
+// export faster than real time hears its program changes after the first
+// second of audio, and a host that does not process still gets its choice.
 bool PelkoProcessor::programMuted() const
 {
-    return stateLoadedOnce && juce::Time::getMillisecondCounter() - lastStateLoadTime.load() <= 999u;
+    if (!stateLoadedOnce || juce::Time::getMillisecondCounter() - lastStateLoadTime.load() > 999u)
+        return false;
+    return samplesSinceLoad.load() < samplesPerSecond.load();
 }
 
 // Audio thread: play what the host and MIDI changed, and copy what the
@@ -943,6 +1030,7 @@ void PelkoProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamples
     juce::ScopedNoDenormals noDenormals;
     const int n = std::max(1, maximumExpectedSamplesPerBlock);
     hostSampleRate = float(sampleRate);
+    samplesPerSecond = std::isfinite(sampleRate) && sampleRate >= 1.0 ? int64_t(std::min(sampleRate, 1e7)) : 48000;
     maxBlock = n;
     pendingMidi->used = 0;
     dryInput.setSize(2, n);
@@ -968,7 +1056,12 @@ void PelkoProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamples
     const double rIn = r.toEngine.setRates(sampleRate, synth_sample_rate, size_t(n));
     const double rOut = r.fromEngine.setRates(synth_sample_rate, sampleRate, synth_block_size);
     const double widest = std::isfinite(rIn) && std::isfinite(rOut) ? std::min(256.0, std::max(rIn, rOut)) : 1.0;
-    r.input.reset(size_t(10.0 * std::ceil(double(n) * widest)) + 2 * synth_block_size);
+    // The margin: an engine block's worth, the input of a whole host block
+    // (which arrives before the engine blocks that run during it), and the
+    // converters' variation from call to call.
+    const double inPerBlock = std::isfinite(rIn) ? std::ceil(double(n) * std::min(256.0, rIn)) : 0.0;
+    r.input.reset(size_t(10.0 * std::ceil(double(n) * widest)) + 2 * synth_block_size,
+                  size_t(inPerBlock) + synth_block_size + input_jitter_frames);
     r.outPos = r.outLen = 0;
     engine->limiter_on = wrapperType == wrapperType_Standalone ? 1 : 0;
     prepared = r.toEngine.valid() && r.fromEngine.valid();
@@ -992,7 +1085,7 @@ void PelkoProcessor::runEngineBlock(int k, int n, juce::MidiBuffer& midi, int& h
 {
     Resamplers& r = *resampler;
     float inLeft[synth_block_size] = {}, inRight[synth_block_size] = {};
-    if (r.inputHeard && r.input.fill() >= size_t(synth_block_size))
+    if (r.inputHeard && r.input.readable(size_t(synth_block_size)))
         for (int i = 0; i < synth_block_size; ++i)
         {
             inLeft[i] = r.input.left[r.input.read];
@@ -1068,6 +1161,7 @@ void PelkoProcessor::process(juce::AudioBuffer<float>& audioBuffer, juce::MidiBu
         return;
     }
 
+    samplesSinceLoad.fetch_add(n, std::memory_order_relaxed);
     const uint32_t tempoNow = readTransport();
     takeBlockSettings();
 
@@ -1243,7 +1337,7 @@ void PelkoProcessor::convertInput(const juce::AudioBuffer<float>& audioBuffer)
     r.inputHeard = synth_body_reads_audio_input(audio->body) || synth_body_reads_audio_input(engine->playing_body);
     if (!r.inputHeard && r.toEngine.quiet())
     {
-        r.input.write = r.input.read = 0; // nothing stale plays once the input is heard again
+        r.input.clear(); // nothing stale plays once the input is heard again
         return;
     }
     const int n = audioBuffer.getNumSamples();
@@ -1657,12 +1751,14 @@ void PelkoProcessor::setStateInformation(const void* data, int sizeInBytes)
             }
     }
     lastStateLoadTime = juce::Time::getMillisecondCounter();
+    samplesSinceLoad = 0;
     stateLoadedOnce = true;
     // The host parameters show the loaded bytes at once, on any thread. A
     // host may still hold values announced before the load (a program it
     // selected first, say) and hand them back with its next processing call:
     // those must not overwrite the restored patch.
     refreshHostParameters(true, accepted && !fromMessageThread ? loaded.get() : nullptr);
+    armedGeneration = stateGeneration.load();
     // Off the message thread, the views hear of it when the message thread
     // takes the load.
     if (fromMessageThread)

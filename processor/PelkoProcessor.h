@@ -136,6 +136,15 @@ public:
     // The engine, for tests and the editor's feedback.
     synth_engine_t& engineState() { return *engine; }
 
+    // The hand-over to the message thread runs on the processor's own timer,
+    // or, while an editor shows, on that editor's window frames (a timer JUCE
+    // runs for every window anyway), so an idle program wakes once a frame
+    // and not also for a timer of its own. The processor's timer stands by
+    // meanwhile and takes over again if the frames stop.
+    void handOverOnFrame();
+    void stopHandOverOnFrames();
+    bool handOverRunsOnFrames() const { return handOverOnFrames; }
+
 private:
     struct Resamplers;
     struct AudioCopy;
@@ -147,6 +156,7 @@ private:
 
     void installEngineCallbacks();
     void timerCallback() override;
+    void runHandOver();
     bool onAudioThread() const;
     bool onMessageThread() const;
     void process(juce::AudioBuffer<float>& audioBuffer, juce::MidiBuffer& midi, bool bypassed);
@@ -226,13 +236,20 @@ private:
     double hostPosition = 0.0;
     double hostTempo = 0.0;
     std::atomic<uint32_t> lastStateLoadTime {0};
+    // Host samples processed since the last state load, and in a second.
+    std::atomic<int64_t> samplesSinceLoad {0};
+    std::atomic<int64_t> samplesPerSecond {48000};
     std::atomic<int64_t> lastStateSaveTime {0};
     std::atomic<bool> pendingProgramFade {false};
     // A put-off host program selection: the state generation << 8 | index, or -1.
     std::atomic<int64_t> hostProgramRequest {-1};
     // Counts state loads; requests carry the count they were made under.
     std::atomic<uint32_t> stateGeneration {0};
+    // The generation whose load has armed its stale echoes.
+    std::atomic<uint32_t> armedGeneration {0};
     std::atomic<bool> announceAfterLoad {false};
+    bool handOverOnFrames = false; // message thread
+    uint32_t lastFrameHandOverMs = 0;
     std::atomic<uint32_t> disarmEchoesAt {0}; // millisecond counter at which stale host values stop being refused, 0 for none
     std::atomic<juce::Thread::ThreadID> audioThread {nullptr};
     // The message thread as last seen there, for the audio thread's checks

@@ -5,6 +5,7 @@
 #include "engine/module.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -20,15 +21,30 @@ struct allpass_taps_t
     int32_t tail;
 };
 constexpr allpass_taps_t diffusers[4] = {{-1, 148}, {150, 363}, {365, 683}, {685, 1211}};
+// A read whose offset moves bends the pitch of what passes by its speed:
+// the smear's +-8 samples at half a hertz by under a cent, once.
 constexpr int32_t smear_write = 99;
-constexpr float smear_read = 50.0f, smear_depth = 80.0f;
+constexpr float smear_read = 50.0f, smear_depth = 16.0f;
 constexpr allpass_taps_t loop_allpass_a = {1213, 3394};
 constexpr allpass_taps_t loop_allpass_b = {3396, 6085};
 constexpr int32_t loop_head = 6087;
-constexpr float loop_tail = 6087.0f + 6261.0f, loop_depth = 100.0f;
-// The loop's signal, and so half the output, bends softly from here up to
-// twice this: a long time fed loud input would otherwise build up some
-// 20 dB over full scale.
+// The loop takes the whole ring past the diffusers: the longer it is, the
+// closer its modes lie (3.2 Hz apart), and a tail rings on the modes nearest
+// its note. Its read sways +-5 samples, about 1.8 cents, with a period of
+// two trips round the loop, so what one trip raises the next lowers: the
+// bend never builds up over the repeats, as a sway slower than the loop
+// would (a tail climbing by its cents at every trip).
+constexpr float loop_delay = 10200.0f, loop_depth = 10.0f;
+constexpr float loop_tail = float(loop_head) + loop_delay;
+static_assert(loop_tail + 0.5f * loop_depth + 1.0f < synth_dsp_reverb_ring_size - synth_block_size,
+              "the loop's read stays clear of what the first diffuser writes in the block");
+// The loop's length against the one the time and damping scales were set
+// by: its gain and low-pass are per trip, so a longer trip takes more of
+// each, and a tail loses as much in a second as it did.
+constexpr float loop_share = (3394.0f - 1213.0f + 6085.0f - 3396.0f + loop_delay) / 11131.0f;
+// What circulates (the loop's read times its gain) bends softly from here
+// up to twice this: a long time fed loud input would otherwise build up some
+// 20 dB over full scale. Fresh input enters the loop untouched.
 constexpr float loop_knee = 0.75f;
 
 inline float& at(float* ring, int32_t w, int32_t offset)
@@ -50,9 +66,10 @@ void synth_dsp_reverb_init(synth_dsp_reverb_t* state, float* ring)
     *state = synth_dsp_reverb_t{};
     state->ring = ring;
     state->quiet = true;
-    // Amplitude-0.5 cosines of about 2.2 and 3.7 seconds.
-    state->lfo[0] = {0.49999911f, 0.5f, 1.9999964f, 0.49999911f};
-    state->lfo[1] = {0.49999967f, 0.5f, 1.9999987f, 0.49999967f};
+    // Amplitude-0.5 cosines: the smear's of 2 seconds, the loop's of two
+    // trips round it (0.628 s).
+    state->lfo[0] = {0.4999989f, 0.5f, 1.9999956f, 0.4999989f};
+    state->lfo[1] = {0.49998887f, 0.5f, 1.9999555f, 0.49998887f};
 }
 
 namespace {
@@ -233,21 +250,6 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
             const lanes_t out = 2.0f * __builtin_shufflevector(v, v, 3, 2, 1, 0);
             std::memcpy(output + n - 4 - r, &out, sizeof out);
         }
-        // The loop head is read back only a loop's length later, so it is
-        // bounded after the run, group by group where the check finds the
-        // knee passed, and those groups' output made again.
-        if (__builtin_expect(synth_loop_run_over(head, n, loop_knee), 0))
-            for (int r = 0; r < n; r += 4)
-            {
-                lanes_t v;
-                std::memcpy(&v, head + r, sizeof v);
-                if (!synth_loop_over4(v, loop_knee))
-                    continue;
-                v = synth_loop_limit4(v, loop_knee);
-                std::memcpy(head + r, &v, sizeof v);
-                const lanes_t out = 2.0f * __builtin_shufflevector(v, v, 3, 2, 1, 0);
-                std::memcpy(output + n - 4 - r, &out, sizeof out);
-            }
         return lp.carry[0];
     }
     float x[n];
@@ -260,11 +262,46 @@ float loop_stages(float* ring, int32_t w0, float kap, float klp, float state, co
     allpass_stage<false>(ring, w0, loop_allpass_b, kap, x);
     for (int r = 0; r < n; ++r)
     {
-        x[r] = synth_loop_bound(x[r], loop_knee);
         at(ring, w0 - (n - 1) + r, loop_head) = x[r];
         output[n - 1 - r] = 2.0f * x[r];
     }
     return lp.carry[0];
+}
+
+// A block: the first sound ends the look (a sounding block's first sample
+// mostly), so a playing reverb pays next to nothing for it.
+inline bool silent_block(const float* x, int count)
+{
+    return std::all_of(x, x + count, [](float v) { return v == 0.0f; });
+}
+
+// The whole ring, in one pass without a branch.
+inline bool all_zero(const float* x, int count)
+{
+    bool zero = true;
+    for (int i = 0; i < count; ++i)
+        zero &= x[i] == 0.0f;
+    return zero;
+}
+
+// Once silence has gone in and come out for as long as the write position
+// takes to pass every line of the ring, the ring is looked at: when the tail
+// has died away to zeros there (denormals are flushed, so it does), the
+// reverb is quiet again, exactly as at the start. A tail still
+// circulating unheard is looked at again after as long once more.
+constexpr uint16_t rest_look_blocks = synth_dsp_reverb_ring_size / 48 + 1;
+
+void rest_when_rung_out(synth_dsp_reverb_t* state, bool silent)
+{
+    if (!silent)
+    {
+        state->silent_blocks = 0;
+        return;
+    }
+    if (++state->silent_blocks < rest_look_blocks)
+        return;
+    state->silent_blocks = 0;
+    state->quiet = state->loop_low_pass == 0.0f && all_zero(state->ring, synth_dsp_reverb_ring_size);
 }
 
 } // namespace
@@ -279,7 +316,17 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     state->diffusion = (state->diffusion - 0.625f * diffusion) * parameter_glide + 0.625f * diffusion;
     state->damping = (state->damping - (1.0f - damping)) * parameter_glide + (1.0f - damping);
     state->time = (state->time - 0.95f * time) * parameter_glide + 0.95f * time;
-    const float kap = state->diffusion, klp = state->damping, krt = state->time;
+    const float kap = state->diffusion;
+    // Per trip: the gain krt^share and the low-pass whose loss in dB at
+    // every frequency is `share` times the smoothed one's (a one-pole
+    // y += (u - y) k with pole p = 1 - k loses 10 log(1 + 4 p sin^2(w/2) / k^2)).
+    const float krt = state->time > 1e-6f ? std::exp2(std::log2(state->time) * loop_share) : 0.0f;
+    float klp = state->damping;
+    if (klp > 0.0f)
+    {
+        const float e = loop_share * (1.0f - klp) / (klp * klp);
+        klp = e < 1e-6f ? 1.0f - e : 1.0f - ((2.0f * e + 1.0f) - std::sqrt(4.0f * e + 1.0f)) / (2.0f * e);
+    }
 
     float* ring = state->ring;
     const int32_t w0 = state->write & mask;
@@ -306,12 +353,11 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     // Silence into a ring of zeros gives zeros: every stage passes them on,
     // the ring and the loop's low-pass stay at zero, and only the slow
     // oscillators, the glides and the write position move on. A voice that
-    // has not sounded yet skips the work.
+    // has not sounded yet, or whose tail has died away to nothing, skips the
+    // work.
+    const bool silent = silent_block(input, n);
     if (state->quiet)
     {
-        bool silent = true;
-        for (int i = 0; i < n; ++i)
-            silent &= input[i] == 0.0f;
         if (silent)
         {
             std::memset(output, 0, sizeof(float) * n);
@@ -319,6 +365,7 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
             return;
         }
         state->quiet = false;
+        state->silent_blocks = 0;
     }
 
     float x[n];
@@ -337,8 +384,15 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
         modulated_run(ring, w0, edge[k], edge[k + 1], smear_read + smear_depth * y1[k],
                       [&](int r, float v) { smear[r] = v; });
         modulated_run(ring, w0, edge[k], edge[k + 1], loop_tail + loop_depth * y2[k],
-                      [&](int r, float v) { u[r] = x[r] + krt * v; });
+                      [&](int r, float v) { u[r] = krt * v; });
     }
+    // Only what comes round again is bent, so the limit leaves fresh input
+    // as it is at any level; the check costs a compare a sample.
+    if (__builtin_expect(synth_loop_run_over(u, n, loop_knee), 0))
+        for (int r = 0; r < n; ++r)
+            u[r] = synth_loop_bound(u[r], loop_knee);
+    for (int r = 0; r < n; ++r)
+        u[r] += x[r];
     if (float* head = run_of(ring, w0, smear_write))
         std::memcpy(head, smear, sizeof smear);
     else
@@ -348,6 +402,7 @@ void synth_dsp_reverb_process(synth_dsp_reverb_t* state, const float* input, flo
     state->loop_low_pass = loop_stages(ring, w0, kap, klp, state->loop_low_pass, u, output);
     const int32_t next = (w0 - n) & mask;
     state->write = next;
+    rest_when_rung_out(state, silent && silent_block(output, n));
 
     // The next block's reads of the far taps find lines written long ago (a
     // loop tap reads what was written 45 to 130 blocks before) and long gone

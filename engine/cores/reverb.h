@@ -1,6 +1,7 @@
 // A mono reverberator: four diffusing all-passes, one of them smeared by a
-// slow oscillator, into a damped loop with two more all-passes and a slowly
-// modulated delay. The voice's own reverb stage and the reverb effect. One
+// slow oscillator, into a damped loop with two more all-passes and a delay
+// whose read sways by a cent or two and back every other trip, so a tail
+// keeps the pitch of what went in. The voice's own reverb stage and the reverb effect. One
 // 48-sample block per call at 48 kHz; the state belongs to the caller, the
 // ring to the caller's work memory; the core allocates nothing.
 #pragma once
@@ -21,7 +22,8 @@ struct synth_dsp_reverb_lfo_t
 struct synth_dsp_reverb_t
 {
     int32_t write;        // ring position written next; older samples lie above it
-    bool quiet;           // nothing but zeros has reached the ring since the start
+    bool quiet;           // the ring holds only zeros and nothing else has reached it since
+    uint16_t silent_blocks; // blocks of silence in and out since the last look at the ring
     float* ring;          // synth_dsp_reverb_ring_size floats, cleared by the owner
     synth_dsp_reverb_lfo_t lfo[2];
     float diffusion;      // smoothed all-pass gain

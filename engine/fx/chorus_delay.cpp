@@ -1,8 +1,10 @@
 #include "engine/fx/chorus_delay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace {
 
@@ -20,6 +22,7 @@ void synth_dsp_fx_chorus::attach_memory(void* work_memory)
     ring = static_cast<float*>(work_memory);
     std::memset(ring, 0, ring_length * sizeof(float));
     write = 0;
+    zeros_written = ring_length;
 }
 
 void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
@@ -37,11 +40,18 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
     const float fb = 0.96f * synth_dsp_fx_unipolar(ctx, param::feedback);
     const float G = fb * fb < 0.9925f ? fb * fb : 0.9925f;
     synth_dsp_fx_send(bus, wet, &send, synth_dsp_fx_unipolar(ctx, param::send));
+    // Silence into a ring of zeros reads zeros and writes zeros: the block
+    // then only moves the glides, the LFO and the write position on, exactly
+    // as the full loop would (its output is 0 either way).
+    const bool silent_input =
+        std::all_of(bus, bus + synth_block_size, [](float x) { return x == 0.0f; });
+    const bool resting = silent_input && zeros_written >= ring_length;
     // The glides and the write position in locals; a feedback glide at its
     // target stays there for the whole block.
     float d = delay, g = feedback;
     const bool feedback_settled = g == G;
-    int w = int(write);
+    const int w0 = int(write);
+    int w = w0;
     synth_dsp_glide_chain_t delay_chain = {d, d}, gain_chain = {g, g};
     // Four samples at a time: the delay glide's serial chain steps through
     // them, and their reads and writes go side by side. A read more than four
@@ -57,19 +67,31 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
         // alone below the knee: the fresh input enters as it is, however
         // loud (a sample that is no number enters as 0), and at any
         // feedback the repeats stay bounded.
-        for (int i = 0; i < synth_block_size; i += 4)
-        {
-            const synth_dsp_lanes_t delays = synth_dsp_glide4(delay_chain, D, synth_dsp_fx_glide_sample);
-            const synth_dsp_lanes_t gains =
-                feedback_settled ? synth_dsp_lanes_t{} + g : synth_dsp_glide4(gain_chain, G, synth_dsp_fx_glide_sample);
-            const synth_dsp_lanes_t e = synth_dsp_ring_read4(ring, ring_length, w, delays);
-            synth_dsp_lanes_t x;
-            std::memcpy(&x, wet + i, sizeof x);
-            x = (x - x == 0.0f ? x : synth_dsp_lanes_t{}) + synth_loop_bound4(gains * e);
-            std::memcpy(ring + w, &x, sizeof x);
-            std::memcpy(wet + i, &e, sizeof e);
-            w = w + 4 == ring_length ? 0 : w + 4;
-        }
+        // (The loop is built twice, with and without the ring's work, so the
+        // sounding one carries no test for the rest.)
+        auto loop = [&](auto rest) {
+            for (int i = 0; i < synth_block_size; i += 4)
+            {
+                const synth_dsp_lanes_t delays = synth_dsp_glide4(delay_chain, D, synth_dsp_fx_glide_sample);
+                const synth_dsp_lanes_t gains = feedback_settled
+                                                    ? synth_dsp_lanes_t{} + g
+                                                    : synth_dsp_glide4(gain_chain, G, synth_dsp_fx_glide_sample);
+                if constexpr (!decltype(rest)::value)
+                {
+                    const synth_dsp_lanes_t e = synth_dsp_ring_read4(ring, ring_length, w, delays);
+                    synth_dsp_lanes_t x;
+                    std::memcpy(&x, wet + i, sizeof x);
+                    x = (x - x == 0.0f ? x : synth_dsp_lanes_t{}) + synth_loop_bound4(gains * e);
+                    std::memcpy(ring + w, &x, sizeof x);
+                    std::memcpy(wet + i, &e, sizeof e);
+                }
+                w = w + 4 == ring_length ? 0 : w + 4;
+            }
+        };
+        if (resting)
+            loop(std::true_type{});
+        else
+            loop(std::false_type{});
         d = delay_chain.value;
         g = gain_chain.value;
     }
@@ -81,6 +103,11 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
             d = synth_dsp_glide(d, D, synth_dsp_fx_glide_sample);
             if (!feedback_settled)
                 g = synth_dsp_glide(g, G, synth_dsp_fx_glide_sample);
+            if (resting)
+            {
+                w = w + 1 == ring_length ? 0 : w + 1;
+                continue;
+            }
             const float e = synth_dsp_ring_read(ring, ring_length, float(w), d);
             ring[w] = synth_loop_bound(g * e) + (wet[i] - wet[i] == 0.0f ? wet[i] : 0.0f);
             wet[i] = e;
@@ -90,6 +117,18 @@ void synth_dsp_fx_chorus::process(synth_dsp_fx_ctx_t* ctx)
     delay = d;
     feedback = g;
     write = uint64_t(w);
+    if (resting)
+        std::fill(wet, wet + synth_block_size, 0.0f);
+    else if (!silent_input)
+        zeros_written = 0;
+    else
+    {
+        // What went round this block: all 0 lengthens the run of zeros.
+        bool zeros = true;
+        for (int i = 0, p = w0; i < synth_block_size; ++i, p = p + 1 == ring_length ? 0 : p + 1)
+            zeros &= ring[p] == 0.0f;
+        zeros_written = zeros ? std::min(zeros_written + synth_block_size, int(ring_length)) : 0;
+    }
     synth_dsp_fx_dry_wet(bus, wet, &dry_wet, synth_dsp_fx_unipolar(ctx, param::dry_wet));
 }
 

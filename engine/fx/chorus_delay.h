@@ -32,6 +32,9 @@ public:
     float delay = 0.0f; // samples
     float feedback = 0.0f;
     uint64_t write = 0;
+    // How many samples written last into the ring were all 0, up to the
+    // ring's length (then the whole ring is 0).
+    int zeros_written = 0;
     float send = 0.0f;
     float dry_wet = 0.0f;
 

@@ -205,6 +205,7 @@ void synth_dsp_osc_vemla_morph::process(synth_dsp_osc_ctx_t* ctx)
     // Triangle into sawtooth, square into sawtooth, then a narrowing pulse.
     bool triangle = false;
     uint32_t threshold = 0x80000000u, balance = 0;
+    int32_t centre = 0; // the pulse's mean, taken off the wave
     if (o <= 10922)
     {
         triangle = true;
@@ -218,6 +219,11 @@ void synth_dsp_osc_vemla_morph::process(synth_dsp_osc_ctx_t* ctx)
     {
         const int32_t w = int16_t(uint16_t(3 * o));
         threshold = 0x80020000u - (uint32_t(w < 32002 ? w : 32002) << 16);
+        // Low (-32768) below the threshold, high (32766) from there: a
+        // narrow pulse sits near one rail, where the full drive of a high
+        // tone would flatten it on the flat end of the tanh into silence,
+        // and its start and stop would step the voice's DC blockers.
+        centre = int32_t((uint64_t(0u - threshold) * 65534u) >> 32) - 32768;
     }
     // Tone 0 leaves the low-pass wide open; 127 brings it down to the note.
     const int32_t x = vemla_control_lookup(vemla_cutoff_table, p + 16384 - (u >> 1));
@@ -243,7 +249,7 @@ void synth_dsp_osc_vemla_morph::process(synth_dsp_osc_ctx_t* ctx)
             va = synth_dsp_vemla_square_sync_step(osc_a, 0, unused, inc, threshold);
         }
         const int32_t vb = vemla_simple_saw_step(osc_b.phase, osc_b.pending, inc);
-        const int32_t mix = crossfade16(va, vb, balance);
+        const int32_t mix = crossfade16(va, vb, balance) - centre;
         filter = vemla_clamp16(int32_t(((int64_t(mix) - filter) * x) >> 15) + filter);
         vemla_put(ctx, k, crossfade16(mix, vemla_shaper_lookup(vemla_tanh_table, filter), saturated));
     }

@@ -51,6 +51,40 @@ inline float sine_turns(float x)
     return synth_dsp_osc_sine_at(x - float(int(x)));
 }
 
+// sin(pi x) / (pi x), by its series near 0, where the table's error would
+// be divided up.
+inline float sinc_turns(float x)
+{
+    x = x < 0.0f ? -x : x;
+    const float t = 3.14159265f * x;
+    if (x < 0.05f)
+    {
+        const float t2 = t * t;
+        return 1.0f - t2 * (1.0f / 6.0f) + t2 * t2 * (1.0f / 120.0f);
+    }
+    return sine_turns(0.5f * x) / t;
+}
+
+// The mean over one carrier period of the voice-synthesis wave
+//   y + w(c) (sin 2pi(v + r0 c) + sin 2pi(v + r1 c) - 2y),  y = sin 2pi v,
+//   w(c) = (1 + cos pi c) / 4,  c = 0..1 the carrier's phase,
+// for formants r0 and r1 times the carrier: the window averages 1/4, and
+//   integral of w(c) sin 2pi(v + r c) dc
+//     = (sin 2pi(v + r/2) sinc(r) - 2r / (2r + 1) cos 2pi(v + r/2) sinc(1/2 - r)) / 4,
+// which stays finite where a formant lies on the carrier (r = 0) or half of
+// it (r = 1/2).
+float vosm_period_mean(float v, float r0, float r1)
+{
+    float sum = 0.5f * sine_turns(v);
+    for (float r : {r0, r1})
+    {
+        const float centre = v + 0.5f * r;
+        sum += 0.25f * (sine_turns(centre) * sinc_turns(r) -
+                        2.0f * r / (2.0f * r + 1.0f) * sine_turns(centre + 0.25f) * sinc_turns(0.5f - r));
+    }
+    return sum;
+}
+
 } // namespace
 
 #define VEMLA_ROW16(T, s)                                                                                              \
@@ -204,18 +238,36 @@ void synth_dsp_osc_vemla_vosm::process(synth_dsp_osc_ctx_t* ctx)
     synth_osc_ramp_t ramp = synth_osc_ramp_t::across_block(previous_increment, target);
     previous_increment = target;
 
-    float sum = period_sum, mean = dc; // held apart from the output, which could alias them
+    // The wave sits far off centre (by half its offset and more when the
+    // formants lie under the note): its period mean, worked out once a block
+    // and ramped across it, is taken off, so a note starts and stops with no
+    // step for the DC blockers to pass as a thump.
+    // A held note keeps its settings: the mean is worked out again only when
+    // they move.
+    float mean = previous_mean;
+    if (!mean_known || shape != mean_of[0] || formant_s[0] != mean_of[1] || formant_s[1] != mean_of[2] ||
+        target != mean_of[3])
+    {
+        mean = target > 0.0f ? vosm_period_mean(0.75f - 0.25f * shape, formant_s[0] / target, formant_s[1] / target)
+                             : 0.0f;
+        mean_of[0] = shape;
+        mean_of[1] = formant_s[0];
+        mean_of[2] = formant_s[1];
+        mean_of[3] = target;
+    }
+    const float mean_from = mean_known ? previous_mean : mean, mean_step = (mean - mean_from) * synth_osc_ramp_scale;
+    const float gain_from = gain_ramp.value, gain_step = gain_ramp.step;
+    previous_mean = mean;
+    mean_known = true;
     for (int k = 0; k < synth_block_size; ++k)
     {
         const float inc = ramp.next();
         const float f[2] = {formant_ramp[0].next(), formant_ramp[1].next()};
         carrier += inc;
-        bool wrapped = false;
         if (carrier >= 1.0f)
         {
             // Hard sync at the position within the sample where the carrier wrapped.
             carrier -= 1.0f;
-            wrapped = true;
             const float since = carrier / inc;
             for (int j = 0; j < 2; ++j)
                 formant_phase[j] = since * f[j];
@@ -233,20 +285,13 @@ void synth_dsp_osc_vemla_vosm::process(synth_dsp_osc_ctx_t* ctx)
         const float v = 0.75f - 0.25f * shape_ramp.next();
         const float y = sine_turns(v);
         const float out = window * (sine_turns(v + formant_phase[0]) + sine_turns(v + formant_phase[1]) - 2.0f * y) + y;
-        // The wave sits far off centre (by half its offset and more when the
-        // formants lie under the note): each period's mean, weighted by the
-        // carrier's advance, is taken off the next, so a note starts and
-        // stops with no step for the DC blockers to pass as a thump.
-        if (wrapped)
-        {
-            const float before = inc - carrier; // the part of this sample in the period that ended
-            mean = sum + out * before;
-            sum = out * carrier;
-        }
-        else
-            sum += out * inc;
-        ctx->output[k] = (out - mean) * gain_ramp.next();
+        ctx->output[k] = out * gain_ramp.next();
     }
-    period_sum = sum;
-    dc = mean;
+    // Apart from the loop above, whose state it would crowd: (out - mean)
+    // times the gain, both ramped.
+    for (int k = 0; k < synth_block_size; ++k)
+    {
+        const float at = float(k + 1);
+        ctx->output[k] -= (mean_from + mean_step * at) * (gain_from + gain_step * at);
+    }
 }

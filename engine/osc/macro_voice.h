@@ -98,7 +98,8 @@ private:
     float previous_gain = 0.0f;
     float carrier = 0.0f;
     float formant_phase[2] = {};
-    float period_sum = 0.0f; // the current period's wave times the carrier's advance
-    float dc = 0.0f;         // the last whole period's mean
+    float previous_mean = 0.0f; // the wave's mean over a period, at the last block's settings
+    float mean_of[4] = {};      // the settings it was worked out for: shape, formants, increment
+    bool mean_known = false;    // previous_mean has been worked out
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_vosm, synth_osc_slot_memory);

@@ -273,7 +273,11 @@ void synth_dsp_osc_strike::process(synth_dsp_osc_ctx_t* ctx)
         {
             const float d = 3.0f * m - 0.99f;
             click_countdown = 64u + uint32_t(4096.0f * d * d);
-            click = (0.15f - 0.4f * synth_random_unipolar(synth_random())) * A;
+            // The click keeps the sign of the draw 0.15 - 0.4u and its
+            // power (u uniform: RMS 0.1258), not its size: a size drawn
+            // anew at each strike made the same note a different loudness
+            // each time, from silence to 0.25.
+            click = (synth_random_unipolar(synth_random()) < 0.375f ? 0.1258f : -0.1258f) * A;
         }
         for (int j = 0; j < synth_block_size; ++j)
         {

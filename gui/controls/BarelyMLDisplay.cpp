@@ -78,10 +78,10 @@ void BarelyMLDisplay::setMarkdown(const juce::String& text)
 
 void BarelyMLDisplay::setMarkup(const juce::String& text)
 {
-    markup = text;
+    markup = barelyml::wellFormed(text);
     blocks.clear();
 
-    for (const auto& group : barelyml::splitIntoBlocks(text))
+    for (const auto& group : barelyml::splitIntoBlocks(markup))
     {
         std::unique_ptr<Block> block;
         const auto& first = group.lines[0];

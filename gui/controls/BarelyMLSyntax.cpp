@@ -1,6 +1,9 @@
 #include "gui/controls/BarelyMLSyntax.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <string>
 
 namespace barelyml
 {
@@ -25,7 +28,94 @@ int firstSeparator(const juce::String& s, int from)
     return -1;
 }
 
+// The length of the well-formed UTF-8 sequence at s (n bytes left), or 0.
+size_t sequenceLength(const uint8_t* s, size_t n)
+{
+    const uint8_t b = s[0];
+    if (b < 0x80)
+        return 1;
+    size_t length = 0;
+    uint8_t low = 0x80, high = 0xBF; // the second byte's range
+    if (b >= 0xC2 && b <= 0xDF)
+        length = 2;
+    else if (b >= 0xE0 && b <= 0xEF)
+    {
+        length = 3;
+        low = b == 0xE0 ? 0xA0 : 0x80;  // no overlong form
+        high = b == 0xED ? 0x9F : 0xBF; // no surrogate
+    }
+    else if (b >= 0xF0 && b <= 0xF4)
+    {
+        length = 4;
+        low = b == 0xF0 ? 0x90 : 0x80;  // no overlong form
+        high = b == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
+    }
+    if (length == 0 || length > n || s[1] < low || s[1] > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if ((s[i] & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+// The bytes as well-formed UTF-8, or nothing when they are that already.
+bool repairUTF8(const uint8_t* s, size_t n, std::string& repaired)
+{
+    size_t at = 0;
+    while (at < n)
+    {
+        const size_t length = sequenceLength(s + at, n - at);
+        if (length == 0 || s[at] == 0)
+            break;
+        at += length;
+    }
+    if (at == n)
+        return false;
+    repaired.assign(reinterpret_cast<const char*>(s), at);
+    while (at < n)
+    {
+        const size_t length = sequenceLength(s + at, n - at);
+        if (length == 0)
+        {
+            repaired += "\xEF\xBF\xBD"; // U+FFFD, for one byte at a time
+            ++at;
+        }
+        else
+        {
+            if (s[at] == 0)
+                repaired += ' ';
+            else
+                repaired.append(reinterpret_cast<const char*>(s + at), length);
+            at += length;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+juce::String textFromBytes(const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+    size = std::min<size_t>(size, INT_MAX / 4); // room for every byte to become U+FFFD
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    std::string repaired;
+    if (repairUTF8(bytes, size, repaired))
+        return juce::String::fromUTF8(repaired.data(), int(repaired.size()));
+    return juce::String::fromUTF8(static_cast<const char*>(data), int(size));
+}
+
+juce::String wellFormed(const juce::String& text)
+{
+    // A juce::String keeps UTF-8 bytes: these are read as they lie, not decoded.
+    const char* raw = text.toRawUTF8();
+    const size_t size = std::strlen(raw);
+    std::string repaired;
+    if (repairUTF8(reinterpret_cast<const uint8_t*>(raw), size, repaired))
+        return juce::String::fromUTF8(repaired.data(), int(repaired.size()));
+    return text;
+}
 
 bool isListItem(const juce::String& line)
 {
@@ -357,7 +447,7 @@ juce::String replaceFirst(const juce::String& line, const char* from, const char
 juce::String convertFromMarkdown(const juce::String& markdown)
 {
     juce::StringArray lines;
-    lines.addLines(markdown);
+    lines.addLines(wellFormed(markdown));
     juce::String result;
     bool inTable = false;
     for (int i = 0; i < lines.size(); ++i)
@@ -403,7 +493,7 @@ bool isOpenableAddress(const juce::String& address)
 std::vector<BlockLines> splitIntoBlocks(const juce::String& markup)
 {
     juce::StringArray lines;
-    lines.addLines(markup);
+    lines.addLines(wellFormed(markup));
     std::vector<BlockLines> blocks;
     auto startsOwnBlock = [](const juce::String& l)
     { return isListItem(l) || isAdmonition(l) || isImage(l) || isTableRow(l) || containsLink(l); };

@@ -13,6 +13,14 @@
 namespace barelyml
 {
 
+// Text enters the reader through these. JUCE's string code sizes its copies
+// by each character's shortest UTF-8 form, so a string holding overlong
+// forms, surrogates or values past U+10FFFF (which JUCE's own validity check
+// lets through) overruns its copies. Every malformed sequence becomes
+// U+FFFD, and a NUL byte a space; well-formed text comes back unchanged.
+juce::String textFromBytes(const void* data, size_t size);
+juce::String wellFormed(const juce::String& text);
+
 // Line tests, applied in this order to the line that begins a block.
 bool isListItem(const juce::String& line);
 bool isAdmonition(const juce::String& line);
@@ -88,6 +96,7 @@ InlineResult parseInlineRuns(const juce::StringArray& lines, int initialStyle);
 // empty gives fallback.
 uint32_t parseColourText(const juce::String& text, uint32_t fallback);
 
+// Both take any text (through wellFormed).
 juce::String convertFromMarkdown(const juce::String& markdown);
 
 // Opening a link never goes through a shell: only web and mail addresses are

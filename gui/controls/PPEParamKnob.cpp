@@ -51,7 +51,11 @@ PPEParamKnob::PopupDisplay::PopupDisplay(PPEParamKnob& o) : owner(&o), font(PPEF
 
 void PPEParamKnob::PopupDisplay::getContentSize(int& width, int& height)
 {
-    width = PPEFonts::textWidth(font, text) + 18;
+    // A small knob (the mapping strips' rows of 24 px) gets a bubble no
+    // taller than its row, which fits beside it over its own caption.
+    const bool small = owner->getHeight() <= 24;
+    font = small ? PPEFonts::bold(11.0f, -0.003f) : PPEFonts::bold(14.0f, -0.003f);
+    width = PPEFonts::textWidth(font, text) + (small ? 6 : 18);
     height = int(font.getHeight() * 1.6f);
 }
 
@@ -146,8 +150,16 @@ void PPEParamKnob::showBubble()
     updateBubbleText();
 }
 
+void PPEParamKnob::showOwnCaption()
+{
+    if (hiddenCaption != nullptr)
+        hiddenCaption->setVisible(true);
+    hiddenCaption = nullptr;
+}
+
 void PPEParamKnob::hideBubble()
 {
+    showOwnCaption();
     if (auto* parent = bubble.getParentComponent())
         parent->removeChildComponent(&bubble);
     bubble.setVisible(false);
@@ -172,13 +184,30 @@ void PPEParamKnob::placeBubble()
     auto* parent = bubble.getParentComponent();
     if (parent == nullptr)
         return;
+    showOwnCaption();
     // The bubble covers no caption of the panel (the knob's own included) and
-    // stays inside it.
+    // stays inside it. Where no such spot reaches the knob (the tightly packed
+    // mapping strips), it stands in for the knob's own caption, which hides
+    // while the bubble shows: the bubble names the value of the knob under
+    // the pointer, and the status bar its name.
     const auto area = parent->getLocalBounds();
     juce::Array<juce::Rectangle<int>> captions;
+    PPELabelComponent* own = nullptr;
     for (auto* child : parent->getChildren())
-        if (child != &bubble && child->isVisible() && dynamic_cast<PPELabelComponent*>(child) != nullptr)
-            captions.add(child->getBounds());
+    {
+        // Among small knobs, nor another knob's dial.
+        if (getHeight() <= 24 && child != this && child->isVisible() && dynamic_cast<PPEParamKnob*>(child) != nullptr)
+            captions.add(child->getBounds().reduced(2));
+        if (auto* label = dynamic_cast<PPELabelComponent*>(child); label != nullptr && label->isVisible())
+        {
+            captions.add(label->getBounds());
+            const bool named = label->statusTitle == ppeText(param->name) && label->text == ppeText(param->short_name);
+            if (named && (own == nullptr || label->getBounds().getCentre().getDistanceFrom(getBounds().getCentre())
+                                               < own->getBounds().getCentre().getDistanceFrom(getBounds().getCentre())))
+                own = label;
+        }
+    }
+    bool ownIsFree = false;
     // The caption area a spot covers; -1 outside the panel.
     const auto covered = [&](juce::Rectangle<int> r)
     {
@@ -186,7 +215,8 @@ void PPEParamKnob::placeBubble()
             return -1;
         int sum = 0;
         for (const auto& caption : captions)
-            sum += caption.getIntersection(r).getWidth() * caption.getIntersection(r).getHeight();
+            if (!(ownIsFree && own != nullptr && caption == own->getBounds()))
+                sum += caption.getIntersection(r).getWidth() * caption.getIntersection(r).getHeight();
         return sum;
     };
     // Beside the knob with the pointer at it; where that covers a caption
@@ -195,6 +225,8 @@ void PPEParamKnob::placeBubble()
     // clear, over the dial or the spot that covers the least.
     const auto target = getBounds();
     constexpr int arrowLength = 10, slideStep = 4, slideMax = 64;
+    // A small knob's box has room around its dial: its bubble may touch it.
+    const int gap = getHeight() <= 24 ? 0 : 2;
     const int sides[] = {juce::BubbleComponent::right, juce::BubbleComponent::left, juce::BubbleComponent::above,
                          juce::BubbleComponent::below};
     const bool across[] = {false, false, true, true}; // slides along x above and below
@@ -204,39 +236,50 @@ void PPEParamKnob::placeBubble()
     {
         // A panel not laid out yet (or too small to hold it): beside the knob.
         bubble.setAllowedPlacement(juce::BubbleComponent::right);
-        bubble.setPosition(target, 2, arrowLength);
+        bubble.setPosition(target, gap, arrowLength);
         return;
     }
     auto best = juce::Rectangle<int>(w + 4, h + 4).withCentre(target.getCentre()).constrainedWithin(area);
     int bestCover = covered(best), bestSide = juce::BubbleComponent::below;
-    for (int slide = 0; slide <= slideMax; slide += slideStep)
-        for (size_t i = 0; i < std::size(sides); ++i)
-        {
-            bubble.setAllowedPlacement(sides[i]);
-            bubble.setPosition(target, 2, slide == 0 ? arrowLength : 0);
-            for (const int sign : {1, -1})
+    for (const bool freeOwn : {false, true})
+    {
+        if (freeOwn && own == nullptr)
+            break;
+        ownIsFree = freeOwn;
+        for (int slide = 0; slide <= slideMax; slide += slideStep)
+            for (size_t i = 0; i < std::size(sides); ++i)
             {
-                const auto moved = bubble.getBounds().translated(across[i] ? sign * slide : 0,
-                                                                 across[i] ? 0 : sign * slide);
-                if (!moved.expanded(arrowLength).intersects(target))
-                    continue; // too far to read as this knob's
-                const int cover = covered(moved);
-                if (cover == 0)
+                bubble.setAllowedPlacement(sides[i]);
+                bubble.setPosition(target, gap, slide == 0 ? arrowLength : 0);
+                for (const int sign : {1, -1})
                 {
-                    bubble.setBounds(moved);
-                    return;
-                }
-                if (cover > 0 && (bestCover < 0 || cover < bestCover))
-                {
-                    best = moved;
-                    bestCover = cover;
-                    bestSide = sides[i];
+                    const auto moved = bubble.getBounds().translated(across[i] ? sign * slide : 0,
+                                                                     across[i] ? 0 : sign * slide);
+                    if (!moved.expanded(arrowLength).intersects(target))
+                        continue; // too far to read as this knob's
+                    const int cover = covered(moved);
+                    if (cover == 0)
+                    {
+                        if (freeOwn && own->getBounds().intersects(moved))
+                        {
+                            hiddenCaption = own;
+                            own->setVisible(false);
+                        }
+                        bubble.setBounds(moved);
+                        return;
+                    }
+                    if (!freeOwn && cover > 0 && (bestCover < 0 || cover < bestCover))
+                    {
+                        best = moved;
+                        bestCover = cover;
+                        bestSide = sides[i];
+                    }
                 }
             }
-        }
+    }
     // Placed with no pointer, so the body alone is drawn.
     bubble.setAllowedPlacement(bestSide);
-    bubble.setPosition(target, 2, 0);
+    bubble.setPosition(target, gap, 0);
     bubble.setBounds(best);
 }
 

@@ -65,6 +65,11 @@ public:
         hovered = true;
         showBubble();
     }
+    void hideBubbleNow()
+    {
+        hovered = false;
+        hideBubble();
+    }
 
     class PopupDisplay : public juce::BubbleComponent
     {
@@ -88,6 +93,7 @@ private:
     void hideBubble();
     void updateBubbleText();
     void placeBubble();
+    void showOwnCaption();
     bool continuousInPatch(const metapatch_param_t** resolved = nullptr) const;
     int freeMappingSlot() const;
 
@@ -96,6 +102,8 @@ private:
     void sendChangedValue();
 
     PopupDisplay bubble;
+    // The knob's caption, hidden while the bubble stands in its place.
+    juce::Component::SafePointer<juce::Component> hiddenCaption;
     PPETimer hoverTimer, wheelTimer;
     float wheelTravel = 0.0f; // notches turned and not yet applied
     uint8_t value = 0;

@@ -23,6 +23,8 @@ namespace
 {
 
 constexpr int changesDelayMs = 30, patchRefreshDelayMs = 50, bankRefreshDelayMs = 200, layoutDelayMs = 100;
+// The processor's own hand-over timer's period.
+constexpr int frameClockPeriodMs = 20;
 constexpr int bankRows = 200;
 
 const auto& monitorPointNames = ppeMonitorPointNames;
@@ -109,6 +111,14 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
         refreshUndoAndNavigationButtons();
     };
     feedbackTimer.callback = [this] { snapshotTimerDidTick(); };
+    frameClock.callback = [this]
+    {
+        processor->handOverOnFrame();
+        if (keyboard != nullptr)
+            keyboardNotesTimer().timerCallback();
+        tooltipsFollowThePointer();
+    };
+    frameClock.startTimer(frameClockPeriodMs);
     patchRefreshTimer.callback = [this]
     {
         patchRefreshTimer.stopTimer();
@@ -159,6 +169,7 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
                                                                  juce::MidiKeyboardComponent::horizontalKeyboard);
         keyboard->setKeyWidth(32.0f);
         keyboard->setLowestVisibleKey(32);
+        keyboardNotesTimer().stopTimer();
         addAndMakeVisible(*keyboard);
     }
 
@@ -370,6 +381,9 @@ PelkoProcessorEditor::~PelkoProcessorEditor()
     for (auto* t : {&layoutTimer, &changesTimer, &patchRefreshTimer, &bankRefreshTimer})
         t->stopTimer();
     feedbackTimer.stopTimer();
+    frameClock.stopTimer();
+    processor->stopHandOverOnFrames();
+    tooltipWindow.reset();
     setApplicationCommandManagerToWatch(nullptr);
     removeKeyListener(commandManager.getKeyMappings());
     if (keyWindow != nullptr)
@@ -696,6 +710,20 @@ void PelkoProcessorEditor::snapshotTimerDidTick()
     if (auto* view = shownView())
         view->updateFeedback(&feedbackSnapshot);
     _mm_setcsr(savedMode);
+}
+
+void PelkoProcessorEditor::tooltipsFollowThePointer()
+{
+    // The component under the pointer, as the window's own pointer events
+    // left it: no question to the window system.
+    bool over = false;
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (auto* c = source.getComponentUnderMouse(); c != nullptr && (c == this || isParentOf(c)))
+            over = true;
+    if (over && tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow>(this, 600);
+    else if (!over && tooltipWindow != nullptr)
+        tooltipWindow.reset();
 }
 
 void PelkoProcessorEditor::applyFeedbackSpeed()

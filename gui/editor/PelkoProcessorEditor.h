@@ -262,12 +262,16 @@ public:
     PPEAdvancedViewComponent& getAdvancedView() { return advancedViewInstance; }
     PPEToolbarKnob& getVolumeKnob() { return volumeKnob; }
     juce::MidiKeyboardComponent* getKeyboard() { return keyboard.get(); }
+    juce::TooltipWindow* getTooltipWindow() { return tooltipWindow.get(); }
     const char* getPendingChangeMask() const { return pendingChangeMask; }
     PPEBlurredOverlay& getOverlay() { return overlay; }
     int effectiveMonitorPoint() const;
 
     PPETimer layoutTimer, changesTimer, patchRefreshTimer, bankRefreshTimer;
     PPEFeedbackClock feedbackTimer{*this};
+    // The processor's hand-over and the on-screen keyboard's note display,
+    // run on the window's frames rather than on timers of their own.
+    PPEFeedbackClock frameClock{*this};
 
     // Commands: JUCE's standard ids for copy, paste, undo and redo, ours from 8192.
     enum EditorCommandID : juce::CommandID
@@ -374,6 +378,9 @@ private:
     PPEScopeComponent scope1{*this}, scope2{*this};
     PPESignalComponent signalView{*this};
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    // JUCE's keyboard looks for changed notes on a 50 ms timer of its own, a
+    // private base (reached by the C-style cast); the frame clock runs it.
+    juce::Timer& keyboardNotesTimer() { return *(juce::Timer*)keyboard.get(); }
     metapatch_module_coords_t focusedModule{0, 0};
     char pendingChangeMask[metapatch_change_mask_size];
     synth_voice_feedback_t feedbackSnapshot{};
@@ -387,7 +394,11 @@ private:
     int inputListened = -1; // whether the current patch listens to the audio input; -1 not known yet
     juce::Component::SafePointer<juce::Component> keyWindow; // also hears the command keys
     // Shows the whole value of a drop-down that shows a shorter form of it.
-    juce::TooltipWindow tooltipWindow{this, 600};
+    // Only while the pointer is over the window, where its tips show: JUCE's
+    // tooltip window polls the pointer on a timer of its own and keeps the
+    // desktop polling it on another.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    void tooltipsFollowThePointer();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PelkoProcessorEditor)

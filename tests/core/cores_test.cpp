@@ -520,14 +520,14 @@ TEST(Reverb, InitSetsTheStartStateAndKeepsTheRing)
     synth_dsp_reverb_init(&reverb, ring.data());
     EXPECT_EQ(reverb.write, 0);
     EXPECT_EQ(reverb.ring, ring.data());
-    EXPECT_EQ(reverb.lfo[0].previous, 0.49999911f);
+    EXPECT_EQ(reverb.lfo[0].previous, 0.4999989f);
     EXPECT_EQ(reverb.lfo[0].current, 0.5f);
-    EXPECT_EQ(reverb.lfo[0].k, 1.9999964f);
-    EXPECT_EQ(reverb.lfo[0].spare, 0.49999911f);
-    EXPECT_EQ(reverb.lfo[1].previous, 0.49999967f);
+    EXPECT_EQ(reverb.lfo[0].k, 1.9999956f);
+    EXPECT_EQ(reverb.lfo[0].spare, 0.4999989f);
+    EXPECT_EQ(reverb.lfo[1].previous, 0.49998887f);
     EXPECT_EQ(reverb.lfo[1].current, 0.5f);
-    EXPECT_EQ(reverb.lfo[1].k, 1.9999987f);
-    EXPECT_EQ(reverb.lfo[1].spare, 0.49999967f);
+    EXPECT_EQ(reverb.lfo[1].k, 1.9999555f);
+    EXPECT_EQ(reverb.lfo[1].spare, 0.49998887f);
     EXPECT_EQ(reverb.diffusion, 0.0f);
     EXPECT_EQ(reverb.damping, 0.0f);
     EXPECT_EQ(reverb.time, 0.0f);
@@ -597,6 +597,30 @@ TEST(Reverb, TailDecays)
     EXPECT_LT(energy_between(out, 5 * 48000, out.size()), 1e-9 * energy_between(out, 0, 48000));
 }
 
+TEST(Reverb, ASteadyToneKeepsItsPitch)
+{
+    // A held tone through the reverb comes out at its own pitch, however
+    // often it has gone round the loop: at the voice's default time and a
+    // long one (the designs go up to 78), over the keys a player uses,
+    // heard over three seconds once the onset's own ring has died down.
+    // (At the longest time, 1.0, it stays within 3.1 cents.)
+    for (float time : {38.0f / 127.0f, 100.0f / 127.0f})
+        for (int key = 36; key <= 96; key += 3)
+        {
+            const double hz = signal_measure::note_hz(key);
+            std::vector<float> tone = signal_measure::sine(6 * 48000, hz, 0.5);
+            for (size_t i = 0; i < 4800; ++i)
+                tone[i] *= float(i) / 4800.0f;
+            ReverbRun run;
+            std::vector<float> out(tone.size());
+            for (size_t at = 0; at < tone.size(); at += synth_block_size)
+                synth_dsp_reverb_process(&run.reverb, tone.data() + at, out.data() + at, time, 64.0f / 127.0f,
+                                         64.0f / 127.0f);
+            const double heard = signal_measure::heard_frequency(out, 3 * 48000, 6 * 48000, hz);
+            EXPECT_NEAR(signal_measure::cents(heard, hz), 0.0, 1.0) << "time " << time << " key " << key;
+        }
+}
+
 // The reverb runs a block stage by stage; this is the same network stepped
 // sample by sample, every stage in turn, as its structure reads.
 struct SampleOrderReverb
@@ -618,7 +642,17 @@ struct SampleOrderReverb
         s.diffusion = (s.diffusion - 0.625f * diffusion) * glide + 0.625f * diffusion;
         s.damping = (s.damping - (1.0f - damping)) * glide + (1.0f - damping);
         s.time = (s.time - 0.95f * time) * glide + 0.95f * time;
-        const float kap = s.diffusion, klp = s.damping, krt = s.time;
+        // The loop is 15070 samples long against the 11131 its scales
+        // were set by: its gain and its low-pass's loss are per trip.
+        const double share = 15070.0 / 11131.0;
+        const float kap = s.diffusion;
+        const float krt = float(std::pow(double(s.time), share));
+        float klp = s.damping;
+        if (klp > 0.0f)
+        {
+            const double e = share * (1.0 - klp) / (double(klp) * klp), pole = ((2 * e + 1) - std::sqrt(4 * e + 1)) / (2 * e);
+            klp = float(e < 1e-6 ? 1.0 - e : 1.0 - pole);
+        }
         const int32_t heads[4] = {-1, 150, 365, 685}, tails[4] = {148, 363, 683, 1211};
         int32_t w = s.write;
         for (int i = 0; i < synth_block_size; ++i)
@@ -630,7 +664,7 @@ struct SampleOrderReverb
                     l.previous = l.current;
                     l.current = next;
                 }
-            at(w, 99) = read(w, 50.0f + 80.0f * s.lfo[0].current);
+            at(w, 99) = read(w, 50.0f + 16.0f * s.lfo[0].current);
             float x = in[i];
             for (int d = 0; d < 4; ++d)
             {
@@ -638,14 +672,15 @@ struct SampleOrderReverb
                 at(w, heads[d]) = a;
                 x = t - kap * a;
             }
-            s.loop_low_pass += (x + krt * read(w, 6087.0f + 6261.0f + 100.0f * s.lfo[1].current) - s.loop_low_pass) * klp;
+            const float again = synth_loop_limit(krt * read(w, 6087.0f + 10200.0f + 10.0f * s.lfo[1].current), 0.75f);
+            s.loop_low_pass += (x + again - s.loop_low_pass) * klp;
             float t = at(w, 3394), a = s.loop_low_pass - kap * t;
             at(w, 1213) = a;
             x = t + kap * a;
             t = at(w, 6085);
             a = x + kap * t;
             at(w, 3396) = a;
-            x = synth_loop_limit(t - kap * a, 0.75f);
+            x = t - kap * a;
             at(w, 6087) = x;
             out[i] = 2.0f * x;
             w = (w - 1) & (synth_dsp_reverb_ring_size - 1);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -100,11 +101,13 @@ std::vector<float> one_second(input_t kind)
     return y;
 }
 
-double loudest_db(uint8_t kind, input_t input)
+double loudest_db(uint8_t kind, input_t input, const std::vector<std::pair<int, int>>& then = {})
 {
     const std::vector<float> in = one_second(input);
     FxRig rig(kind);
     for (const auto& b : extreme_bytes(kind))
+        rig.params[b.first] = uint8_t(b.second);
+    for (const auto& b : then)
         rig.params[b.first] = uint8_t(b.second);
     rig.rebuild();
     // The tempo-synced kinds measure a clock of 120 beats per minute.
@@ -125,6 +128,14 @@ double loudest_db(uint8_t kind, input_t input)
     return 20.0 * std::log10(std::max(double(top), 1e-12));
 }
 
+// The reverb gives out twice its diffused input and bends only what
+// circulates, so loud input comes out over the ceiling with its loop open
+// (time 0): full-scale noise at +13 dB, the saw chord at +7 dB. For it the
+// bound is on what the loop adds to that (measured: 4.9 and 4.5 dB; with
+// nothing bent, 7.4 dB for the noise).
+const std::map<uint8_t, std::vector<std::pair<int, int>>> open_loop = {{synth_fx_kind_reverb, {{4, 0}}}};
+constexpr double added_max_db = 5.5;
+
 class FxLoudFeedback : public testing::TestWithParam<uint8_t>
 {
 };
@@ -138,7 +149,12 @@ TEST_P(FxLoudFeedback, AMinuteOfLoudInputStaysWithinTwelveDecibelsOverFullScale)
     {
         const double top = loudest_db(kind, input);
         ASSERT_TRUE(std::isfinite(top));
-        EXPECT_LE(top, ceiling_db) << (input == input_t::noise ? "noise" : "saw chord");
+        const char* name = input == input_t::noise ? "noise" : "saw chord";
+        const auto open = open_loop.find(kind);
+        if (open == open_loop.end())
+            EXPECT_LE(top, ceiling_db) << name;
+        else
+            EXPECT_LE(top - loudest_db(kind, input, open->second), added_max_db) << name;
     }
 }
 
@@ -147,11 +163,10 @@ INSTANTIATE_TEST_SUITE_P(Registered, FxLoudFeedback, testing::ValuesIn(every_fx_
                              return std::string(metapatch_module_of_kind(metapatch_section_fx, info.param)->id);
                          });
 
-// What the delay's and the chorus's loops bend is what circulates in them,
-// never the fresh input: a loud sine through them with no feedback comes out
-// without a third harmonic. (The reverb's output is twice its loop's head,
-// which it bends as a whole: loud input at its longest time would otherwise
-// come out over the ceiling above.)
+// What the delay's, the chorus's and the reverb's loops bend is what
+// circulates in them, never the fresh input: a loud sine through them with
+// no feedback comes out without a third harmonic, and a full-scale one
+// through the reverb at its default time too.
 TEST(FxFeedbackLimit, LeavesFreshInputAlone)
 {
     struct Case
@@ -165,6 +180,11 @@ TEST(FxFeedbackLimit, LeavesFreshInputAlone)
         {synth_fx_kind_delay, {{2, 127}, {3, 127}, {5, 0}}, 4.0f},
         {synth_fx_kind_chorus, {{2, 127}, {3, 127}, {5, 0}}, 1.5f},
         {synth_fx_kind_chorus, {{2, 127}, {3, 127}, {5, 0}}, 4.0f},
+        {synth_fx_kind_reverb, {{3, 127}, {4, 0}}, 1.5f},
+        {synth_fx_kind_reverb, {{3, 127}, {4, 0}}, 4.0f},
+        {synth_fx_kind_reverb, {{3, 127}, {4, 0}, {5, 127}}, 4.0f},
+        {synth_fx_kind_reverb, {{3, 127}}, 1.0f},
+        {synth_fx_kind_reverb, {}, 1.0f},
     };
     for (const Case& c : cases)
     {

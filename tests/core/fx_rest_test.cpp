@@ -7,6 +7,8 @@
 #include "patch_fixtures.h"
 #include "registered_kinds.h"
 
+#include "engine/cores/reverb.h"
+#include "engine/fx/chorus_delay.h"
 #include "engine/fx/resonant_filters.h"
 #include "engine/random.h"
 #include "patch/catalogue.h"
@@ -63,6 +65,18 @@ FxRig rig_at(uint8_t kind, int setting, std::mt19937& rng)
             rig.params[b] = uint8_t(rng() % 128);
     return rig;
 }
+
+// Denormals flushed while it lives, as a host's audio thread has them: the
+// memories and repeats of a tail then reach 0 rather than lingering in the
+// denormal range.
+struct FlushDenormals
+{
+#if defined(__SSE__)
+    unsigned saved = _mm_getcsr();
+    FlushDenormals() { _mm_setcsr(saved | 0x8040); }
+    ~FlushDenormals() { _mm_setcsr(saved); }
+#endif
+};
 
 class FxRest : public testing::TestWithParam<kind_t>
 {
@@ -235,16 +249,7 @@ TEST_P(FxRest, AStageThatMovesAgainStartsAsANewStage)
 TEST(FilterRest, ARungOutFilterPlaysAsOneThatNeverSounded)
 {
     using param = synth_dsp_filter_param;
-#if defined(__SSE__)
-    // Denormals flushed, as a host's audio thread has them: the memories
-    // then reach 0 rather than lingering in the denormal range.
-    struct Flush
-    {
-        unsigned saved = _mm_getcsr();
-        Flush() { _mm_setcsr(saved | 0x8040); }
-        ~Flush() { _mm_setcsr(saved); }
-    } flush;
-#endif
+    FlushDenormals flush;
     auto still = [](const FxRig& rig) {
         if (rig.params[0] == synth_fx_kind_filter_svf)
             return static_cast<const synth_dsp_fx_filter_svf*>(rig.fx)->still();
@@ -301,6 +306,101 @@ TEST(FilterRest, ARungOutFilterPlaysAsOneThatNeverSounded)
                 }
                 EXPECT_GT(late, 1e-3f) << where << ": full resonance rings on";
             }
+}
+
+// The chorus rests on silence once its ring holds nothing but zeros: it then
+// moves only its LFO, glides and write position. Held against a twin that
+// never learns its ring is empty (so always runs the whole loop), over
+// sound, a long silence while the time, feedback and mix bytes move, and
+// sound again, it gives the same samples to the bit.
+TEST(ChorusRest, AChorusRestingOnSilencePlaysOnAsOneThatNeverRested)
+{
+    using param = synth_dsp_fx_chorus::param;
+    FlushDenormals flush;
+    auto burst = [](size_t n) { return 0.8f * std::sin(0.013f * float(n)) + 0.2f * FxRig::noise(n); };
+    auto silence = [](size_t) { return 0.0f; };
+    for (const int feedback : {0, 60, 127})
+        for (const int time : {0, 40, 127})
+        {
+            const std::string where = "feedback " + std::to_string(feedback) + ", time " + std::to_string(time);
+            const std::initializer_list<std::pair<int, int>> bytes = {
+                {param::dry_wet, 80}, {param::feedback, feedback}, {param::time, time},
+                {param::modulation_rate, 100}, {param::modulation_amount, 127}};
+            FxRig resting(synth_fx_kind_chorus, FxBytes::defaults, bytes),
+                running(synth_fx_kind_chorus, FxBytes::defaults, bytes);
+            running.before_block = [](FxRig& r) { static_cast<synth_dsp_fx_chorus*>(r.fx)->zeros_written = 0; };
+            auto& chorus = *static_cast<const synth_dsp_fx_chorus*>(resting.fx);
+            int rested = 0;
+            auto both = [&](const std::function<float(size_t)>& in, int blocks, const char* phase) {
+                for (int b = 0; b < blocks; ++b)
+                {
+                    resting.block(in);
+                    running.block(in);
+                    rested += chorus.zeros_written >= synth_dsp_fx_chorus::ring_length;
+                    ASSERT_TRUE(same_bits(resting.main, running.main)) << where << ", " << phase << " block " << b;
+                }
+            };
+            both(burst, 40, "sound");
+            both(silence, 4000, "silence");
+            for (auto* rig : {&resting, &running})
+            {
+                rig->params[param::time] = uint8_t(127 - time);
+                rig->params[param::feedback] = uint8_t(127 - feedback);
+                rig->params[param::dry_wet] = 127;
+            }
+            both(silence, 300, "silence after the change");
+            both(burst, 60, "sound again");
+            // The ring empties once the repeats fall below the smallest
+            // float: at the strongest feedback that takes longer than the
+            // silence here.
+            if (feedback < 127)
+            {
+                EXPECT_GT(rested, 1000) << where;
+            }
+        }
+}
+
+// The voice reverb comes back to rest once its tail has died away to zeros,
+// as quiet as one that never sounded. Held against a twin that never rests
+// (always runs every stage), through sound, the whole decay, a silence in
+// which its settings glide and sound again, it gives the same samples.
+TEST(ReverbRest, AReverbWhoseTailHasDiedAwayRestsAndPlaysOnAsOneThatNeverRested)
+{
+    FlushDenormals flush;
+    struct Run
+    {
+        std::vector<float> ring = std::vector<float>(synth_dsp_reverb_ring_size);
+        synth_dsp_reverb_t reverb;
+        float out[synth_block_size];
+        Run() { synth_dsp_reverb_init(&reverb, ring.data()); }
+    } resting, running;
+    size_t n = 0;
+    float time = 0.3f;
+    auto both = [&](bool sound) {
+        float in[synth_block_size];
+        for (int i = 0; i < synth_block_size; ++i, ++n)
+            in[i] = sound ? 0.7f * std::sin(0.02f * float(n)) + 0.2f * FxRig::noise(n) : 0.0f;
+        running.reverb.quiet = false;
+        synth_dsp_reverb_process(&resting.reverb, in, resting.out, time, 0.8f, 0.3f);
+        synth_dsp_reverb_process(&running.reverb, in, running.out, time, 0.8f, 0.3f);
+        for (int i = 0; i < synth_block_size; ++i)
+            if (resting.out[i] != running.out[i])
+                return false;
+        return true;
+    };
+    for (int b = 0; b < 100; ++b)
+        ASSERT_TRUE(both(true)) << "sound, block " << b;
+    ASSERT_FALSE(resting.reverb.quiet);
+    int blocks = 0;
+    for (; !resting.reverb.quiet && blocks < 200000; ++blocks)
+        ASSERT_TRUE(both(false)) << "decay, block " << blocks;
+    ASSERT_TRUE(resting.reverb.quiet) << "the tail never died away";
+    time = 0.9f;
+    for (int b = 0; b < 500; ++b)
+        ASSERT_TRUE(both(false)) << "silence after the change, block " << b;
+    EXPECT_TRUE(resting.reverb.quiet);
+    for (int b = 0; b < 400; ++b)
+        ASSERT_TRUE(both(true)) << "sound again, block " << b;
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, FxRest, testing::ValuesIn(test_kinds::effect_kinds()),

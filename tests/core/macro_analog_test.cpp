@@ -127,9 +127,13 @@ TEST(MacroMorph, StagesFromTriangleToPulse)
     // The end of the first stage: a sawtooth.
     const std::vector<float> saw = render_osc(synth_osc_kind_vemla_morph, 45.0f, {43, 0});
     EXPECT_NEAR(amplitude(saw, settled, 2 * f) / amplitude(saw, settled, f), 0.5, 0.05);
-    // 127: a pulse low for 0x03000000 / 2^32 of the cycle.
+    // 127: a pulse low for 0x03000000 / 2^32 of the cycle (centred on its
+    // mean, so low is below the middle of its swing).
     const std::vector<float> pulse = render_osc(synth_osc_kind_vemla_morph, 45.0f, {127, 0}, 1200);
-    const double low = double(std::count_if(pulse.begin() + settled, pulse.end(), [](float v) { return v < 0.0f; }));
+    const auto [lowest, highest] = std::minmax_element(pulse.begin() + settled, pulse.end());
+    const float middle = 0.5f * (*lowest + *highest);
+    const double low =
+        double(std::count_if(pulse.begin() + settled, pulse.end(), [&](float v) { return v < middle; }));
     EXPECT_NEAR(low / double(pulse.size() - settled), 3.0 / 256.0, 0.003);
 }
 

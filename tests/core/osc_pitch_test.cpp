@@ -3,8 +3,10 @@
 #include "engine/fx/fx_kinds.h"
 #include "engine/osc/osc_kinds.h"
 #include "engine/osc/osc_registry.h"
+#include "patch/bank.h"
 #include "patch/catalogue.h"
 
+#include "engine_harness.h"
 #include "fx_rig.h"
 #include "macro_rig.h"
 #include "registered_kinds.h"
@@ -14,10 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -466,3 +471,173 @@ TEST(OscPitchTable, ANoteWithVibratoFromItsStartIsCentredOnItsKey)
                 EXPECT_NEAR(signal_measure::cents(f, hz), 0.0, 3.0) << what;
             }
 }
+
+// ---- The factory designs that play a pitched physical model -----------------
+
+namespace {
+
+// Under the sanitizers the renders run many times slower: the designs are
+// played at every fourth key there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool thorough = false;
+#else
+constexpr bool thorough = true;
+#endif
+
+const metapatch_t* factory_designs()
+{
+    static std::unique_ptr<metapatch_t[]> bank = [] {
+        std::unique_ptr<metapatch_t[]> b(new metapatch_t[metapatch_bank_size]);
+        metapatch_bank_load_factory(b.get());
+        return b;
+    }();
+    return bank.get();
+}
+
+// Whether a design sounds a physical model that plays the key: one in an
+// oscillator slot, or a resonator effect struck or bowed by an exciter.
+bool plays_a_pitched_model(const metapatch_t& p)
+{
+    static const uint8_t oscillators[] = {synth_osc_kind_vemla_bowd,       synth_osc_kind_vemla_flut,
+                                          synth_osc_kind_vemla_blow,       synth_osc_kind_vemla_pluk,
+                                          synth_osc_kind_windaro,          synth_osc_kind_brass,
+                                          synth_osc_kind_melodica,         synth_osc_kind_string_resonator,
+                                          synth_osc_kind_modal_resonator};
+    for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_osc]; ++slot)
+        if (std::count(std::begin(oscillators), std::end(oscillators),
+                       metapatch_kind_number(p.body, metapatch_section_osc, slot)) > 0)
+            return true;
+    for (uint8_t slot = 0; slot < metapatch_section_slot_counts[metapatch_section_fx]; ++slot)
+    {
+        const uint8_t kind = metapatch_kind_number(p.body, metapatch_section_fx, slot);
+        if (kind == synth_fx_kind_string_resonator || kind == synth_fx_kind_modal_resonator)
+            return true;
+    }
+    return false;
+}
+
+// How a design is heard: the keys it is played over, how far its lowest
+// voice sounds from the key, and whether it rings down (read over its first
+// 0.2 s). Wider tolerances, shorter ranges and skipped keys carry their
+// measured reason.
+struct design_pitch_row_t
+{
+    const char* design;
+    int low, high;
+    int transpose = 0; // semitones
+    bool rings_down = false;
+    double tolerance = 3.0; // cents
+    std::vector<int> skipped = {};
+    const char* unpitched = nullptr; // why it has no fundamental to read
+    // Why the voice reverb is bypassed: its loop read sways and carries a
+    // ringing note sharp (by up to 16 cents within 0.2 s), a fault of the
+    // reverb, not of the design's model. Remove once the reverb holds pitch.
+    const char* reverb_bypassed = nullptr;
+    const char* measured = nullptr; // what lies outside the row
+};
+
+constexpr const char* reverb_sways = "the voice reverb sways the reading by 3 to 16 cents (Harp Dust key 36: -16)";
+
+const std::vector<design_pitch_row_t>& design_pitch_table()
+{
+    static const std::vector<design_pitch_row_t> rows = {
+        {"Silk Strings", 78, 96, 0, false, 6.0, {}, nullptr, nullptr,
+         "its sawtooth layer (fine 68) beside the bowed string reads +3 to +5.6; below key 72 the string at friction "
+         "70 and position 50 leaps to its octave at keys 39, 48, 54 and 69 (fundamental 7 to 28 dB under) and key "
+         "75 reads +10"},
+        {"Glide Whistle", 36, 96, 0, false, 5.0, {}, nullptr, nullptr,
+         "the flute's breath noise moves a note by up to 3.6 cents (key 36)"},
+        {"Hollow Reed", 36, 87, 0, false, 6.0, {}, nullptr, nullptr,
+         "the reed reads up to +5.2 (key 39, velocity 40); above key 87 it runs 8 to 24 cents sharp and at key 90, "
+         "velocity 40, leaps to its octave"},
+        {"Reed Whistle", 57, 93, 0, false, 4.0, {66}, nullptr, nullptr,
+         "up to 3.8 cents off; below key 57 the reed reads -9 to +7 and at velocity 40 lands on its twelfth (keys 45, "
+         "54); at key 66, velocity 127, it lands on its twelfth at -19; key 96 reads -5.7"},
+        {"Pluck Bass", 39, 72, -12, true, 7.5, {}, nullptr, nullptr,
+         "a full-velocity pluck starts 3.4 to 6.9 cents flat at keys 39..51 in its first 0.2 s; below key 39 (under "
+         "39 Hz) it reads -11 to +129 cents and at key 24 its octave"},
+        {"Reed Organ", 36, 96},
+        {"Music Box", 36, 96, 0, true, 3.0, {}, "its lowest mode lies 40 to 90 dB under its strongest, a bar mode "
+                                               "8.5 to 31 times the key"},
+        {"Short Pluck", 42, 96, 0, true, 3.0, {}, nullptr, reverb_sways,
+         "at keys 36 and 39 the pluck reads -3.4 to -11 cents, its fundamental 8 to 11 dB under"},
+        {"Harp Dust", 36, 96, 0, true, 3.0, {}, nullptr, reverb_sways},
+        {"Pizzicato", 36, 96, 0, true, 3.0, {}, nullptr, reverb_sways},
+        {"Marimba Wood", 36, 96, 0, true, 3.0, {}, nullptr, reverb_sways},
+        {"Kalimba Tine", 36, 96, 0, true, 3.0, {}, nullptr, reverb_sways},
+        {"Nylon Pick", 36, 96, 0, true, 3.0, {}, nullptr, reverb_sways},
+        {"Soft Brass", 48, 84, 0, false, 3.0, {}, nullptr, nullptr, "the lips are breathed only over keys 47..86"},
+        {"String Ensemble", 36, 96, 0, false, 8.0, {}, nullptr, nullptr,
+         "its sawtooth layer (fine 67, +4.7 cents) carries the fundamental: +4 to +7.4; the bow noise through the "
+         "string resonator alone wanders -50 to +14 cents from key to key"},
+    };
+    return rows;
+}
+
+} // namespace
+
+// Every factory design that plays a pitched physical model has a row, so a
+// design added later is heard from the start.
+TEST(DesignPitchTable, HoldsEveryDesignThatPlaysAPitchedModel)
+{
+    for (size_t d = 0; d < metapatch_bank_size; ++d)
+    {
+        const metapatch_t& p = factory_designs()[d];
+        if (p.name[0] == 0 || !plays_a_pitched_model(p))
+            continue;
+        const auto& rows = design_pitch_table();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const design_pitch_row_t& r) {
+            return std::strcmp(r.design, p.name) == 0;
+        })) << p.name;
+    }
+}
+
+class DesignPitch : public ::testing::TestWithParam<design_pitch_row_t>
+{
+};
+
+// A design plays its key by its fundamental within 3 cents (or its row's
+// measured tolerance), over its keys in steps of 3, at velocities 40, 80 and
+// 127, as the plug-in plays it.
+TEST_P(DesignPitch, PlaysItsKeyByItsFundamental)
+{
+    const design_pitch_row_t& row = GetParam();
+    if (row.unpitched)
+        GTEST_SKIP() << row.unpitched;
+    const metapatch_t* design = nullptr;
+    for (size_t d = 0; d < metapatch_bank_size; ++d)
+        if (std::strcmp(factory_designs()[d].name, row.design) == 0)
+            design = &factory_designs()[d];
+    ASSERT_NE(design, nullptr) << row.design;
+    const size_t skip = row.rings_down ? 960 : 12000, n = row.rings_down ? 8192 : 16384;
+    const uint32_t ms = uint32_t((skip + n) / synth_block_size) + 1;
+    for (int velocity : {40, 80, 127})
+        for (int key = row.low; key <= row.high; key += thorough ? 3 : 12)
+        {
+            if (std::count(row.skipped.begin(), row.skipped.end(), key) > 0)
+                continue;
+            const auto [l, r] = [&] {
+                synth_random_seed(1);
+                EngineHarness h;
+                h.patch = *design;
+                if (row.reverb_bypassed)
+                    metapatch_slot_bytes(h.patch.body, metapatch_section_general, metapatch_block_reverb)[0] = 1;
+                h.prepare_for_playing();
+                return h.play({{0, uint32_t(key), uint32_t(velocity), ms}}, ms);
+            }();
+            std::vector<float> mid(l.size());
+            for (size_t i = 0; i < l.size(); ++i)
+                mid[i] = 0.5f * (l[i] + r[i]);
+            EXPECT_EQ(fault(hear(mid, skip, n, signal_measure::note_hz(key + row.transpose)), true, row.tolerance), "")
+                << row.design << " key " << key << " velocity " << velocity;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Factory, DesignPitch, ::testing::ValuesIn(design_pitch_table()),
+                         [](const ::testing::TestParamInfo<design_pitch_row_t>& info) {
+                             std::string name;
+                             for (const char* c = info.param.design; *c != 0; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });

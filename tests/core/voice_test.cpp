@@ -137,15 +137,19 @@ TEST(VoiceRender, ArpeggiatorStepsEveryQuarterNote)
     std::vector<uint32_t> steps;
     float l[synth_block_size], r[synth_block_size];
     uint32_t last = 0xFFFFFFFF;
-    for (int i = 0; i < 3100; ++i) // the internal clock starts a second after the engine
+    // From the engine's first block: with no timing clock ever received the
+    // internal clock runs at once, so a note played straight after loading
+    // arpeggiates as it does a minute later.
+    for (int i = 0; i < 2100; ++i)
     {
         h.render_block(l, r);
         const uint32_t t = h.engine->voices[0].head.trigger_times[24];
-        if (t != last && h.engine->voices[0].render.trigger_flags[24] && t > 1000)
+        if (t != last && h.engine->voices[0].render.trigger_flags[24])
             steps.push_back(t);
         last = t;
     }
     ASSERT_GE(steps.size(), 4u);
+    EXPECT_LT(steps[0], 20u);
     for (size_t i = 1; i < steps.size(); ++i)
         EXPECT_NEAR(double(steps[i] - steps[i - 1]), 500.0, 1.0);
 }
@@ -347,13 +351,10 @@ TEST(VoiceRender, ArpeggiatorRepeatsTransposeAndSwingAlternates)
     ASSERT_GE(notes.size(), 14u);
     for (size_t i = 0; i < notes.size(); ++i)
         EXPECT_EQ(notes[i], pattern[i % pattern.size()]) << "step " << i;
-    // Once the internal clock runs (after the first second): a long step
-    // after each even step, a short one after each odd step.
+    // From the first step on: a long step after each even step, a short one
+    // after each odd step.
     for (size_t i = 1; i < times.size(); ++i)
-        if (times[i - 1] > 1000)
-        {
-            EXPECT_NEAR(double(times[i] - times[i - 1]), (i - 1) % 2 == 0 ? 750.0 : 250.0, 1.0) << "step " << i;
-        }
+        EXPECT_NEAR(double(times[i] - times[i - 1]), (i - 1) % 2 == 0 ? 750.0 : 250.0, 1.0) << "step " << i;
 }
 
 TEST(VoiceRender, MappingsFollowEditsBetweenBlocks)

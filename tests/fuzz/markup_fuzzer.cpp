@@ -13,22 +13,24 @@ void check(bool condition)
         std::abort();
 }
 
+// Text that JUCE's own check calls UTF-8 is kept as it is, malformed forms
+// and all, to show that the reader's entry mends it; anything else enters as
+// bytes.
 juce::String textOf(const uint8_t* data, size_t size)
 {
     const auto* chars = reinterpret_cast<const char*>(data);
     if (juce::CharPointer_UTF8::isValidString(chars, int(size)))
         return juce::String::fromUTF8(chars, int(size));
-    juce::String text; // not UTF-8: one character per byte
-    text.preallocateBytes(size * 2);
-    for (size_t i = 0; i < size; ++i)
-        text += juce::String::charToString(juce::juce_wchar(data[i] == 0 ? ' ' : data[i]));
-    return text;
+    return barelyml::textFromBytes(data, size);
 }
 
 void exerciseMarkup(const juce::String& markup)
 {
+    // Only the reader's entries see the text as it came.
+    const juce::String text = barelyml::wellFormed(markup);
+    check(barelyml::wellFormed(text).toRawUTF8() == text.toRawUTF8());
     juce::StringArray lines;
-    lines.addLines(markup);
+    lines.addLines(text);
     int covered = 0;
     for (const auto& block : barelyml::splitIntoBlocks(markup))
     {

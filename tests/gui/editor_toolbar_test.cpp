@@ -153,9 +153,16 @@ TEST_F(EditorFixture, ResetThenUndoReturnsThePatchAndItsSlotInOneStep)
     editor->resetCurrentPatch();
     EXPECT_STREQ(processor->state.currentPatch.name, "(empty)");
     EXPECT_STREQ(processor->state.bank[7].name, "(empty)");
+    // The slot now holds the empty patch, the very patch each unused slot of
+    // the factory bank holds, and its row reads as theirs do.
+    ASSERT_STREQ(processor->state.bank[199].name, "(empty)");
+    EXPECT_EQ(serialForm(processor->state.bank[7]), serialForm(processor->state.bank[199]));
+    EXPECT_EQ(juce::String::fromUTF8(editor->bankGetPatchSummary(7).name, 16),
+              juce::String::fromUTF8(editor->bankGetPatchSummary(199).name, 16));
     processor->undo();
     EXPECT_EQ(serialForm(processor->state.currentPatch), current);
     EXPECT_EQ(serialForm(processor->state.bank[7]), slot);
+    EXPECT_STREQ(editor->bankGetPatchSummary(7).name, processor->state.bank[7].name);
 }
 
 TEST_F(EditorFixture, ModeButtonCyclesOrEndsTheReportedMode)

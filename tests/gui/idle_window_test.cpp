@@ -158,14 +158,19 @@ TEST_F(IdleWindow, DisplaysAtRestRepaintNothingAndAMovingKnobOnlyItself)
         // not for a while.)
         std::set<juce::Component*> moved;
         exposures = 0;
+        int paintingTicks = 0;
         for (int i = 0; i < 100; ++i)
         {
             const auto painted = tick();
             if (isLateExposure(painted) && exposures++ == 0)
                 continue;
             moved.insert(painted.begin(), painted.end());
+            paintingTicks += painted.empty() ? 0 : 1;
         }
         EXPECT_LE(moved.size(), advanced ? 3u : 1u) << describe({moved.begin(), moved.end()});
+        // It is drawn when its pointer moves a step, not on every tick (it
+        // moves on about one tick in ten).
+        EXPECT_LE(paintingTicks, 40);
         if (!advanced)
         {
             for (auto* c : moved)
@@ -195,6 +200,70 @@ TEST_F(IdleWindow, FeedbackTicksOnTheWindowsFramesAtItsPeriod)
     ticks = 0;
     dispatchMessages(300);
     EXPECT_EQ(ticks, 0);
+}
+
+// The processor's hand-over runs on the window's frames while the editor
+// shows, so an idle window wakes for no timer of its own; a program change
+// from the audio thread still arrives, and when the frames stop (the window
+// is hidden) or the editor closes, the processor's timer takes over again.
+TEST_F(IdleWindow, TheHandOverRunsOnTheWindowsFramesAndResumesWithoutThem)
+{
+    auto programChange = [&](int program)
+    {
+        audio.clear();
+        midi.clear();
+        midi.addEvent(juce::MidiMessage::programChange(1, program), 0);
+        processor->processBlock(audio, midi);
+        for (int i = 0; i < 50 && processor->state.bankIndex != uint64_t(program); ++i)
+            dispatchMessages(20);
+        return processor->state.bankIndex;
+    };
+    dispatchMessages(300);
+    EXPECT_TRUE(processor->handOverRunsOnFrames());
+    EXPECT_EQ(programChange(5), 5u);
+
+    editor->removeFromDesktop();
+    dispatchMessages(400);
+    EXPECT_FALSE(processor->handOverRunsOnFrames());
+    EXPECT_EQ(programChange(6), 6u);
+
+    editor->addToDesktop(0);
+    dispatchMessages(300);
+    EXPECT_TRUE(processor->handOverRunsOnFrames());
+    editor->removeChildComponent(&spy);
+    editor.reset();
+    EXPECT_FALSE(processor->handOverRunsOnFrames());
+    EXPECT_EQ(programChange(7), 7u);
+    editor = std::make_unique<PelkoProcessorEditor>(*processor);
+    editor->addChildComponent(spy);
+}
+
+// The tooltip window, and with it the desktop's polling of the pointer,
+// exists only while the pointer is over the window.
+TEST_F(IdleWindow, PollsThePointerOnlyWhileItIsOverTheWindow)
+{
+    // The desktop polls the pointer on a timer while anything listens to
+    // every pointer event, as JUCE's tooltip window does (a private base,
+    // reached by the C-style cast).
+    auto desktopPolls = [] { return ((juce::Timer*)&juce::Desktop::getInstance())->isTimerRunning(); };
+    dispatchMessages(300);
+    EXPECT_EQ(editor->getTooltipWindow(), nullptr);
+    EXPECT_FALSE(desktopPolls());
+
+    // The pointer moves as the window system reports it to the window.
+    auto pointerAt = [&](juce::Point<float> where)
+    {
+        editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where, {},
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation,
+                                            juce::Time::currentTimeMillis());
+        dispatchMessages(100);
+    };
+    pointerAt(editor->getLocalBounds().getCentre().toFloat());
+    EXPECT_NE(editor->getTooltipWindow(), nullptr);
+    pointerAt({-20.0f, -20.0f});
+    EXPECT_EQ(editor->getTooltipWindow(), nullptr);
+    EXPECT_FALSE(desktopPolls());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The hover value bubble of every knob of both views, for every kind of every
 // section at the default size, stays inside the panel it is shown in, reaches
 // its knob and covers no caption: no knob's or selector's label (its own
-// knob's included) and none of the matrix rows' captions and icons.
+// knob's included, unless that hides while the bubble stands in for it) and
+// none of the matrix rows' captions and icons. Among the mapping strips'
+// small knobs it covers no other knob's dial either.
 #include "gui/controls/PPEParamWidgets.h"
 #include "gui/controls/PPESmallDisplays.h"
 #include "both_views.h"
@@ -59,6 +61,10 @@ TEST(KnobBubble, CoversNoCaptionAndStaysInsideItsPanel)
             const auto check = [&](PPEParamKnob& knob)
             {
                 auto* parent = knob.getParentComponent();
+                std::set<juce::Component*> shownCaptions;
+                for (auto* child : parent->getChildren())
+                    if (dynamic_cast<PPELabelComponent*>(child) != nullptr && child->isVisible())
+                        shownCaptions.insert(child);
                 // The shortest and the longest values, and one between.
                 for (const uint8_t value : {uint8_t(0), uint8_t(64), uint8_t(127)})
                 {
@@ -75,22 +81,29 @@ TEST(KnobBubble, CoversNoCaptionAndStaysInsideItsPanel)
                     // Its pointer reaches 10 px.
                     if (!bubble.expanded(10).intersects(knob.getBounds()))
                         faults.insert(("away from its knob: " + where).toStdString());
-                    // A mapping strip's 24-px knobs sit between captions on
-                    // each side and the selectors above: no spot inside the
-                    // strip that touches such a knob is clear of them all
-                    // (measured over every spot the knob tries), so there the
-                    // bubble covers the least it can.
-                    if (knob.getCoords().section == metapatch_section_mappings)
-                        continue;
+                    // Where it stands in for its knob's caption (a mapping
+                    // strip's knobs sit between captions), that caption hides.
                     for (auto* child : parent->getChildren())
                         if (auto* label = dynamic_cast<PPELabelComponent*>(child))
                             if (label->isVisible() && label->getBounds().intersects(bubble))
                                 faults.insert(("over the label " + label->text + ": " + where).toStdString());
+                    if (knob.getHeight() <= 24)
+                        for (auto* child : parent->getChildren())
+                            if (child != &knob && dynamic_cast<PPEParamKnob*>(child) != nullptr && child->isVisible()
+                                && child->getBounds().reduced(2).intersects(bubble))
+                                faults.insert(("over another knob: " + where).toStdString());
                     if (parent == &simple)
                         for (const auto& r : painted)
                             if (r.intersects(bubble))
                                 faults.insert(("over a row caption: " + where).toStdString());
                 }
+                // Every caption shows again when the bubble goes.
+                knob.hideBubbleNow();
+                for (auto* child : parent->getChildren())
+                    if (auto* label = dynamic_cast<PPELabelComponent*>(child))
+                        if (!label->isVisible() && shownCaptions.count(label) != 0)
+                            faults.insert(("caption " + label->text + " stays hidden after the bubble of " +
+                                           knob.getParam().name).toStdString());
             };
             forEachKnob(advanced, check);
             forEachKnob(simple, check);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace barelyml;
@@ -85,6 +86,36 @@ TEST(MarkupSyntax, ColourTexts)
     EXPECT_EQ(display.tableCellColour.getARGB(), 0xFFAAAAAAu);
     EXPECT_EQ(display.tableHeaderColour.getARGB(), 0xFF55FFFFu);
     EXPECT_EQ(BarelyMLDisplay::parseColour(display.namedColours["no such"], juce::Colours::blue), juce::Colours::blue);
+}
+
+// Text enters as well-formed UTF-8: each byte of a malformed sequence
+// (overlong forms, surrogates, values past U+10FFFF, cut-off or stray
+// continuation bytes) becomes U+FFFD and a NUL byte a space; well-formed
+// text is kept as it is.
+TEST(MarkupSyntax, MalformedUtf8EntersAsReplacementCharacters)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct
+    {
+        std::string bytes, expected;
+    } cases[] = {{"plain **bold** \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB9", "plain **bold** \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB9"},
+                 {"a\xC0\x80" "b", "a" + fffd + fffd + "b"},
+                 {"\xF0\x8B\x93\x9A", fffd + fffd + fffd + fffd},
+                 {"\xED\xA0\x80", fffd + fffd + fffd},
+                 {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+                 {"x\xE2\x82", "x" + fffd + fffd},
+                 {"\x80y", fffd + "y"},
+                 {std::string("a\0b", 3), "a b"}};
+    for (const auto& c : cases)
+    {
+        const juce::String text = barelyml::textFromBytes(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(std::string(text.toRawUTF8()), c.expected) << c.bytes;
+        const juce::String raw = juce::String::fromUTF8(c.bytes.data(), int(c.bytes.size()));
+        if (c.bytes.find('\0') == std::string::npos)
+            EXPECT_EQ(std::string(barelyml::wellFormed(raw).toRawUTF8()), c.expected) << c.bytes;
+    }
+    const juce::String good = juce::String::fromUTF8("\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(barelyml::wellFormed(good).toRawUTF8(), good.toRawUTF8()); // the same string, not a copy
 }
 
 TEST(MarkupSyntax, LineTests)

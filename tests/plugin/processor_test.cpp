@@ -11,6 +11,7 @@
 #include <memory>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -80,6 +81,18 @@ protected:
         e.parameter = 0;
         e.value = 1; // reverb bypassed
         metapatch_apply_edit(&p, e, mask);
+    }
+
+    // Makes the current patch play the host's input (left channel) in place
+    // of its first oscillator, or play neither.
+    void listen_to_input(bool on)
+    {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        uint8_t* mix = metapatch_slot_bytes(processor->state.currentPatch.body, metapatch_section_general,
+                                            metapatch_block_mix_main);
+        mix[0] = 0;             // oscillator 1 out of the Main bus
+        mix[3] = on ? 127 : 0;  // input level
+        mix[7] = on ? 1 : 0;    // the left input channel, or noise
     }
 };
 
@@ -157,14 +170,7 @@ TEST_F(Processor, AudioInputIsHeardWheneverThePatchListens)
 {
     constexpr double rate = 44100.0;
     use_sine_patch();
-    auto listen = [&](bool on) {
-        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
-        uint8_t* mix = metapatch_slot_bytes(processor->state.currentPatch.body, metapatch_section_general,
-                                            metapatch_block_mix_main);
-        mix[0] = 0;             // oscillator 1 out of the Main bus
-        mix[3] = on ? 127 : 0;  // input level
-        mix[7] = on ? 1 : 0;    // the left input channel, or noise
-    };
+    auto listen = [&](bool on) { listen_to_input(on); };
     listen(true);
     prepare(rate, 512);
     const auto input = signal_measure::sine(size_t(rate * 6), 1000.0, 0.25, rate);
@@ -183,6 +189,87 @@ TEST_F(Processor, AudioInputIsHeardWheneverThePatchListens)
     EXPECT_LT(signal_measure::rms(rest, size_t(rate * 0.2)), level * 1e-3); // the input level's ramp has closed
     EXPECT_NEAR(signal_measure::frequency(again, size_t(rate * 0.2), rate), 1000.0, 2.0);
     EXPECT_NEAR(signal_measure::db(signal_measure::rms(again, size_t(rate * 0.2)) / level), 0.0, 0.5);
+}
+
+// A steady tone on the input comes out as that tone, with no gap and no
+// repeated stretch, at every host rate and block size: the input's
+// hand-over to the engine's fixed blocks never runs dry or over. The host
+// prepares for the largest block and hands that, a smaller fixed size, or
+// sizes that vary from block to block.
+TEST_F(Processor, InputToneHasNoGapOrRepeatAtAnyRateOrBlockSize)
+{
+    constexpr double tone = 437.0; // no whole number of cycles in an engine block
+    constexpr double seconds = 1.3, steadyFrom = 0.55; // past the start fade
+    struct Case
+    {
+        double rate;
+        int prepared, block; // block 0: sizes varying from 1 to prepared
+    };
+    std::vector<Case> cases;
+    for (const double rate : {8000.0, 22050.0, 44100.0, 44101.0, 48000.0, 48001.0, 62500.0, 88200.0, 96000.0,
+                              96001.0, 176400.0, 192000.0, 191999.0})
+    {
+        for (const int block : {1, 17, 48, 64, 512, 4096})
+            cases.push_back({rate, block, block});
+        cases.push_back({rate, 4096, 1});
+        cases.push_back({rate, 4096, 64});
+        cases.push_back({rate, 512, 0});
+        cases.push_back({rate, 4096, 0});
+    }
+    double worst = 0.0;
+    use_sine_patch();
+    listen_to_input(true);
+    for (const Case& c : cases)
+    {
+        prepare(c.rate, c.prepared); // the host prepares again for each case
+        const size_t total = size_t(c.rate * seconds);
+        const std::vector<float> input = signal_measure::sine(total, tone, 0.25, c.rate);
+        std::vector<float> out;
+        out.reserve(total);
+        std::mt19937 rng(uint32_t(c.rate) + uint32_t(c.prepared));
+        juce::AudioBuffer<float> audio(2, c.prepared);
+        for (size_t done = 0; done < total;)
+        {
+            const int wanted = c.block > 0 ? c.block : 1 + int(rng() % uint32_t(c.prepared));
+            const int n = int(std::min<size_t>(total - done, size_t(wanted)));
+            audio.setSize(2, n, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                audio.copyFrom(ch, 0, input.data() + done, n);
+            juce::MidiBuffer midi;
+            if (done == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0); // holds the voice open
+            processor->processBlock(audio, midi);
+            out.insert(out.end(), audio.getReadPointer(0), audio.getReadPointer(0) + n);
+            done += size_t(n);
+        }
+
+        // The best-fitting steady tone, and how far the output strays from it.
+        const size_t from = size_t(c.rate * steadyFrom);
+        double ss = 0.0, sc = 0.0;
+        for (size_t i = from; i < total; ++i)
+        {
+            const double w = juce::MathConstants<double>::twoPi * tone * double(i) / c.rate;
+            ss += out[i] * std::sin(w);
+            sc += out[i] * std::cos(w);
+        }
+        const double a = 2.0 * ss / double(total - from), b = 2.0 * sc / double(total - from);
+        const double amplitude = std::hypot(a, b);
+        double stray = 0.0;
+        size_t where = from;
+        for (size_t i = from; i < total; ++i)
+        {
+            const double w = juce::MathConstants<double>::twoPi * tone * double(i) / c.rate;
+            const double e = std::fabs(out[i] - (a * std::sin(w) + b * std::cos(w)));
+            if (e > stray)
+                stray = e, where = i;
+        }
+        const double relative = amplitude > 0.0 ? stray / amplitude : 1.0;
+        worst = std::max(worst, relative);
+        EXPECT_GT(amplitude, 0.02) << c.rate << " Hz, blocks " << c.block << " of " << c.prepared;
+        EXPECT_LT(relative, 0.01) << c.rate << " Hz, blocks " << c.block << " of " << c.prepared << ": at "
+                                  << double(where) / c.rate << " s";
+    }
+    std::printf("largest departure from the steady tone: %.2g of its amplitude\n", worst);
 }
 
 TEST_F(Processor, MidiProgramChangeAndTuningDumpReachTheState)
@@ -727,6 +814,37 @@ TEST_F(Processor, StateLoadDiscardsProgramRequestsMadeBeforeIt)
     juce::MemoryBlock again;
     processor->getStateInformation(again);
     expectLoaded("host program selection, saved");
+}
+
+// A host selects a program right after restoring its project, and that one
+// selection is ignored; the mute lasts a second of audio or of time, so an
+// export running faster than real time after a load takes the program
+// changes that follow its first second.
+TEST_F(Processor, ProgramMuteAfterALoadEndsAfterASecondOfAudio)
+{
+    juce::MemoryBlock saved;
+    {
+        auto source = std::make_unique<PelkoProcessor>();
+        source->loadProgram(7);
+        source->getStateInformation(saved);
+    }
+    auto program = [this] {
+        const juce::SpinLock::ScopedLockType lock(processor->stateLock);
+        return int(processor->state.bankIndex);
+    };
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+        for (const int block : {64, 512, 4096})
+        {
+            processor = std::make_unique<PelkoProcessor>();
+            prepare(rate, block);
+            processor->setStateInformation(saved.getData(), int(saved.getSize()));
+            processor->applyHandedOverChanges();
+            processor->setCurrentProgram(9); // the host's selection as it restores
+            EXPECT_EQ(program(), 7) << rate << " Hz, blocks of " << block;
+            play(int(rate * 1.01), block); // far faster than real time
+            processor->setCurrentProgram(12);
+            EXPECT_EQ(program(), 12) << rate << " Hz, blocks of " << block;
+        }
 }
 
 TEST_F(Processor, FirstChordAfterStartSoundsAtOnce)

@@ -84,6 +84,24 @@ protected:
         return s;
     }
     void setBypass(bool on) { plugin->getBypassParameter()->setValueNotifyingHost(on ? 1.0f : 0.0f); }
+
+    // The host sets the first `count` parameters to known values, plays, and
+    // saves the state; returns what the saved state holds, as a fresh
+    // instance shows it.
+    std::vector<float> saveKnownValues(int count, juce::MemoryBlock& saved)
+    {
+        auto& parameters = plugin->getParameters();
+        for (int i = 0; i < count; ++i)
+            parameters[i]->setValue(float((i * 37) % 128) / 127.0f);
+        play(0.05);
+        plugin->getStateInformation(saved);
+        auto fresh = host.create();
+        fresh->setStateInformation(saved.getData(), int(saved.getSize()));
+        std::vector<float> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(fresh->getParameters()[i]->getValue());
+        return values;
+    }
 };
 
 } // namespace vst3_host_table
@@ -202,19 +220,8 @@ TEST_F(Vst3HostTable, RestoredParametersAreWhatTheHostReads)
 {
     auto& parameters = plugin->getParameters();
     const int count = 33;
-    for (int i = 0; i < count; ++i)
-        parameters[i]->setValue(float((i * 37) % 128) / 127.0f);
-    play(0.05);
     juce::MemoryBlock saved;
-    plugin->getStateInformation(saved);
-    // What the saved state holds, as a fresh instance shows it.
-    std::vector<float> expected;
-    {
-        auto fresh = host.create();
-        fresh->setStateInformation(saved.getData(), int(saved.getSize()));
-        for (int i = 0; i < count; ++i)
-            expected.push_back(fresh->getParameters()[i]->getValue());
-    }
+    const std::vector<float> expected = saveKnownValues(count, saved);
 
     juce::Random random(1234);
     auto second = host.create();
@@ -243,5 +250,39 @@ TEST_F(Vst3HostTable, RestoredParametersAreWhatTheHostReads)
             ASSERT_NEAR(second->getParameters()[i]->getValue(), expected[size_t(i)], 0.5f / 127.0f)
                 << "round " << round << ", " << parameters[i]->getName(64) << ", saved after the restore";
         }
+    }
+}
+
+// The host writes, then restores a state, round after round without pause,
+// while the plug-in's own message thread (inside the bundle) runs at its own
+// moments. Values that thread announced to the host before a restore (the
+// host's own writes among them) come back from the host after it, as edits:
+// JUCE's host queues announcements made off its thread and hands them back
+// before its next state call. The host reads the restored values, and the
+// plug-in saves them: nothing announced before the restore lands on it.
+TEST_F(Vst3HostTable, WritesJustBeforeARestoreNeverLandOnIt)
+{
+    auto& parameters = plugin->getParameters();
+    const int count = 33;
+    juce::MemoryBlock saved;
+    const std::vector<float> expected = saveKnownValues(count, saved);
+    auto second = host.create();
+    ASSERT_NE(second, nullptr);
+
+    juce::Random random(4321);
+    for (int round = 0; round < 200; ++round)
+    {
+        for (int i = 0; i < count; ++i)
+            parameters[i]->setValue(random.nextFloat());
+        plugin->setStateInformation(saved.getData(), int(saved.getSize()));
+        for (int i = 0; i < count; ++i)
+            ASSERT_NEAR(parameters[i]->getValue(), expected[size_t(i)], 0.5f / 127.0f)
+                << "round " << round << ", " << parameters[i]->getName(64) << ", read at once";
+        juce::MemoryBlock now;
+        plugin->getStateInformation(now);
+        second->setStateInformation(now.getData(), int(now.getSize()));
+        for (int i = 0; i < count; ++i)
+            ASSERT_NEAR(second->getParameters()[i]->getValue(), expected[size_t(i)], 0.5f / 127.0f)
+                << "round " << round << ", " << parameters[i]->getName(64) << ", saved after the restore";
     }
 }

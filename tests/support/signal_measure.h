@@ -147,4 +147,36 @@ inline std::vector<float> sine(size_t n, double frequency, double level = 1.0, d
     return y;
 }
 
+// The pitch a listener hears near `hz` in y[from, to): the power-weighted
+// mean frequency within +-50 cents of it, under a Hann window. A lone
+// partial gives its own frequency; partials too close together to be heard
+// apart (a reverb tail ringing on several modes round a note) give the
+// frequency they are heard at together, where the strongest alone would
+// jump from mode to mode.
+inline double heard_frequency(const std::vector<float>& y, size_t from, size_t to, double hz,
+                              double sample_rate = 48000.0)
+{
+    const size_t n = to - from;
+    std::vector<double> w(n);
+    for (size_t i = 0; i < n; ++i)
+        w[i] = double(y[from + i]) * (0.5 - 0.5 * std::cos(2.0 * pi * double(i) / double(n)));
+    double sum = 0.0, weighted = 0.0;
+    for (double c = -50.0; c <= 50.0; c += 0.5)
+    {
+        // Goertzel: the power of the windowed run at this frequency.
+        const double k = 2.0 * std::cos(2.0 * pi * hz * std::exp2(c / 1200.0) / sample_rate);
+        double s1 = 0.0, s2 = 0.0;
+        for (double v : w)
+        {
+            const double s0 = v + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double p = s1 * s1 + s2 * s2 - k * s1 * s2;
+        sum += p;
+        weighted += p * c;
+    }
+    return sum > 0.0 ? hz * std::exp2(weighted / sum / 1200.0) : 0.0;
+}
+
 } // namespace signal_measure

@@ -272,6 +272,12 @@ void addWidgetRows(Sheet& sheet, RecordingEditor& editor)
         auto& knob = addWidget<PPEParamKnob>(sheet, editor, volume, 48, 48, 72);
         knob.showBubbleNow();
     }
+    sheet.row("Small knob");
+    {
+        // A mapping strip's small knob has a compact bubble.
+        auto& knob = addWidget<PPEParamKnob>(sheet, editor, volume, 24, 24, 72);
+        knob.showBubbleNow();
+    }
 
     sheet.row("Module tabs");
     const auto oscType = findParam(editor, metapatch_section_osc,

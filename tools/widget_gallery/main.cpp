@@ -60,8 +60,9 @@ int usage()
     return 2;
 }
 
-// The patch named on the command line; false (and a message) when it cannot be read.
-bool snapshotPatch(const char* name, metapatch_t& patch)
+// The patch named on the command line; false (and a message) when it cannot be
+// read. A factory slot also names the bank slot the editor shows it came from.
+bool snapshotPatch(const char* name, metapatch_t& patch, int& bankSlot)
 {
     const auto text = juce::String(juce::CharPointer_UTF8(name));
     if (text == "startup" || text == "empty")
@@ -81,6 +82,7 @@ bool snapshotPatch(const char* name, metapatch_t& patch)
         std::vector<metapatch_t> bank(metapatch_bank_size);
         metapatch_bank_load_factory(bank.data());
         patch = bank[size_t(slot)];
+        bankSlot = slot;
         return true;
     }
     if (const char* error = gallery::readPatchFile(argumentFile(name), patch))
@@ -120,7 +122,7 @@ int snapshotMode(int argc, char** argv)
     juce::Desktop::getInstance(); // loads Xlib
     ignoreXErrors();
     metapatch_t patch{};
-    if (!snapshotPatch(argv[2], patch))
+    if (!snapshotPatch(argv[2], patch, options.bankSlot))
         return 1;
     return writePng(gallery::renderEditorSnapshot(patch, options), argumentFile(argv[3])) ? 0 : 1;
 }

@@ -67,6 +67,8 @@ juce::Image renderEditorSnapshot(const metapatch_t& patch, const EditorSnapshotO
         const juce::SpinLock::ScopedLockType lock(processor->stateLock);
         processor->state.currentPatch = patch;
         processor->state.inAdvancedView = options.advancedView ? 1 : 0;
+        if (options.bankSlot >= 0 && options.bankSlot < int(metapatch_bank_size))
+            processor->state.bankIndex = uint64_t(options.bankSlot);
     }
 
     auto editor = std::make_unique<PelkoProcessorEditor>(*processor);

@@ -23,6 +23,9 @@ struct EditorSnapshotOptions
     // shown as the editor's ticks show it (meters, scope traces, modulated
     // knobs, signal levels).
     bool notePlaying = false;
+    // The bank slot the patch came from, marked in the bank list; -1 leaves
+    // the processor's default (the first slot).
+    int bankSlot = -1;
 };
 
 // Needs JUCE's GUI set up. The user's settings are neither read nor written,
