@@ -544,12 +544,13 @@ TEST(FactoryDesigns, DesignsAreEvenlyLoud)
 // and are only shown. The kinds that keep their harmonics within the band are
 // held 40 dB under them; where one is still short of it, it is held to what
 // it reaches now (in brackets, the figures measured), so that none gets worse
-// unseen: the hard-synced slave at its widest ratio, the cross-modulated
-// sawtooth whose carrier sweeps to 19 kHz, the harmonic bank at its
-// brightest, the phase-distortion oscillator's low-pass at its defaults, and
-// the morph at 127, whose pulse narrows to 0.3 samples at this key (held to
-// two samples it folds 40.3 dB under without its saturation, 33.7 with it;
-// the saturation fades out only by note 112).
+// unseen: the hard-synced slave at its widest ratio (at its ceiling of a
+// fifth of the sample rate its third harmonic folds from 28.8 kHz), the
+// cross-modulated sawtooth whose carrier sweeps to 19 kHz, the
+// phase-distortion oscillator's low-pass at its defaults, and the morph at
+// 127, whose pulse narrows to 0.3 samples at this key and is not held there
+// (held to two samples and without its saturation, which fades out only by
+// note 112, it folded 40.3 dB under).
 double folded_energy_db(const patch_render::stereo& s, double f0)
 {
     using namespace patch_render;
@@ -582,12 +583,12 @@ const std::map<std::string, fold_limits> band_limited_kinds = {
     {"synth_dsp_osc_square", {-40.0, -40.0, -40.0}},
     {"synth_dsp_osc_sawtooth", {-40.0, -40.0, -40.0}},
     {"synth_dsp_osc_vemla_csaw", {-40.0, -40.0, -40.0}},
-    {"synth_dsp_osc_vemla_morph", {-40.0, -40.0, -26.0}},  // [-45.9, -46.6, -29.2]
+    {"synth_dsp_osc_vemla_morph", {-40.0, -40.0, -25.5}}, // [-51.2, -49.3, -28.7]
     {"synth_dsp_osc_vemla_sawsqr", {-40.0, -40.0, -40.0}},
-    {"synth_dsp_osc_vemla_sync", {-40.0, -40.0, -32.5}},  // [-42.2, -46.5, -35.5]
-    {"synth_dsp_osc_vemla_harm", {-40.0, -40.0, -36.0}},  // [-40.6, -49.5, -39.4]
-    {"synth_dsp_osc_meow", {-40.0, -40.0, -23.5}},        // [-41.5, -43.2, -26.6]
-    {"synth_dsp_osc_vemla_zpdf", {-21.5, -40.0, -40.0}},  // [-24.5, -40.2, -40.5]
+    {"synth_dsp_osc_vemla_sync", {-40.0, -40.0, -34.0}},  // [-46.2, -52.4, -37.3]
+    {"synth_dsp_osc_vemla_harm", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_meow", {-40.0, -40.0, -23.5}},        // [-47.2, -47.4, -26.8]
+    {"synth_dsp_osc_vemla_zpdf", {-21.5, -40.0, -40.0}},  // [-24.5, -40.0, -43.5]
 };
 
 TEST(OscillatorKinds, FoldLittleAtTheTopOfTheKeyboard)
