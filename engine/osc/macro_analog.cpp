@@ -125,16 +125,19 @@ void synth_dsp_osc_vemla_sawsqr::process(synth_dsp_osc_ctx_t* ctx)
     vemla_increment_ramp_t ramp = vemla_block_ramp(ctx, previous_increment);
     synth_osc_ramp_t blend = synth_osc_ramp_t::across_block(previous_waveform, w);
     previous_waveform = w;
+    vemla_step_t saw_now = saw, square_now = square; // in registers through the loop
     for (int k = 0; k < synth_block_size; ++k)
     {
         const uint32_t inc = ramp.next();
         const float h = blend.next();
         const uint32_t weight = h > 0.0f ? (h < 1.0f ? uint32_t(h * 65535.0f) : 0xFFFFu) : 0u;
         uint8_t unused = 0;
-        const int32_t s = synth_dsp_vemla_saw_step(saw, inc, saw_width);
-        const int32_t q = synth_dsp_vemla_square_sync_step(square, 0, unused, inc, threshold);
+        const int32_t s = synth_dsp_vemla_saw_step(saw_now, inc, saw_width);
+        const int32_t q = synth_dsp_vemla_square_sync_step(square_now, 0, unused, inc, vemla_held_threshold(threshold, inc));
         vemla_put(ctx, k, crossfade16(s, (q * square_share) >> 16, weight));
     }
+    saw = saw_now;
+    square = square_now;
 }
 
 // ---------------------------------------------------------------------------
@@ -146,12 +149,6 @@ void synth_dsp_osc_vemla_csaw::process(synth_dsp_osc_ctx_t* ctx)
     notch = uint32_t(notch_q) * 0xC000u;
     reset_level = (depth >> 2) - 2048;
     offset = (32767 - depth) >> 4;
-
-    // A jump of size v (14-bit units) at time t into the sample.
-    auto step = [](int32_t& this_sample, int32_t& next, int32_t v, uint32_t t) {
-        this_sample += int32_t((int64_t(v) * vemla_detail::before_step(t)) >> 15);
-        next += int32_t(-(int64_t(v) * vemla_detail::after_step(t)) >> 15);
-    };
 
     vemla_increment_ramp_t ramp = vemla_block_ramp(ctx, previous_increment);
     for (int k = 0; k < synth_block_size; ++k)
@@ -170,29 +167,30 @@ void synth_dsp_osc_vemla_csaw::process(synth_dsp_osc_ctx_t* ctx)
         if (least > notch)
             notch = least < 0xC0000000u ? uint32_t(least) : 0xC0000000u;
         const uint32_t hi = inc >> 16;
-        int32_t this_sample = next_sample, next = 0;
+        int32_t w[4];
+        vemla_detail::open_samples(pending, w);
         phase += inc;
         const bool wrapped = phase < inc;
         if (high == 0 && phase >= notch)
         {
-            step(this_sample, next, int32_t(phase >> 18) - latched, vemla_detail::edge_time(phase - notch, hi));
+            vemla_detail::step(w, vemla_detail::edge_time(phase - notch, hi), int32_t(phase >> 18) - latched);
             high = 1;
         }
         if (wrapped)
         {
-            step(this_sample, next, reset_level - 0x3FFF, vemla_detail::edge_time(phase, hi));
+            vemla_detail::step(w, vemla_detail::edge_time(phase, hi), reset_level - 0x3FFF);
             latched = reset_level;
             high = 0;
             if (phase >= notch)
             {
-                step(this_sample, next, int32_t(phase >> 18) - reset_level, vemla_detail::edge_time(phase - notch, hi));
+                vemla_detail::step(w, vemla_detail::edge_time(phase - notch, hi), int32_t(phase >> 18) - reset_level);
                 high = 1;
             }
         }
         // Corrections can carry the scaled level past 16 bits; it is held
         // there rather than wrapped to the other extreme.
-        vemla_put(ctx, k, vemla_clamp16(((13 * (2 * this_sample + offset)) >> 3) - 26624));
-        next_sample = next + (phase < notch ? latched : int32_t(phase >> 18));
+        vemla_detail::close_samples(pending, w, phase < notch ? latched : int32_t(phase >> 18));
+        vemla_put(ctx, k, vemla_clamp16(((13 * (2 * w[0] + offset)) >> 3) - 26624));
     }
 }
 
@@ -250,7 +248,7 @@ void synth_dsp_osc_vemla_morph::process(synth_dsp_osc_ctx_t* ctx)
             uint8_t unused = 0;
             va = synth_dsp_vemla_square_sync_step(osc_a, 0, unused, inc, threshold);
         }
-        const int32_t vb = vemla_simple_saw_step(osc_b.phase, osc_b.next_sample, inc);
+        const int32_t vb = vemla_simple_saw_step(osc_b.phase, osc_b.pending, inc);
         const int32_t mix = crossfade16(va, vb, balance) - centre;
         filter = vemla_clamp16(int32_t(((int64_t(mix) - filter) * x) >> 15) + filter);
         vemla_put(ctx, k, crossfade16(mix, vemla_shaper_lookup(vemla_tanh_table, filter), saturated));
@@ -333,7 +331,7 @@ void synth_dsp_osc_vemla_x3::process(synth_dsp_osc_ctx_t* ctx)
             int32_t v = 0;
             switch (wave)
             {
-            case sawtooth: v = vemla_simple_saw_step(s.phase, s.next_sample, inc); break;
+            case sawtooth: v = vemla_simple_saw_step(s.phase, s.pending, inc); break;
             case triangle:
                 s.phase += inc >> 1;
                 v = vemla_half_triangle(s.phase);

@@ -102,7 +102,7 @@ public:
 private:
     uint32_t phase = 0;
     float previous_increment = synth_osc_initial_increment;
-    int32_t next_sample = 0;
+    int32_t pending[3] = {};
     uint32_t notch = 0;
     int32_t latched = 0; // the level held through the notch
     int32_t reset_level = 0;

@@ -105,7 +105,7 @@ void synth_dsp_osc_vemla_sawcomb::process(synth_dsp_osc_ctx_t* ctx)
     constexpr uint32_t mask = line_length - 1;
     for (int k = 0; k < synth_block_size; ++k)
     {
-        const int32_t s = vemla_simple_saw_step(phase, next_sample, ramp.next());
+        const int32_t s = vemla_simple_saw_step(phase, pending, ramp.next());
         int32_t m = line[(write - whole) & mask];
         m += ((line[(write - whole - 1) & mask] - m) * frac) >> 15;
         line[write] = int16_t(vemla_clamp16((s >> 1) + ((m * gain) >> 15)));

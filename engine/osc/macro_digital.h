@@ -48,7 +48,7 @@ public:
 private:
     int16_t line[line_length] = {};
     float previous_increment = synth_osc_initial_increment;
-    int32_t next_sample = 0;
+    int32_t pending[3] = {};
     uint32_t phase = 0;
     uint32_t write = 0;
     int32_t delay_pitch = 0; // 1/128 semitone, gliding
@@ -73,7 +73,7 @@ public:
 
 private:
     uint32_t phases[saws] = {};
-    int32_t prepared[saws] = {};
+    int32_t prepared[saws][3] = {};
     int32_t lp = 0, bp = 0;
     float detune_s = 0.0f, filter_s = 0.0f;
 };

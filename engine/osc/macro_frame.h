@@ -12,6 +12,7 @@
 #include "engine/module.h"
 #include "common/monotone_cubic.h"
 #include "engine/osc/osc_frame.h"
+#include "engine/osc/step_kernel.h"
 
 #include <cmath>
 #include <cstdint>
@@ -246,16 +247,18 @@ inline uint32_t vemla_pitch_to_delay(int32_t p)
 }
 
 // ---------------------------------------------------------------------------
-// Band-limited step generators. Each keeps a phase, the sample it prepared
-// for the next call (the naive value plus the correction that spills into
-// it) and a flag, outputs the sample prepared at the previous call (one
-// sample of latency), and stays silent, touching nothing, while the increment
-// is below 0x10000 (about 0.73 Hz), where the edge time would divide by 0.
+// Band-limited step generators (inlined whole into the members' sample
+// loops, where a constant sync input drops the reset's work). Each keeps a phase, the samples its edges
+// still correct (the two before the current one, whole, and what is already
+// due on the current one: the four-sample correction of step_kernel.h) and a
+// flag, outputs the sample two before the current one (two samples of
+// latency), and stays silent, touching nothing, while the increment is below
+// 0x10000 (about 0.73 Hz), where the edge time would divide by 0.
 
 struct vemla_step_t
 {
     uint32_t phase;
-    int32_t next_sample; // unsigned 15-bit level plus corrections
+    int32_t pending[3]; // unsigned 15-bit levels plus corrections
     uint8_t high;
 };
 
@@ -270,24 +273,36 @@ inline uint32_t edge_time(uint32_t since, uint32_t increment_high)
     return t < 0xFFFF ? t : 0xFFFF;
 }
 
-// The correction of a full-size step on the sample before it and on the
-// sample it falls in.
-inline int32_t before_step(uint32_t t)
+// The samples one call works on: w[0] the one it plays, w[1] and w[2] the
+// next two (w[2] the current one, its level not yet added), w[3] the one
+// after, which only corrections reach yet.
+inline void open_samples(const int32_t (&pending)[3], int32_t (&w)[4])
 {
-    return int32_t((t * t) >> 18);
+    w[0] = pending[0];
+    w[1] = pending[1];
+    w[2] = pending[2];
+    w[3] = 0;
 }
-inline int32_t after_step(uint32_t t)
+inline void close_samples(int32_t (&pending)[3], const int32_t (&w)[4], int32_t level)
 {
-    const uint32_t u = 0xFFFF - t;
-    return int32_t((u * u) >> 18);
+    pending[0] = w[1];
+    pending[1] = w[2] + level;
+    pending[2] = w[3];
+}
+
+// A step of `size` (in the level's units) t after it.
+[[gnu::always_inline]] inline void step(int32_t* w, uint32_t t, int32_t size)
+{
+    synth_step_kernel::add_fixed_step(w, t, size);
 }
 
 // A 15-bit level as a signed 16-bit sample (0 -> -32768, 0x7FFF -> 32766).
-// Several corrected edges in one sample can push the level out of its 15
-// bits; it saturates there instead of wrapping round to the other extreme.
+// The corrected edges overshoot the level's range by some 3 %, and several
+// in one sample can push it further; it saturates an eighth of the range
+// out instead of wrapping round to the other extreme.
 inline int32_t level_to_sample(int32_t level)
 {
-    level = level < 0 ? 0 : (level > 0x7FFF ? 0x7FFF : level);
+    level = level < -0x1000 ? -0x1000 : (level > 0x8FFF ? 0x8FFF : level);
     return level * 2 - 32768;
 }
 
@@ -318,18 +333,18 @@ inline uint32_t sync_edge_time(uint8_t sync_in)
 
 // The edges one sample passes in a cycle with two of them: the wrap at 0 and
 // a second edge `width` into the cycle (`high` says the phase is past it).
-// `at_cross(t, this_sample, next)` and `at_wrap(t, this_sample, next)`
-// correct the samples for an edge t after it.
+// `at_cross(t, w)` and `at_wrap(t, w)` correct the samples for an edge t
+// after it.
 template <class Cross, class Wrap>
-inline void cycle_edges(vemla_step_t& s, int32_t& this_sample, int32_t& next, bool wrapped, uint32_t width,
-                        uint32_t hi, Cross at_cross, Wrap at_wrap)
+[[gnu::always_inline]] inline void cycle_edges(vemla_step_t& s, int32_t* w, bool wrapped, uint32_t width, uint32_t hi, Cross at_cross,
+                        Wrap at_wrap)
 {
     auto cross = [&] {
-        at_cross(edge_time(s.phase - width, hi), this_sample, next);
+        at_cross(edge_time(s.phase - width, hi), w);
         s.high = 1;
     };
     auto wrap = [&] {
-        at_wrap(edge_time(s.phase, hi), this_sample, next);
+        at_wrap(edge_time(s.phase, hi), w);
         s.high = 0;
         if (s.phase >= width)
             cross();
@@ -347,67 +362,68 @@ inline void cycle_edges(vemla_step_t& s, int32_t& this_sample, int32_t& next, bo
     }
 }
 
-// One sample of a two-edge generator with the sync contract below. `Shape`
-// says what is particular to the waveform: `at_reset(r, width, t,
-// this_sample, next)` corrects for a sync reset t after it, the slave's phase
-// at the reset being r; `edges(s, this_sample, next, wrapped, width, hi)`
-// corrects for the free-running edges; `level(phase, width)` is the naive
-// level the next sample starts from.
+// A shape's edges as objects that the compiler inlines (a plain function
+// pointer it may call, and then the samples leave the registers).
 template <class Shape>
-inline int32_t sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out, uint32_t increment, uint32_t width)
+constexpr auto cross_of = [](uint32_t t, int32_t* w) { Shape::at_cross(t, w); };
+template <class Shape>
+constexpr auto wrap_of = [](uint32_t t, int32_t* w) { Shape::at_wrap(t, w); };
+
+// One sample of a two-edge generator with the sync contract below. `Shape`
+// says what is particular to the waveform: `at_reset(r, width, t, w)`
+// corrects for a sync reset t after it, the slave's phase at the reset being
+// r; `at_cross(t, w)` and `at_wrap(t, w)` for its edges at the width and at
+// the wrap; `level(phase, width)` is the naive level of the current sample.
+// A slave that restarts past its width (a narrow first part) has crossed it
+// since the reset, within this sample: that edge is corrected here, at its
+// own time, and not again a sample later.
+template <class Shape>
+[[gnu::always_inline]] inline int32_t sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out, uint32_t increment, uint32_t width)
 {
     if (increment < vemla_min_increment)
     {
         sync_out = 0;
         return 0;
     }
-    int32_t this_sample = s.next_sample, next = 0;
+    int32_t w[4];
+    open_samples(s.pending, w);
     const uint32_t hi = increment >> 16;
     bool transition_during_reset = false;
     if (sync_in != 0)
     {
         const uint32_t r = phase_at_reset(s.phase, sync_in, hi);
         transition_during_reset = r < s.phase || (r >= width && s.high == 0);
-        Shape::at_reset(r, width, sync_edge_time(sync_in), this_sample, next);
+        Shape::at_reset(r, width, sync_edge_time(sync_in), w);
     }
     s.phase += increment;
     const bool wrapped = s.phase < increment;
     sync_out = wrapped ? sync_time(s.phase, increment) : 0;
     if (sync_in == 0 || transition_during_reset)
-        Shape::edges(s, this_sample, next, wrapped, width, hi);
+        cycle_edges(s, w, wrapped, width, hi, cross_of<Shape>, wrap_of<Shape>);
     if (sync_in != 0)
     {
         s.phase = sync_restart(sync_in, hi);
         s.high = 0;
+        if (s.phase >= width)
+        {
+            Shape::at_cross(edge_time(s.phase - width, hi), w);
+            s.high = 1;
+        }
     }
-    s.next_sample = next + Shape::level(s.phase, width);
-    return level_to_sample(this_sample);
+    close_samples(s.pending, w, Shape::level(s.phase, width));
+    return level_to_sample(w[0]);
 }
 
 // The pulse: low (level 0) below the width, high (0x7FFF) from there.
 struct pulse_shape
 {
-    static void at_reset(uint32_t r, uint32_t width, uint32_t t, int32_t& this_sample, int32_t& next)
+    [[gnu::always_inline]] static void at_reset(uint32_t r, uint32_t width, uint32_t t, int32_t* w)
     {
         if (r >= width) // high at the reset: it falls there
-        {
-            this_sample -= before_step(t);
-            next = after_step(t);
-        }
+            step(w, t, -0x8000);
     }
-    static void edges(vemla_step_t& s, int32_t& this_sample, int32_t& next, bool wrapped, uint32_t width, uint32_t hi)
-    {
-        cycle_edges(
-            s, this_sample, next, wrapped, width, hi,
-            [](uint32_t t, int32_t& sample, int32_t& spill) {
-                sample += before_step(t);
-                spill -= after_step(t);
-            },
-            [](uint32_t t, int32_t& sample, int32_t& spill) {
-                sample -= before_step(t);
-                spill += after_step(t);
-            });
-    }
+    [[gnu::always_inline]] static void at_cross(uint32_t t, int32_t* w) { step(w, t, 0x8000); }
+    [[gnu::always_inline]] static void at_wrap(uint32_t t, int32_t* w) { step(w, t, -0x8000); }
     static int32_t level(uint32_t phase, uint32_t width) { return phase >= width ? 0x7FFF : 0; }
 };
 
@@ -417,40 +433,41 @@ inline int32_t two_ramps(uint32_t phase, uint32_t width)
     return int32_t(phase >> 18) + int32_t((phase - width) >> 18);
 }
 
-// A fall of one ramp (half the full scale) at time t.
-inline void half_fall(uint32_t t, int32_t& this_sample, int32_t& next)
-{
-    this_sample -= int32_t((t * t) >> 19);
-    next += (after_step(t) + 1) >> 1;
-}
-
-// The sawtooth of two ramps: both edges are falls of one ramp. A sync
-// reset's jump is corrected at its true size, whatever the level it
-// interrupts.
+// The sawtooth of two ramps: both edges are falls of one ramp (half the full
+// scale). A sync reset's jump is corrected at its true size, whatever the
+// level it interrupts.
 struct two_ramp_shape
 {
-    static void at_reset(uint32_t r, uint32_t width, uint32_t t, int32_t& this_sample, int32_t& next)
+    [[gnu::always_inline]] static void at_reset(uint32_t r, uint32_t width, uint32_t t, int32_t* w)
     {
-        // Value after the reset less value before, in 15-bit units.
-        const int32_t jump = two_ramps(0, width) - two_ramps(r, width);
-        this_sample += (before_step(t) * jump) >> 15;
-        next = (-after_step(t) * jump + 32767) >> 15; // rounded up, as the free-running falls
+        step(w, t, two_ramps(0, width) - two_ramps(r, width));
     }
-    static void edges(vemla_step_t& s, int32_t& this_sample, int32_t& next, bool wrapped, uint32_t width, uint32_t hi)
-    {
-        auto fall = [](uint32_t t, int32_t& sample, int32_t& spill) { half_fall(t, sample, spill); };
-        cycle_edges(s, this_sample, next, wrapped, width, hi, fall, fall);
-    }
+    [[gnu::always_inline]] static void at_cross(uint32_t t, int32_t* w) { step(w, t, -0x4000); }
+    [[gnu::always_inline]] static void at_wrap(uint32_t t, int32_t* w) { step(w, t, -0x4000); }
     static int32_t level(uint32_t phase, uint32_t width) { return two_ramps(phase, width); }
 };
 
 } // namespace vemla_detail
 
+// A pulse threshold kept at least seven quarters of an increment from
+// either end of the cycle, for a member whose pulse narrows to a sliver: a
+// shorter part leaves its two edges' corrections so close that what folds
+// back is no longer held under the harmonics (a pulse one increment wide
+// folds some 38 dB under them, two 44 dB). The narrowest pulse the members
+// play (1.2 % of the cycle) is free of it below about note 65.
+inline uint32_t vemla_held_threshold(uint32_t threshold, uint32_t increment)
+{
+    const uint32_t least = increment < 0x49249249u ? increment + ((increment >> 2) * 3u) : 0x80000000u;
+    if (threshold < least)
+        return least;
+    return threshold > 0u - least ? 0u - least : threshold;
+}
+
 // One sample of a band-limited pulse: low (level 0) while the phase is below
 // `pulse_width`, high (0x7FFF) from there to the wrap. sync_in 0 runs free;
 // 1..128 restarts the phase as the master's sync_out says. sync_out tells
 // when this oscillator wrapped (0: not in this sample).
-inline int32_t synth_dsp_vemla_square_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
+[[gnu::always_inline]] inline int32_t synth_dsp_vemla_square_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
                                                 uint32_t increment, uint32_t pulse_width)
 {
     return vemla_detail::sync_step<vemla_detail::pulse_shape>(s, sync_in, sync_out, increment, pulse_width);
@@ -459,43 +476,41 @@ inline int32_t synth_dsp_vemla_square_sync_step(vemla_step_t& s, uint8_t sync_in
 // One sample of a band-limited sawtooth made of two ramps, the second
 // starting `width` after the first (the flag says the phase is past width),
 // with the same sync contract as the pulse.
-inline int32_t synth_dsp_vemla_saw_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
+[[gnu::always_inline]] inline int32_t synth_dsp_vemla_saw_sync_step(vemla_step_t& s, uint8_t sync_in, uint8_t& sync_out,
                                              uint32_t increment, uint32_t width)
 {
     return vemla_detail::sync_step<vemla_detail::two_ramp_shape>(s, sync_in, sync_out, increment, width);
 }
 
 // The two-ramp sawtooth without sync.
-inline int32_t synth_dsp_vemla_saw_step(vemla_step_t& s, uint32_t increment, uint32_t width)
+[[gnu::always_inline]] inline int32_t synth_dsp_vemla_saw_step(vemla_step_t& s, uint32_t increment, uint32_t width)
 {
     using namespace vemla_detail;
     if (increment < vemla_min_increment)
         return 0;
-    int32_t this_sample = s.next_sample, next = 0;
+    int32_t w[4];
+    open_samples(s.pending, w);
     s.phase += increment;
-    two_ramp_shape::edges(s, this_sample, next, s.phase < increment, width, increment >> 16);
-    s.next_sample = next + two_ramps(s.phase, width);
-    return level_to_sample(this_sample);
+    cycle_edges(s, w, s.phase < increment, width, increment >> 16, cross_of<two_ramp_shape>, wrap_of<two_ramp_shape>);
+    close_samples(s.pending, w, two_ramps(s.phase, width));
+    return level_to_sample(w[0]);
 }
 
 // One sample of a plain band-limited sawtooth (a 15-bit ramp, one step per
-// cycle); `next_sample` is the prepared sample. Silent below the minimum
-// increment, like the step generators.
-inline int32_t vemla_simple_saw_step(uint32_t& phase, int32_t& next_sample, uint32_t increment)
+// cycle); `pending` as in the step generators. Silent below the minimum
+// increment, like them.
+[[gnu::always_inline]] inline int32_t vemla_simple_saw_step(uint32_t& phase, int32_t (&pending)[3], uint32_t increment)
 {
     using namespace vemla_detail;
     if (increment < vemla_min_increment)
         return 0;
-    int32_t this_sample = next_sample, next = 0;
+    int32_t w[4];
+    open_samples(pending, w);
     phase += increment;
     if (phase < increment)
-    {
-        const uint32_t t = edge_time(phase, increment >> 16);
-        this_sample -= before_step(t);
-        next = after_step(t);
-    }
-    next_sample = next + int32_t(phase >> 17);
-    return level_to_sample(this_sample);
+        step(w, edge_time(phase, increment >> 16), -0x8000);
+    close_samples(pending, w, int32_t(phase >> 17));
+    return level_to_sample(w[0]);
 }
 
 // The naive triangle of a phase: -32768 at 0, 32767 at half a cycle.

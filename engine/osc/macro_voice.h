@@ -62,7 +62,7 @@ public:
 
 private:
     uint32_t phase = 0;
-    int32_t prepared = 0;
+    int32_t prepared[3] = {};
     int32_t lp[formants] = {}, bp[formants] = {};
     int16_t coefficients[formants] = {};
     float vowel_s = 0.0f, age_s = 0.0f;

@@ -53,37 +53,69 @@ inline float bipolar_of(float d)
     return 2.0f * d - 1.0f;
 }
 
-inline void saw_block(int first, const float* phase, const float* increment, float& pending, float* out)
+// The sawtooth and pulse blocks keep v[i], sample i - 2 of the block: v[0]
+// and v[1] are the previous block's last two, v[50] the corrections already
+// due on the next block's first sample. Every naive value goes in first, then
+// each edge adds its four corrections in order of the samples, as the step
+// adds them.
+constexpr int edge_span = synth_block_size + 3;
+
+inline void open_edge_block(int first, const synth_osc_edge_pending_t& pending, float* v)
 {
-    alignas(16) float next[synth_block_size + 1];
+    v[first] = pending.v[0];
+    v[first + 1] = pending.v[1];
+    v[synth_block_size + 2] = 0.0f;
+}
+
+// The corrections of the edges in sample j, worked on as the step does: the
+// sample after it takes their sum, as the step's pending value does, before
+// its own naive value.
+inline void close_edge_sample(int j, const float* w, float* v)
+{
+    v[j] = w[0];
+    v[j + 1] = w[1];
+    v[j + 2] = w[2];
+    v[j + 3] += w[3];
+}
+
+inline void close_edge_block(int first, const float* v, synth_osc_edge_pending_t& pending, float* out)
+{
+    for (int j = first; j < synth_block_size; ++j)
+        out[j] = bipolar_of(v[j]);
+    pending.v[0] = v[synth_block_size];
+    pending.v[1] = v[synth_block_size + 1];
+    pending.v[2] = v[synth_block_size + 2];
+}
+
+inline void saw_block(int first, const float* phase, const float* increment, synth_osc_edge_pending_t& pending,
+                      float* out)
+{
+    alignas(16) float v[edge_span];
     alignas(16) int32_t wraps[synth_block_size];
-    next[first] = pending;
+    open_edge_block(first, pending, v);
     for (int j = first; j < synth_block_size; ++j)
     {
         const float p = phase[j] + increment[j];
         const bool wrap = p >= 1.0f;
         wraps[j] = wrap;
-        next[j + 1] = synth_select(wrap, p - 1.0f, p);
+        v[j + 2] = synth_select(wrap, p - 1.0f, p);
     }
-    for (int j = first; j < synth_block_size; ++j)
-        out[j] = bipolar_of(next[j]);
+    v[first + 2] = pending.v[2] + v[first + 2];
     each_flagged(first, wraps, [&](int j) {
-        float p = phase[j];
-        next[j + 1] = next[j];
-        out[j] = bipolar_of(synth_dsp_osc_bl_saw_step(p, next[j + 1], increment[j]));
-        if (j + 1 < synth_block_size)
-            out[j + 1] = bipolar_of(next[j + 1]);
+        float w[4] = {v[j], v[j + 1], v[j + 2], 0.0f};
+        synth_dsp_osc_saw_wrap(phase[j] + increment[j] - 1.0f, increment[j], w);
+        close_edge_sample(j, w, v);
     });
-    pending = next[synth_block_size];
+    close_edge_block(first, v, pending, out);
 }
 
 template <bool fixed_width>
-inline void pulse_block(int first, const float* phase, const float* increment, const float* width, float& pending,
-                        uint8_t& high, float* out)
+inline void pulse_block(int first, const float* phase, const float* increment, const float* width,
+                        synth_osc_edge_pending_t& pending, uint8_t& high, float* out)
 {
-    alignas(16) float next[synth_block_size + 1];
+    alignas(16) float v[edge_span];
     alignas(16) int32_t high_after[synth_block_size + 1], events[synth_block_size];
-    next[first] = pending;
+    open_edge_block(first, pending, v);
     high_after[first] = high != 0;
     for (int j = first; j < synth_block_size; ++j)
     {
@@ -91,25 +123,22 @@ inline void pulse_block(int first, const float* phase, const float* increment, c
         const float p = phase[j] + increment[j];
         const bool wrap = p >= 1.0f;
         high_after[j + 1] = (p - w >= 0.0f) & !wrap;
-        next[j + 1] = synth_select(synth_select(wrap, p - 1.0f, p) < w, 0.0f, 1.0f);
+        v[j + 2] = synth_select(synth_select(wrap, p - 1.0f, p) < w, 0.0f, 1.0f);
     }
+    v[first + 2] = pending.v[2] + v[first + 2];
     for (int j = first; j < synth_block_size; ++j)
     {
         const float w = fixed_width ? 0.5f : width[j];
         const float p = phase[j] + increment[j];
         events[j] = (int32_t(p - w >= 0.0f) ^ high_after[j]) | int32_t(p >= 1.0f);
-        out[j] = bipolar_of(next[j]);
     }
     each_flagged(first, events, [&](int j) {
-        float p = phase[j];
         uint8_t h = uint8_t(high_after[j]);
-        next[j + 1] = next[j];
-        const float w = fixed_width ? 0.5f : width[j];
-        out[j] = bipolar_of(synth_dsp_osc_bl_pulse_step(p, next[j + 1], h, w, increment[j]));
-        if (j + 1 < synth_block_size)
-            out[j + 1] = bipolar_of(next[j + 1]);
+        float w[4] = {v[j], v[j + 1], v[j + 2], 0.0f};
+        synth_dsp_osc_pulse_edges(phase[j], h, fixed_width ? 0.5f : width[j], increment[j], w);
+        close_edge_sample(j, w, v);
     });
-    pending = next[synth_block_size];
+    close_edge_block(first, v, pending, out);
     high = uint8_t(high_after[synth_block_size]);
 }
 
@@ -228,13 +257,14 @@ void synth_dsp_osc_bl_triangle_block(int first, const float* phase, const float*
     triangle_block(first, phase, increment, pending, rising, out);
 }
 
-void synth_dsp_osc_bl_saw_block(int first, const float* phase, const float* increment, float& pending, float* out)
+void synth_dsp_osc_bl_saw_block(int first, const float* phase, const float* increment,
+                                synth_osc_edge_pending_t& pending, float* out)
 {
     saw_block(first, phase, increment, pending, out);
 }
 
 void synth_dsp_osc_bl_pulse_block(int first, const float* phase, const float* increment, const float* width,
-                                  float& pending, uint8_t& high, float* out)
+                                  synth_osc_edge_pending_t& pending, uint8_t& high, float* out)
 {
     if (width == nullptr)
         pulse_block<true>(first, phase, increment, width, pending, high, out);
@@ -314,11 +344,12 @@ inline unsigned va_shapes_of(int segment)
     }
 }
 
-// A shape's edge state (pending value, rising or high flag) after a sample
-// depends only on that sample's phase and increment and on the flag the
-// sample before left; so two steps over a block's last samples bring an
-// unused shape's state up to date exactly as stepping every sample would.
-constexpr int va_catch_up = 2;
+// A shape's edge state (pending values, rising or high flag) after a sample
+// depends only on the phases and increments of the samples it corrects and
+// on the flag the sample before left; so three steps over a block's last
+// samples (an edge corrects the sample after it too) bring an unused shape's
+// state up to date exactly as stepping every sample would.
+constexpr int va_catch_up = 3;
 
 } // namespace
 
@@ -402,6 +433,21 @@ void synth_dsp_osc_va::process(synth_dsp_osc_ctx_t* ctx)
     }
     else
         pulse_block<true>(first_sample(va_square), shape_phase, inc, nullptr, square_pending, square_high, square);
+    // The sine and triangle one sample later, in line with the others.
+    const float sine_end = used & va_sine ? sine[synth_block_size - 1] : synth_dsp_osc_sine_at(sine_phase[synth_block_size]);
+    const float triangle_end = tri[synth_block_size - 1];
+    if (used & va_sine)
+    {
+        std::memmove(sine + 1, sine, sizeof sine - sizeof sine[0]);
+        sine[0] = sine_last;
+    }
+    if (used & va_triangle)
+    {
+        std::memmove(tri + 1, tri, sizeof tri - sizeof tri[0]);
+        tri[0] = triangle_last;
+    }
+    sine_last = sine_end;
+    triangle_last = triangle_end;
 
     float* out = ctx->output;
     auto blend = [&](const float* a, const float* b) {

@@ -1,15 +1,19 @@
 // The basic waveforms (sine, triangle, square, sawtooth) and the virtual
 // analog oscillator that morphs sine -> triangle -> sawtooth -> square ->
-// narrow pulse. Phases are float cycles in 0..1. The edges are band-limited
-// by polynomial corrections that need one sample of look-ahead, so triangle,
-// square and sawtooth come out one sample late: each "pending" value is the
-// naive value of the current sample plus the correction that belongs to the
-// next, and becomes the next output.
+// narrow pulse. Phases are float cycles in 0..1. The triangle's corners are
+// band-limited by polynomial corrections that need one sample of look-ahead,
+// so it comes out one sample late: its "pending" value is the naive value of
+// the current sample plus the correction that belongs to the next, and
+// becomes the next output. The square's and sawtooth's edges are corrected
+// over four samples (step_kernel.h), so they come out two samples late: their
+// three pending values are the two samples before the current one and the
+// corrections already due on the current one.
 #pragma once
 
 #include "engine/module.h"
 #include "engine/osc/osc_frame.h"
 #include "engine/osc/osc_tables.h"
+#include "engine/osc/step_kernel.h"
 
 #include <cstdint>
 
@@ -21,22 +25,35 @@ inline float synth_dsp_osc_sine_at(float phase)
     return sine_table_1024[k] + (x - float(k)) * (sine_table_1024[k + 1] - sine_table_1024[k]);
 }
 
+// The samples that the square's and sawtooth's edges still correct.
+struct synth_osc_edge_pending_t
+{
+    float v[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// The sawtooth's wrap in a sample whose phase is now `phase` (past the wrap)
+// corrects w[0..3], the samples two before it to one after it.
+inline void synth_dsp_osc_saw_wrap(float phase, float increment, float* w)
+{
+    synth_step_kernel::add_step(w, phase / increment, -1.0f); // how much of the sample lies past the wrap
+}
+
 // One sample of the band-limited sawtooth: advances the phase by the
-// increment, corrects a wrap, and returns the previous sample's value d in
-// 0..1 (map it with 2d - 1).
-inline float synth_dsp_osc_bl_saw_step(float& phase, float& pending, float increment)
+// increment, corrects a wrap, and returns the value d in 0..1 (map it with
+// 2d - 1) of the sample two before.
+inline float synth_dsp_osc_bl_saw_step(float& phase, synth_osc_edge_pending_t& pending, float increment)
 {
     phase += increment;
-    float d = pending, c = 0.0f;
-    if (phase >= 1.0f)
-    {
+    const bool wrap = phase >= 1.0f;
+    if (wrap)
         phase -= 1.0f;
-        const float t = phase / increment; // how much of the sample lies past the wrap
-        d -= t * t * 0.5f;
-        c = (1.0f - t) * (1.0f - t) * 0.5f;
-    }
-    pending = phase + c;
-    return d;
+    float w[4] = {pending.v[0], pending.v[1], pending.v[2] + phase, 0.0f};
+    if (wrap)
+        synth_dsp_osc_saw_wrap(phase, increment, w);
+    pending.v[0] = w[1];
+    pending.v[1] = w[2];
+    pending.v[2] = w[3];
+    return w[0];
 }
 
 // A pulse width kept at least two increments from either end of the cycle,
@@ -55,13 +72,12 @@ inline float synth_dsp_osc_limit_width(float width, float increment)
     return width;
 }
 
-// One sample of the band-limited pulse, low while the phase is below the
-// width and high from there to the wrap. `high` holds whether the previous
-// sample was high. Returns the previous sample's value d in 0..1.
-inline float synth_dsp_osc_bl_pulse_step(float& phase, float& pending, uint8_t& high, float width, float increment)
+// The pulse's edges in a sample that starts at phase `before`: corrects
+// w[0..3] (the samples two before it to one after it) and updates `high`,
+// whether the sample is past the width. Returns the phase after the sample.
+inline float synth_dsp_osc_pulse_edges(float before, uint8_t& high, float width, float increment, float* w)
 {
-    phase += increment;
-    float d = pending, c = 0.0f;
+    float phase = before + increment;
     const bool h = phase - width >= 0.0f;
     if (h != (high != 0))
     {
@@ -70,28 +86,31 @@ inline float synth_dsp_osc_bl_pulse_step(float& phase, float& pending, uint8_t& 
         // width within this sample; the fraction past the edge is then kept
         // inside the sample, and a width rising past the phase is a falling
         // step, so the corrections stay bounded and of the right sign.
-        float t = (phase - width) / increment;
-        t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
-        if (h)
-        {
-            d += t * t * 0.5f;
-            c = -(1.0f - t) * (1.0f - t) * 0.5f;
-        }
-        else
-        {
-            c = 0.5f;
-        }
+        synth_step_kernel::add_step(w, (phase - width) / increment, h ? 1.0f : -1.0f);
     }
     if (phase >= 1.0f)
     {
         phase -= 1.0f;
         high = 0;
-        const float t = phase / increment;
-        d -= t * t * 0.5f;
-        c += (1.0f - t) * (1.0f - t) * 0.5f;
+        synth_step_kernel::add_step(w, phase / increment, -1.0f);
     }
-    pending = (phase < width ? 0.0f : 1.0f) + c;
-    return d;
+    return phase;
+}
+
+// One sample of the band-limited pulse, low while the phase is below the
+// width and high from there to the wrap. `high` holds whether the previous
+// sample was high. Returns the value d in 0..1 of the sample two before.
+inline float synth_dsp_osc_bl_pulse_step(float& phase, synth_osc_edge_pending_t& pending, uint8_t& high, float width,
+                                         float increment)
+{
+    const float after = phase + increment;
+    const float wrapped = after >= 1.0f ? after - 1.0f : after;
+    float w[4] = {pending.v[0], pending.v[1], pending.v[2] + (wrapped < width ? 0.0f : 1.0f), 0.0f};
+    phase = synth_dsp_osc_pulse_edges(phase, high, width, increment, w);
+    pending.v[0] = w[1];
+    pending.v[1] = w[2];
+    pending.v[2] = w[3];
+    return w[0];
 }
 
 // synth_dsp_osc_bl_saw_step and synth_dsp_osc_bl_pulse_step over samples
@@ -106,9 +125,10 @@ inline float synth_dsp_osc_bl_pulse_step(float& phase, float& pending, uint8_t& 
 // worked out side by side as if none had a wrap or an edge, the pending
 // values shifted by one, and the few samples that do have one stepped after.
 // A null `width` is a square, 0.5 throughout.
-void synth_dsp_osc_bl_saw_block(int first, const float* phase, const float* increment, float& pending, float* out);
+void synth_dsp_osc_bl_saw_block(int first, const float* phase, const float* increment,
+                                synth_osc_edge_pending_t& pending, float* out);
 void synth_dsp_osc_bl_pulse_block(int first, const float* phase, const float* increment, const float* width,
-                                  float& pending, uint8_t& high, float* out);
+                                  synth_osc_edge_pending_t& pending, uint8_t& high, float* out);
 
 // The fraction of a sample that lies past a corner, g = distance / (2 *
 // increment), belongs in 0..0.5 (a corner is at most one increment behind).
@@ -214,7 +234,7 @@ private:
     float phase = 0.5f;
     float previous_increment = synth_osc_initial_increment;
     float previous_width = 0.5f;
-    float pending = 0.0f;
+    synth_osc_edge_pending_t pending;
     uint8_t high = 1;
     float smoothed_width = 0.0f; // a new square widens from a narrow pulse
 };
@@ -230,7 +250,7 @@ public:
 private:
     float phase = 0.5f;
     float previous_increment = synth_osc_initial_increment;
-    float pending = 0.0f;
+    synth_osc_edge_pending_t pending;
 };
 SYNTH_DSP_FITS(synth_dsp_osc_sawtooth, synth_osc_slot_memory);
 
@@ -248,8 +268,12 @@ public:
 private:
     float phase = 0.0f; // of the sine; the other shapes run half a cycle on
     float triangle_pending = 0.0f;
-    float saw_pending = 0.0f;
-    float square_pending = 0.0f;
+    synth_osc_edge_pending_t saw_pending;
+    synth_osc_edge_pending_t square_pending;
+    // The sine and triangle held back one sample more, to stay in line with
+    // the sawtooth and square they blend with.
+    float sine_last = 0.0f;
+    float triangle_last = -1.0f;
     uint8_t triangle_rising = 1;
     uint8_t square_high = 1;
     float smoothed_waveform = 0.0f;

@@ -11,6 +11,7 @@
 
 #include "engine/cores/core_tables.h"
 #include "engine/module.h"
+#include "engine/osc/osc_basic.h"
 #include "engine/osc/osc_frame.h"
 
 #include <cstdint>
@@ -30,9 +31,9 @@ public:
 
 private:
     float carrier_phase = 0.0f;
-    float carrier_pending = 0.0f;
+    synth_osc_edge_pending_t carrier_pending;
     float base_phase = 0.0f;
-    float base_pending = 0.0f;
+    synth_osc_edge_pending_t base_pending;
     float increment = 0.0f;
     float ratio = 0.0f;
     float depth = 0.0f;

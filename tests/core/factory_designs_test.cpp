@@ -542,8 +542,15 @@ TEST(FactoryDesigns, DesignsAreEvenlyLoud)
 // harmonic, below 20 kHz, is measured against the harmonics' energy. Kinds
 // built of noise, inharmonic partials or detuned copies have no such floor
 // and are only shown. The kinds that keep their harmonics within the band are
-// held 40 dB under them; those still short of it are held to what they reach
-// now (in brackets, the figures measured), so that none gets worse unseen.
+// held 40 dB under them; where one is still short of it, it is held to what
+// it reaches now (in brackets, the figures measured), so that none gets worse
+// unseen: the hard-synced slave at its widest ratio (at its ceiling of a
+// fifth of the sample rate its third harmonic folds from 28.8 kHz), the
+// cross-modulated sawtooth whose carrier sweeps to 19 kHz, the
+// phase-distortion oscillator's low-pass at its defaults, and the morph at
+// 127, whose pulse narrows to 0.3 samples at this key and is not held there
+// (held to two samples and without its saturation, which fades out only by
+// note 112, it folded 40.3 dB under).
 double folded_energy_db(const patch_render::stereo& s, double f0)
 {
     using namespace patch_render;
@@ -572,16 +579,16 @@ struct fold_limits
 const std::map<std::string, fold_limits> band_limited_kinds = {
     {"synth_dsp_osc_sine", {-40.0, -40.0, -40.0}},
     {"synth_dsp_osc_triangle", {-40.0, -40.0, -40.0}},
-    {"synth_dsp_osc_va", {-40.0, -40.0, -26.0}},           // [-49.5, -49.5, -29.2]
-    {"synth_dsp_osc_square", {-34.5, -26.0, -26.0}},       // [-37.5, -29.2, -29.2]
-    {"synth_dsp_osc_sawtooth", {-31.0, -31.0, -31.0}},     // [-33.9, -33.9, -33.9]
-    {"synth_dsp_osc_vemla_csaw", {-32.5, -33.0, -31.5}},   // [-35.8, -36.4, -34.8]
-    {"synth_dsp_osc_vemla_morph", {-33.5, -40.0, -14.0}},  // [-36.8, -46.6, -17.2]
-    {"synth_dsp_osc_vemla_sawsqr", {-30.5, -33.0, -14.0}}, // [-33.8, -36.2, -17.2]
-    {"synth_dsp_osc_vemla_sync", {-30.0, -34.5, -20.5}},   // [-33.0, -37.5, -23.7]
-    {"synth_dsp_osc_vemla_harm", {-37.5, -40.0, -36.0}},   // [-40.6, -49.5, -39.4]
-    {"synth_dsp_osc_meow", {-29.0, -30.5, -20.5}},         // [-32.4, -33.9, -23.6]
-    {"synth_dsp_osc_vemla_zpdf", {-21.5, -40.0, -40.0}},   // [-24.5, -40.2, -40.5]
+    {"synth_dsp_osc_va", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_square", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_sawtooth", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_vemla_csaw", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_vemla_morph", {-40.0, -40.0, -25.5}}, // [-51.2, -49.3, -28.7]
+    {"synth_dsp_osc_vemla_sawsqr", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_vemla_sync", {-40.0, -40.0, -34.0}},  // [-46.2, -52.4, -37.3]
+    {"synth_dsp_osc_vemla_harm", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_meow", {-40.0, -40.0, -23.5}},        // [-47.2, -47.4, -26.8]
+    {"synth_dsp_osc_vemla_zpdf", {-21.5, -40.0, -40.0}},  // [-24.5, -40.0, -43.5]
 };
 
 TEST(OscillatorKinds, FoldLittleAtTheTopOfTheKeyboard)

@@ -33,13 +33,13 @@ TEST(MacroSync, BalanceFadesFromMasterToSlave)
         const std::vector<float> a = render_osc(synth_osc_kind_vemla_sync, 57.0f, {0, 0, wave, 64});
         const std::vector<float> b = render_osc(synth_osc_kind_vemla_sync, 57.0f, {127, 0, wave, 64});
         EXPECT_EQ(a, b) << int(wave);
-        // The square spans the full scale; the two-ramp sawtooth at this
-        // width spans less.
+        // The square spans the full scale, and its corrected edges overshoot
+        // it by some 6 %; the two-ramp sawtooth at this width spans less.
         if (wave == 0)
         {
-            EXPECT_NEAR(peak(a, settled), 0.75, 0.03);
+            EXPECT_NEAR(peak(a, settled), 0.78, 0.03);
         }
-        EXPECT_LE(peak(a, settled), 0.76);
+        EXPECT_LE(peak(a, settled), 0.81);
 
         const std::vector<float> slave = render_osc(synth_osc_kind_vemla_sync, 57.0f, {96, 127, wave, 64}, 1200);
         const double f = note_hz(57.0);
@@ -48,7 +48,7 @@ TEST(MacroSync, BalanceFadesFromMasterToSlave)
                   1.0);
         const double ratio = synth_dsp_osc_vemla_sync::ratio_of(0.75f * 5.3333335f);
         EXPECT_GT(amplitude(slave, settled, f * std::round(ratio)), amplitude(a, settled, f * std::round(ratio)) * 2.0);
-        EXPECT_LE(peak(slave, settled), 0.76);
+        EXPECT_LE(peak(slave, settled), 0.81);
     }
 }
 

@@ -264,7 +264,7 @@ std::vector<float> generate(Gen g, uint32_t increment, uint32_t width, size_t n,
         case Gen::pulse: v = synth_dsp_vemla_square_sync_step(s, 0, sync_out, increment, width); break;
         case Gen::saw: v = synth_dsp_vemla_saw_step(s, increment, width); break;
         case Gen::saw_sync: v = synth_dsp_vemla_saw_sync_step(s, 0, sync_out, increment, width); break;
-        case Gen::simple_saw: v = vemla_simple_saw_step(s.phase, s.next_sample, increment); break;
+        case Gen::simple_saw: v = vemla_simple_saw_step(s.phase, s.pending, increment); break;
         }
         y[i] = vemla_to_float(v);
     }
@@ -281,7 +281,7 @@ uint32_t increment_of_hz(double hz)
 TEST(MacroSteps, PulseLevelsLatencyAndCorrections)
 {
     // A 50 % pulse at a steady increment: -32768 low, 32766 high, corrected
-    // values only on the two samples around each edge, one sample late.
+    // values only on the four samples around each edge, two samples late.
     const uint32_t inc = 0x02345678u;
     vemla_step_t s{};
     uint8_t sync_out = 0;
@@ -292,20 +292,25 @@ TEST(MacroSteps, PulseLevelsLatencyAndCorrections)
         out.push_back(synth_dsp_vemla_square_sync_step(s, 0, sync_out, inc, 0x80000000u));
         phase.push_back(s.phase);
     }
-    EXPECT_EQ(out[0], -32768); // the initial prepared sample
+    EXPECT_EQ(out[0], -32768); // the initial pending samples
+    EXPECT_EQ(out[1], -32768);
+    // out[i] is sample i - 2, which the edges in samples i - 3 to i correct.
+    const auto high = [&](size_t i) { return phase[i] >= 0x80000000u; };
     int corrected = 0, edges = 0;
-    for (size_t i = 2; i < out.size(); ++i)
+    for (size_t i = 5; i < out.size(); ++i)
     {
-        const bool high_before = phase[i - 1] >= 0x80000000u;
-        const bool edge_near = (phase[i - 2] >= 0x80000000u) != high_before || (phase[i] >= 0x80000000u) != high_before;
-        edges += (phase[i - 1] >= 0x80000000u) != (phase[i] >= 0x80000000u);
+        const bool level_high = high(i - 2);
+        bool edge_near = false;
+        for (size_t e = i - 3; e <= i; ++e)
+            edge_near = edge_near || high(e - 1) != high(e);
+        edges += high(i - 1) != high(i);
         if (!edge_near)
-            ASSERT_EQ(out[i], high_before ? 32766 : -32768) << i;
+            ASSERT_EQ(out[i], level_high ? 32766 : -32768) << i;
         else
-            corrected += out[i] != (high_before ? 32766 : -32768);
+            corrected += out[i] != (level_high ? 32766 : -32768);
     }
     EXPECT_GT(edges, 30);
-    EXPECT_GT(corrected, edges); // both samples of most edges carry a correction
+    EXPECT_GT(corrected, 3 * edges); // the four samples of most edges carry a correction
 }
 
 TEST(MacroSteps, SilenceRule)
@@ -314,7 +319,7 @@ TEST(MacroSteps, SilenceRule)
     // increment then continues from the old phase.
     for (Gen g : {Gen::pulse, Gen::saw, Gen::saw_sync, Gen::simple_saw})
     {
-        vemla_step_t s{0x12345678u, 1234, 1};
+        vemla_step_t s{0x12345678u, {1234, 5, 6}, 1};
         uint8_t sync_out = 99;
         for (uint32_t inc : {0u, 1u, 0xFFFFu})
         {
@@ -324,14 +329,16 @@ TEST(MacroSteps, SilenceRule)
             case Gen::pulse: v = synth_dsp_vemla_square_sync_step(s, 0, sync_out, inc, 0x80000000u); break;
             case Gen::saw: v = synth_dsp_vemla_saw_step(s, inc, 0x80000000u); break;
             case Gen::saw_sync: v = synth_dsp_vemla_saw_sync_step(s, 0, sync_out, inc, 0x80000000u); break;
-            case Gen::simple_saw: v = vemla_simple_saw_step(s.phase, s.next_sample, inc); break;
+            case Gen::simple_saw: v = vemla_simple_saw_step(s.phase, s.pending, inc); break;
             }
             EXPECT_EQ(v, 0);
             EXPECT_EQ(s.phase, 0x12345678u);
-            EXPECT_EQ(s.next_sample, 1234);
+            EXPECT_EQ(s.pending[0], 1234);
+            EXPECT_EQ(s.pending[1], 5);
+            EXPECT_EQ(s.pending[2], 6);
             EXPECT_EQ(s.high, 1);
         }
-        vemla_simple_saw_step(s.phase, s.next_sample, 0x10000u);
+        vemla_simple_saw_step(s.phase, s.pending, 0x10000u);
         EXPECT_EQ(s.phase, 0x12355678u);
     }
 }
@@ -371,7 +378,7 @@ TEST(MacroSteps, SyncOutputAndSlaveRestart)
 
     // The largest wrap time stays a byte of 1..128 even where the phase
     // divided by increment >> 7 reaches 128.
-    vemla_step_t edge{0xFFFFFFC1u, 0, 0}; // lands 65600 past the wrap: 65600 / 512 = 128
+    vemla_step_t edge{0xFFFFFFC1u, {}, 0}; // lands 65600 past the wrap: 65600 / 512 = 128
     uint8_t y = 0;
     synth_dsp_vemla_square_sync_step(edge, 0, y, 0x10000u + 0x7Fu, 0x80000000u);
     EXPECT_GE(y, 1);
@@ -383,7 +390,7 @@ TEST(MacroSteps, GeneratorsAreBandLimited)
     // Aliasing of each generator at a high note, against the naive wave's.
     const double hz = note_hz(100.3);
     const uint32_t inc = increment_of_hz(hz);
-    // Two-sample corrections gain some 12 dB at this pitch, more further down.
+    // The corrections gain more than 10 dB at this pitch, more further down.
     struct Case { Gen g; uint32_t width; double peak; };
     for (const Case c : {Case{Gen::pulse, 0x80000000u, 1.0}, Case{Gen::pulse, 0x30000000u, 1.0},
                          Case{Gen::saw, 0x60000000u, 0.6}, Case{Gen::saw_sync, 0x04000000u, 0.85},
@@ -407,7 +414,8 @@ TEST(MacroSteps, GeneratorsAreBandLimited)
         const double plain = spectrum::aliasing(naive, hz).worst_db;
         EXPECT_LT(band_limited, plain - 10.0) << int(c.g) << " " << band_limited << " vs " << plain;
         // Levels: near full scale (the saws' corners are rounded off at this
-        // pitch), centred, never beyond.
+        // pitch), centred, never beyond but for the corrected edges' overshoot
+        // of some 3 %, some 6 % where two edges lie close at this pitch.
         double lo = 1e9, hi = -1e9;
         for (size_t i = 100; i < y.size(); ++i)
         {
@@ -416,8 +424,8 @@ TEST(MacroSteps, GeneratorsAreBandLimited)
         }
         EXPECT_GT(hi, c.peak - 0.1);
         EXPECT_LT(lo, -(c.peak - 0.1));
-        EXPECT_LE(hi, 1.0001);
-        EXPECT_GE(lo, -1.0001);
+        EXPECT_LE(hi, 1.07);
+        EXPECT_GE(lo, -1.07);
     }
 }
 
@@ -455,15 +463,19 @@ TEST(MacroSteps, SyncedSlaveIsBandLimited)
         const double band_limited = spectrum::aliasing(y, hz).worst_db;
         const double plain = spectrum::aliasing(naive, hz).worst_db;
         EXPECT_LT(band_limited, plain - 10.0) << (saw ? "saw " : "square ") << band_limited << " vs " << plain;
-        for (float v : y)
-            ASSERT_TRUE(v >= -1.0001f && v <= 1.0001f);
+        // Within the edges' overshoot (up to a Gibbs peak), once the first
+        // edge has moved on from the new generator's zero samples.
+        for (size_t i = 4; i < y.size(); ++i)
+            ASSERT_TRUE(y[i] >= -1.18f && y[i] <= 1.18f) << y[i] << " at " << i;
     }
 }
 
 TEST(MacroSteps, SyncResetCorrectsTowardsTheJump)
 {
     // Where a reset interrupts the slave sawtooth, the sample before it is
-    // pulled towards the level after the jump, never pushed away from it.
+    // pulled towards the level after the jump, never pushed away from it
+    // (once the reset lies more than a sixth of a sample back: nearer, that
+    // sample lies in the kernel's small negative lobe).
     using namespace vemla_detail;
     const uint32_t master_inc = increment_of_hz(523.0), slave_inc = increment_of_hz(523.0 * 2.91);
     for (uint32_t width : {0x04000000u, 0x3FFF0000u, 0x80000000u})
@@ -476,20 +488,22 @@ TEST(MacroSteps, SyncResetCorrectsTowardsTheJump)
             synth_dsp_vemla_saw_sync_step(master, 0, y, master_inc, width);
             const int32_t jump =
                 y ? two_ramps(0, width) - two_ramps(phase_at_reset(slave.phase, y, slave_inc >> 16), width) : 0;
-            const int32_t prepared = slave.next_sample;
+            const int32_t prepared = slave.pending[1];
             const vemla_step_t before = slave;
             const int32_t v = synth_dsp_vemla_saw_sync_step(slave, y, unused, slave_inc, width);
             // Only clean cases: a large jump and no free-running edge in the sample.
             vemla_step_t free_run = before;
             free_run.phase += slave_inc;
             const bool own_edge = free_run.phase < slave_inc || (before.phase < width) != (free_run.phase < width);
-            if (std::abs(jump) < 8000 || own_edge || (y - 1) * 512 > 0xFFFF)
+            if (std::abs(jump) < 8000 || own_edge || (y - 1) * 512 > 0xFFFF || y < 22)
                 continue;
             ++big_jumps;
+            (void)v;
+            const int32_t corrected = slave.pending[0]; // the same sample, now with the reset's correction
             if (jump < 0)
-                EXPECT_LE(v, level_to_sample(prepared)) << i;
+                EXPECT_LT(corrected, prepared) << i;
             else
-                EXPECT_GE(v, level_to_sample(prepared)) << i;
+                EXPECT_GT(corrected, prepared) << i;
         }
         EXPECT_GT(big_jumps, 100) << width;
     }

@@ -35,9 +35,20 @@ std::unique_ptr<Rig> rig(uint8_t kind, float note = 60.0f, uint8_t byte4 = 64)
     return r;
 }
 
+// The fundamental's frequency: counted zero crossings for a first guess (the
+// ringing of a corrected edge that falls near zero can add a crossing or
+// two), then the fundamental's phase across the render.
 double measured_frequency(const std::vector<float>& y, size_t skip)
 {
-    return signal_measure::frequency(y, skip, synth_sample_rate);
+    const double guess = signal_measure::frequency(y, skip, synth_sample_rate);
+    size_t length = 1;
+    while (2 * length <= (y.size() - skip) / 2)
+        length *= 2;
+    if (guess <= 0.0 || length < 2048)
+        return guess;
+    // A short gap first, which tolerates a guess further off, then the longest.
+    const double near = signal_measure::component_frequency(y, guess, skip, length, 256, synth_sample_rate);
+    return signal_measure::component_frequency(y, near, skip, length, y.size() - skip - length, synth_sample_rate);
 }
 
 using signal_measure::cents;
@@ -410,16 +421,21 @@ TEST(OscBasic, Levels)
         EXPECT_NEAR(rms(rig(synth_osc_kind_va, float(note), 0)->render(2000), skip), std::sqrt(0.5), 1e-3) << note;
         EXPECT_NEAR(rms(rig(synth_osc_kind_va, float(note), 96)->render(2000), skip), 1.0, 5e-3) << note;
     }
-    // Peaks stay within -1..1 over the keyboard. Only a new triangle's first
-    // sample dips a little below: it starts at the peak, whose correction
-    // lands on the initial -1.
+    // Peaks stay within -1..1 over the keyboard, but for the overshoot of the
+    // square's and sawtooth's corrected edges: some 3 % where a cycle spans
+    // many samples, up to the 18 % of a band-limited square's Gibbs peak at
+    // the top, where a few harmonics are left. Only a new triangle's first sample dips a little below: it
+    // starts at the peak, whose correction lands on the initial -1.
     for (const BasicConfig& c : basic_configs)
         for (int note = 1; note <= 127; note += 7)
         {
             const std::vector<float> y = rig(c.kind, float(note), c.byte4)->render(200);
+            const bool edges = c.kind == synth_osc_kind_square || c.kind == synth_osc_kind_sawtooth ||
+                               (c.kind == synth_osc_kind_va && c.byte4 >= 48);
+            const float limit = edges ? 1.18f : 1.0001f;
             EXPECT_LE(std::fabs(y[0]), 1.01f) << c.name << " note " << note;
             for (size_t i = 1; i < y.size(); ++i)
-                ASSERT_LE(std::fabs(y[i]), 1.0001f) << c.name << " note " << note << " sample " << i;
+                ASSERT_LE(std::fabs(y[i]), limit) << c.name << " note " << note << " sample " << i;
         }
 }
 
@@ -460,8 +476,12 @@ TEST(OscBasic, SquarePulseWidth)
 
 TEST(OscBasic, VirtualAnalogShapes)
 {
-    // Waveform 0 is the sine oscillator itself.
-    EXPECT_EQ(rig(synth_osc_kind_va, 50.0f, 0)->render(300), rig(synth_osc_kind_sine, 50.0f)->render(300));
+    // Waveform 0 is the sine oscillator itself, one sample later (in line
+    // with the corrected edges of the shapes it blends into).
+    std::vector<float> sine = rig(synth_osc_kind_sine, 50.0f)->render(300);
+    sine.insert(sine.begin(), 0.0f);
+    sine.pop_back();
+    EXPECT_EQ(rig(synth_osc_kind_va, 50.0f, 0)->render(300), sine);
 
     // 96 settles on a square of width 0.5, 127 on a pulse of width 0.01
     // (low for 1 % of the cycle).
@@ -518,7 +538,7 @@ TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
     // The whole-block sawtooth, pulse and triangle give the bits of the
     // one-sample steps: blocks of ramped increments (none, slow, fast, beyond
     // half a cycle), square and moving widths, from the first sample or only
-    // the last two, phases that start on a wrap, random pending values and
+    // the last three, phases that start on a wrap, random pending values and
     // flags.
     struct Case
     {
@@ -526,8 +546,8 @@ TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
         bool square;
         int first;
     };
-    const Case cases[] = {{0.0f, true, 0},  {1e-4f, false, 0}, {0.01f, true, 0}, {0.01f, false, 46}, {0.05f, false, 0},
-                          {0.3f, true, 46}, {0.3f, false, 0},  {0.7f, false, 0}, {1.0f, true, 0},    {0.02f, true, 46}};
+    const Case cases[] = {{0.0f, true, 0},  {1e-4f, false, 0}, {0.01f, true, 0}, {0.01f, false, 45}, {0.05f, false, 0},
+                          {0.3f, true, 45}, {0.3f, false, 0},  {0.7f, false, 0}, {1.0f, true, 0},    {0.02f, true, 45}};
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (const Case& c : cases)
@@ -544,32 +564,40 @@ TEST(OscBasic, BlockEdgesMatchTheOneSampleSteps)
                     p -= 1.0f;
                 width[j] = synth_dsp_osc_limit_width(unit(rng), inc[j]);
             }
-            float step_pending = unit(rng), block_pending = step_pending;
+            const auto random_pending = [&] {
+                synth_osc_edge_pending_t e;
+                for (float& v : e.v)
+                    v = unit(rng);
+                return e;
+            };
+            synth_osc_edge_pending_t step_edges = random_pending(), block_edges = step_edges;
+            float step_pending = 0.0f, block_pending = 0.0f;
             float step[synth_block_size], block[synth_block_size];
-            // The outputs to the bit, and the pending value left.
+            // The outputs to the bit, and the pending values left.
             const auto same_as_steps = [&](const char* shape) {
                 const size_t bytes = sizeof(float) * size_t(synth_block_size - c.first);
                 EXPECT_EQ(std::memcmp(step + c.first, block + c.first, bytes), 0)
                     << shape << ", increment " << c.increment << " trial " << trial;
                 EXPECT_EQ(step_pending, block_pending) << shape;
+                EXPECT_EQ(std::memcmp(step_edges.v, block_edges.v, sizeof step_edges.v), 0) << shape;
             };
             for (int j = c.first; j < synth_block_size; ++j)
             {
                 float q = phase[j];
-                step[j] = 2.0f * synth_dsp_osc_bl_saw_step(q, step_pending, inc[j]) - 1.0f;
+                step[j] = 2.0f * synth_dsp_osc_bl_saw_step(q, step_edges, inc[j]) - 1.0f;
             }
-            synth_dsp_osc_bl_saw_block(c.first, phase, inc, block_pending, block);
+            synth_dsp_osc_bl_saw_block(c.first, phase, inc, block_edges, block);
             same_as_steps("saw");
 
             uint8_t step_high = uint8_t(trial & 1), block_high = step_high;
-            step_pending = block_pending = unit(rng);
+            step_edges = block_edges = random_pending();
             for (int j = c.first; j < synth_block_size; ++j)
             {
                 float q = phase[j];
                 const float w = c.square ? 0.5f : width[j];
-                step[j] = 2.0f * synth_dsp_osc_bl_pulse_step(q, step_pending, step_high, w, inc[j]) - 1.0f;
+                step[j] = 2.0f * synth_dsp_osc_bl_pulse_step(q, step_edges, step_high, w, inc[j]) - 1.0f;
             }
-            synth_dsp_osc_bl_pulse_block(c.first, phase, inc, c.square ? nullptr : width, block_pending, block_high,
+            synth_dsp_osc_bl_pulse_block(c.first, phase, inc, c.square ? nullptr : width, block_edges, block_high,
                                          block);
             same_as_steps("pulse");
             EXPECT_EQ(step_high, block_high);
@@ -609,6 +637,7 @@ TEST(OscBasic, EdgeKindsMatchTheOneSampleSteps)
     {
         Rig r(c.kind, c.note, c.width);
         float phase = 0.5f, previous = synth_osc_initial_increment, pending = 0.0f;
+        synth_osc_edge_pending_t edges;
         float previous_width = 0.5f, smoothed_width = 0.0f;
         uint8_t flag = 1;
         for (int block = 0; block < 400; ++block)
@@ -634,9 +663,9 @@ TEST(OscBasic, EdgeKindsMatchTheOneSampleSteps)
                 if (c.kind == synth_osc_kind_triangle)
                     expected[j] = synth_dsp_osc_bl_triangle_step(phase, pending, flag, i);
                 else if (c.kind == synth_osc_kind_sawtooth)
-                    expected[j] = 2.0f * synth_dsp_osc_bl_saw_step(phase, pending, i) - 1.0f;
+                    expected[j] = 2.0f * synth_dsp_osc_bl_saw_step(phase, edges, i) - 1.0f;
                 else
-                    expected[j] = 2.0f * synth_dsp_osc_bl_pulse_step(phase, pending, flag, pulse_width.next(), i) - 1.0f;
+                    expected[j] = 2.0f * synth_dsp_osc_bl_pulse_step(phase, edges, flag, pulse_width.next(), i) - 1.0f;
             }
             previous = target;
             previous_width = width;

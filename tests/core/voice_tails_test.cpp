@@ -545,7 +545,7 @@ constexpr thump_allowance_t thump_allowances[] = {
     {"synth_dsp_osc_square", 13.2, "all lowest, key 108 at note-on: -28.3 dBFS"},
     {"synth_dsp_osc_va", 13.2, "all highest, key 108 at note-on: -28.3 dBFS"},
     {"synth_dsp_osc_vemla_csaw", 19.7, "all lowest, key 108 at note-on: -21.8 dBFS"},
-    {"synth_dsp_osc_vemla_sawcomb", 10.5, "all highest, key 84 at note-on: -30.5 dBFS"},
+    {"synth_dsp_osc_vemla_sawcomb", 11.7, "all highest, key 84 at note-on: -29.5 dBFS"},
     {"synth_dsp_osc_vemla_vowl", 14.5, "all lowest, key 84 at note-on: -27.0 dBFS"},
     {"synth_dsp_osc_vemla_vfof", 4.3, "all highest, key 108 at note-on: -36.7 dBFS"},
     {"synth_dsp_osc_vemla_zpdf", 18.1, "mode=1, key 108 at note-on: -22.9 dBFS"},
@@ -555,6 +555,7 @@ constexpr thump_allowance_t thump_allowances[] = {
     {"synth_dsp_osc_vemla_drum", 1.7, "all highest, key 42 at note-on: -38.4 dBFS"},
     {"synth_dsp_osc_vemla_sawswarm", 2.7, "all lowest, key 48 at note-on: -38.8 dBFS"},
     {"synth_dsp_osc_vemla_sync", 16.2, "all highest, key 60 at note-on: -25.3 dBFS (its narrowest pulse, held to two samples)"},
+    {"synth_dsp_osc_vemla_sawsqr", 7.0, "all highest, key 108 at note-on: -34.2 dBFS (its narrowest pulse, held to 1.75 samples)"},
 };
 
 class OscillatorThump : public ::testing::TestWithParam<kind_t>
