@@ -5,6 +5,7 @@
 #include "engine/cores/reverb.h"
 #include "engine/dsp_common.h"
 #include "engine/mod/envelope_core.h"
+#include "engine/period_dc.h"
 #include "engine/module.h"
 #include "patch/metapatch.h"
 
@@ -98,6 +99,9 @@ struct synth_voice_render_state_t
     uint8_t macro_bytes[32];
     float macro_morph;
     uint8_t macros_made;
+
+    // The DC taken off each oscillator slot over its note's period.
+    synth_period_dc_t osc_period_dc[synth_osc_slots];
 
     // Control stage.
     float pitch_sources[synth_pitch_source_count];

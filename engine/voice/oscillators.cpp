@@ -1,6 +1,8 @@
 // Oscillator stage: the oscillator slots and the audio input into the buses.
 #include "engine/voice/voice_block.h"
 
+#include "engine/osc/osc_frame.h"
+
 #include <array>
 
 namespace synth_voice_stage {
@@ -40,6 +42,19 @@ const std::array<uint8_t, synth_osc_kinds + 1> trigger_byte = [] {
                 bytes[kind] = module->params[i].index;
     }
     return bytes;
+}();
+
+// Whether each oscillator kind plays a note (has a pitch source). The
+// exciters that do not have no period to take a mean over.
+const std::array<bool, synth_osc_kinds + 1> pitched = [] {
+    std::array<bool, synth_osc_kinds + 1> out {};
+    for (uint8_t kind = 1; kind <= synth_osc_kinds; ++kind)
+    {
+        const metapatch_module_t* module = metapatch_module_of_kind(metapatch_section_osc, kind);
+        for (uint64_t i = 0; module != nullptr && i < module->param_count; ++i)
+            out[kind] = out[kind] || module->params[i].type->role == metapatch_role_pitch_source;
+    }
+    return out;
 }();
 
 // The level for a kind that shapes its own amplitude. The voice's gain
@@ -137,8 +152,12 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
         v.osc[m]->process(&ctx);
         // A kind's DC goes before its level and the effects see it: it would
         // thump at each note's start and end, bias every shaper it reaches
-        // and add up across a chord.
-        synth_dc_block(st.osc_dc[m], b.osc_out);
+        // and add up across a chord. It goes within a period of the slot's
+        // note, so no step is left under the wave for a woofer to follow.
+        if (resolved <= synth_osc_kinds && pitched[resolved])
+            synth_period_dc_block(st.osc_period_dc[m], b.osc_out, 1.0f / synth_osc_target_increment(&ctx));
+        else
+            synth_dc_block(st.osc_dc[m], b.osc_out);
 
         const float g = own_amplitude ? 1.0f : level;
         if (b.monitor_point == uint32_t(m))
