@@ -1,7 +1,7 @@
-// Takes the mean of the last period of the note off each sample: what an
+// Takes the mean of the wave's last period off each sample: what an
 // oscillator slot's wave carries under its note. For a wave that repeats at
-// the note's period the mean is its DC and nothing else, since the average
-// over one period has a zero at every harmonic: the harmonics pass untouched,
+// that period the mean is its DC and nothing else, since the average over
+// one period has a zero at every harmonic: the harmonics pass untouched,
 // and a wave that sits off centre starts and stops without a step under it
 // (a blocker with a corner of a few hertz passes that step whole, and it
 // thumps). What is not a harmonic is shaped a little: within a dB or two
@@ -15,9 +15,9 @@
 
 struct synth_period_dc_t
 {
-    // The longest window, in samples: a period of 11.7 Hz. A note below it
-    // is averaged over this, which still leaves no DC.
-    static constexpr uint32_t capacity = 4096;
+    // The longest window, in samples: a period of 5.9 Hz. A longer one is
+    // averaged over this, which still leaves no DC.
+    static constexpr uint32_t capacity = 8192;
     static constexpr uint32_t mask = capacity - 1;
 
     float past[capacity]; // the last inputs, the newest at at - 1
@@ -26,8 +26,8 @@ struct synth_period_dc_t
     double sum;           // of the last `length` inputs
 };
 
-// Removes the mean over one period of `period` samples (the note's; fractions
-// are weighed in) from a block of synth_block_size samples in place.
+// Removes the mean over one period of `period` samples (fractions are
+// weighed in) from a block of synth_block_size samples in place.
 inline void synth_period_dc_block(synth_period_dc_t& s, float* x, float period)
 {
     constexpr uint32_t longest = synth_period_dc_t::capacity - 2;

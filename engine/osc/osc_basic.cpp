@@ -109,14 +109,6 @@ inline void pulse_block(int first, const float* phase, const float* increment, c
         if (j + 1 < synth_block_size)
             out[j + 1] = bipolar_of(next[j + 1]);
     });
-    // A pulse of width w has the mean 1 - 2w: taken off as it is made, so a
-    // narrow pulse starts and stops without a step under the wave (the edge
-    // corrections add nothing to the mean).
-    for (int j = first; j < synth_block_size; ++j)
-    {
-        const float w = fixed_width ? 0.5f : width[j];
-        out[j] -= 1.0f - 2.0f * w;
-    }
     pending = next[synth_block_size];
     high = uint8_t(high_after[synth_block_size]);
 }

@@ -44,9 +44,22 @@ const std::array<uint8_t, synth_osc_kinds + 1> trigger_byte = [] {
     return bytes;
 }();
 
-// Whether each oscillator kind plays a note (has a pitch source). The
-// exciters that do not have no period to take a mean over.
-const std::array<bool, synth_osc_kinds + 1> pitched = [] {
+// How many of the note's periods a kind's wave takes to repeat: the brass
+// growls three octaves under its note.
+uint8_t periods_of(uint8_t kind)
+{
+    return kind == synth_osc_kind_brass ? 8 : 1;
+}
+
+// Whether a kind's DC is taken off over its note's period; the others keep
+// the 2 Hz blocker alone. Not for the exciters that play no note (they have
+// no period); nor for the noise kinds and the noise-built drums, whose sound
+// holds noise far under the note (the period mean took 15-50 dB off their
+// bands under 100 Hz at key 84); nor for the sub oscillator, whose sub two
+// octaves down the mean shaped by 3 dB, while over four periods its start
+// thumped more; nor for the Windaro, whose level falls by 11.8 dB within a
+// millisecond of a note-off at key 102 once its DC no longer hides it.
+const std::array<bool, synth_osc_kinds + 1> by_period = [] {
     std::array<bool, synth_osc_kinds + 1> out {};
     for (uint8_t kind = 1; kind <= synth_osc_kinds; ++kind)
     {
@@ -54,6 +67,11 @@ const std::array<bool, synth_osc_kinds + 1> pitched = [] {
         for (uint64_t i = 0; module != nullptr && i < module->param_count; ++i)
             out[kind] = out[kind] || module->params[i].type->role == metapatch_role_pitch_source;
     }
+    for (uint8_t kind : {synth_osc_kind_vemla_nois, synth_osc_kind_vemla_twnq, synth_osc_kind_vemla_clkn,
+                         synth_osc_kind_vemla_clou, synth_osc_kind_vemla_prtc, synth_osc_kind_vemla_qpsk,
+                         synth_osc_kind_vemla_toy, synth_osc_kind_vemla_kick, synth_osc_kind_vemla_cymb,
+                         synth_osc_kind_vemla_snar, synth_osc_kind_vemla_sub, synth_osc_kind_windaro})
+        out[kind] = false;
     return out;
 }();
 
@@ -154,8 +172,11 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
         // thump at each note's start and end, bias every shaper it reaches
         // and add up across a chord. It goes within a period of the slot's
         // note, so no step is left under the wave for a woofer to follow.
-        if (resolved <= synth_osc_kinds && pitched[resolved])
-            synth_period_dc_block(st.osc_period_dc[m], b.osc_out, 1.0f / synth_osc_target_increment(&ctx));
+        if (resolved <= synth_osc_kinds && by_period[resolved])
+        {
+            const float period = float(periods_of(resolved)) / synth_osc_target_increment(&ctx);
+            synth_period_dc_block(st.osc_period_dc[m], b.osc_out, period);
+        }
         else
             synth_dc_block(st.osc_dc[m], b.osc_out);
 

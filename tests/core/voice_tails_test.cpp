@@ -439,14 +439,16 @@ thump_t thump_of(EngineHarness& h, int key)
 // and where (the largest of the plain and the sanitizer builds, whose keys
 // and arithmetic differ). The allowance is the measured figure and 1 to
 // 1.5 dB, so a kind that thumps more fails.
-// - The exciters without a pitch (wind, strike, noise) have no period whose
-//   mean could be taken off: their DC meets only the 2 Hz blocker. The
-//   strike's recorded hits at its lowest mallet play at a fixed rate, so at
-//   key 108 they are far under the note.
-// - The rest only at keys 24-48, where the limit is what a sine's own start
-//   leaves (-38.6 dBFS at key 36): their waves start one-sided for longer
-//   than a sine's first half period (a peak, a held noise value, a slow
-//   attack over a period), which no DC removal within a period can undo.
+// - Kinds whose DC meets only the 2 Hz blocker, not the mean over the note's
+//   period: the exciters that play no note (wind, strike, noise; the
+//   strike's recorded hits at its lowest mallet play at a fixed rate), the
+//   noise kinds, whose noise has its own share under their note, and the
+//   Windaro, whose fall at a note-off its DC still hides.
+// - The brass, whose growl three octaves down makes its period eight of the
+//   note's: its DC takes eight periods to go.
+// - The rest only at keys 33-48, where the limit is what a sine's own start
+//   leaves: the mean over the note's period, which holds the silence before
+//   the note for its first period, takes a part of that period off.
 struct thump_allowance_t
 {
     const char* kind;
@@ -457,9 +459,13 @@ constexpr thump_allowance_t thump_allowances[] = {
     {"synth_dsp_osc_wind", 9.3, "all lowest, key 42 at note-off: -30.8 dBFS"},
     {"synth_dsp_osc_strike", 30.6, "all lowest, key 108 at note-on: -10.4 dBFS"},
     {"synth_dsp_osc_noise", 2.2, "defaults, key 75 at note-on: -38.8 dBFS"},
-    {"synth_dsp_osc_vemla_clkn", 7.9, "defaults, key 33 at note-on: -28.7 dBFS"},
-    {"synth_dsp_osc_vemla_twnq", 5.0, "all lowest, key 24 at note-on: -21.5 dBFS"},
-    {"synth_dsp_osc_vemla_qpsk", 3.9, "all highest, key 24 at note-on: -22.5 dBFS"},
+    {"synth_dsp_osc_vemla_nois", 3.5, "all lowest, key 60 at note-on: -37.5 dBFS"},
+    {"synth_dsp_osc_vemla_twnq", 6.1, "defaults, key 33 at note-on: -29.6 dBFS"},
+    {"synth_dsp_osc_vemla_clkn", 24.0, "all highest, key 60 at note-on: -17.5 dBFS"},
+    {"synth_dsp_osc_vemla_qpsk", 13.3, "all highest, key 36 at note-on: -20.9 dBFS"},
+    {"synth_dsp_osc_vemla_clou", 8.6, "defaults, key 51 at note-on: -32.9 dBFS"},
+    {"synth_dsp_osc_windaro", 17.6, "all highest, key 102 at note-off: -23.4 dBFS"},
+    {"synth_dsp_osc_brass", 12.0, "all lowest, key 48 at note-on: -29.5 dBFS"},
     {"synth_dsp_osc_vemla_wlin", 3.6, "all lowest, key 36 at note-on: -30.5 dBFS"},
     {"synth_dsp_osc_melodica", 3.2, "defaults, key 33 at note-off: -33.4 dBFS"},
     {"synth_dsp_osc_vemla_morph", 2.9, "defaults, key 36 at note-on: -31.2 dBFS"},
