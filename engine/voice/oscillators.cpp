@@ -51,27 +51,22 @@ uint8_t periods_of(uint8_t kind)
     return kind == synth_osc_kind_brass ? 8 : 1;
 }
 
-// Whether a kind's DC is taken off over its note's period; the others keep
-// the 2 Hz blocker alone. Not for the exciters that play no note (they have
-// no period); nor for the noise kinds and the noise-built drums, whose sound
-// holds noise far under the note (the period mean took 15-50 dB off their
-// bands under 100 Hz at key 84); nor for the sub oscillator, whose sub two
-// octaves down the mean shaped by 3 dB, while over four periods its start
-// thumped more; nor for the Windaro, whose level falls by 11.8 dB within a
-// millisecond of a note-off at key 102 once its DC no longer hides it.
+// The kinds whose wave carries DC, which is taken off over the wave's
+// period; the others keep the 2 Hz blocker alone. The mean over a period
+// leaves no step under a wave with DC, but while its window still holds the
+// silence before a note it takes a part of the first period off, which a
+// wave without DC at a low key thumps with (a sine at key 48 read -37 dBFS
+// under 20 Hz); and it cuts what lies far under the note, which the noise
+// kinds are made of.
 const std::array<bool, synth_osc_kinds + 1> by_period = [] {
     std::array<bool, synth_osc_kinds + 1> out {};
-    for (uint8_t kind = 1; kind <= synth_osc_kinds; ++kind)
-    {
-        const metapatch_module_t* module = metapatch_module_of_kind(metapatch_section_osc, kind);
-        for (uint64_t i = 0; module != nullptr && i < module->param_count; ++i)
-            out[kind] = out[kind] || module->params[i].type->role == metapatch_role_pitch_source;
-    }
-    for (uint8_t kind : {synth_osc_kind_vemla_nois, synth_osc_kind_vemla_twnq, synth_osc_kind_vemla_clkn,
-                         synth_osc_kind_vemla_clou, synth_osc_kind_vemla_prtc, synth_osc_kind_vemla_qpsk,
-                         synth_osc_kind_vemla_toy, synth_osc_kind_vemla_kick, synth_osc_kind_vemla_cymb,
-                         synth_osc_kind_vemla_snar, synth_osc_kind_vemla_sub, synth_osc_kind_windaro})
-        out[kind] = false;
+    for (uint8_t kind :
+         {synth_osc_kind_brass, synth_osc_kind_vemla_pluk, synth_osc_kind_vemla_flut, synth_osc_kind_tonewheel_organ,
+          synth_osc_kind_melodica, synth_osc_kind_vemla_bell, synth_osc_kind_vemla_drum, synth_osc_kind_square,
+          synth_osc_kind_va, synth_osc_kind_vemla_csaw, synth_osc_kind_vemla_sync, synth_osc_kind_vemla_sawcomb,
+          synth_osc_kind_vemla_vowl, synth_osc_kind_vemla_vfof, synth_osc_kind_vemla_zpdf,
+          synth_osc_kind_vemla_sawswarm})
+        out[kind] = true;
     return out;
 }();
 

@@ -439,16 +439,18 @@ thump_t thump_of(EngineHarness& h, int key)
 // and where (the largest of the plain and the sanitizer builds, whose keys
 // and arithmetic differ). The allowance is the measured figure and 1 to
 // 1.5 dB, so a kind that thumps more fails.
-// - Kinds whose DC meets only the 2 Hz blocker, not the mean over the note's
+// - Kinds whose DC meets only the 2 Hz blocker, not the mean over the wave's
 //   period: the exciters that play no note (wind, strike, noise; the
 //   strike's recorded hits at its lowest mallet play at a fixed rate), the
-//   noise kinds, whose noise has its own share under their note, and the
-//   Windaro, whose fall at a note-off its DC still hides.
+//   noise kinds, whose noise has its own share under their note, the
+//   Windaro, whose fall at a note-off its DC still hides, and vemla_wlin,
+//   whose low keys the mean over the period left no better.
 // - The brass, whose growl three octaves down makes its period eight of the
 //   note's: its DC takes eight periods to go.
-// - The rest only at keys 33-48, where the limit is what a sine's own start
-//   leaves: the mean over the note's period, which holds the silence before
-//   the note for its first period, takes a part of that period off.
+// - Melodica, sync, square and virtual analog only at keys 33-48, where the
+//   limit is what a sine's own start leaves: the mean over the period, whose
+//   window holds the silence before the note for its first period, takes a
+//   part of that period off.
 struct thump_allowance_t
 {
     const char* kind;
@@ -464,14 +466,13 @@ constexpr thump_allowance_t thump_allowances[] = {
     {"synth_dsp_osc_vemla_clkn", 24.0, "all highest, key 60 at note-on: -17.5 dBFS"},
     {"synth_dsp_osc_vemla_qpsk", 13.3, "all highest, key 36 at note-on: -20.9 dBFS"},
     {"synth_dsp_osc_vemla_clou", 8.6, "defaults, key 51 at note-on: -32.9 dBFS"},
+    {"synth_dsp_osc_vemla_wlin", 2.1, "all lowest, key 30 at note-on: -31.7 dBFS"},
     {"synth_dsp_osc_windaro", 17.6, "all highest, key 102 at note-off: -23.4 dBFS"},
     {"synth_dsp_osc_brass", 12.0, "all lowest, key 48 at note-on: -29.5 dBFS"},
-    {"synth_dsp_osc_vemla_wlin", 3.6, "all lowest, key 36 at note-on: -30.5 dBFS"},
     {"synth_dsp_osc_melodica", 3.2, "defaults, key 33 at note-off: -33.4 dBFS"},
-    {"synth_dsp_osc_vemla_morph", 2.9, "defaults, key 36 at note-on: -31.2 dBFS"},
-    {"synth_dsp_osc_vemla_fm", 2.7, "all lowest, key 42 at note-on: -35.8 dBFS"},
-    {"synth_dsp_osc_vemla_x3", 2.2, "waveform=1, key 48 at note-on: -39.3 dBFS"},
-    {"synth_dsp_osc_vemla_buzz", 2.0, "all lowest, key 36 at note-on: -32.1 dBFS"},
+    {"synth_dsp_osc_vemla_sync", 4.1, "all lowest, key 48 at note-on: -37.4 dBFS"},
+    {"synth_dsp_osc_square", 1.9, "defaults, key 42 at note-on: -38.2 dBFS"},
+    {"synth_dsp_osc_va", 1.8, "all lowest, key 42 at note-on: -38.3 dBFS"},
 };
 
 class OscillatorThump : public ::testing::TestWithParam<kind_t>
