@@ -15,9 +15,9 @@
 
 struct synth_period_dc_t
 {
-    // The longest window, in samples: a period of 5.9 Hz. A longer one is
+    // The longest window, in samples: a period of 11.7 Hz. A longer one is
     // averaged over this, which still leaves no DC.
-    static constexpr uint32_t capacity = 8192;
+    static constexpr uint32_t capacity = 4096;
     static constexpr uint32_t mask = capacity - 1;
 
     float past[capacity]; // the last inputs, the newest at at - 1

@@ -100,9 +100,6 @@ struct synth_voice_render_state_t
     float macro_morph;
     uint8_t macros_made;
 
-    // The DC taken off each oscillator slot over its note's period.
-    synth_period_dc_t osc_period_dc[synth_osc_slots];
-
     // Control stage.
     float pitch_sources[synth_pitch_source_count];
     uint8_t trigger_flags[synth_trigger_flag_count];
@@ -123,4 +120,8 @@ struct synth_voice_render_state_t
     float bend, bend_semitones;
     float gated_velocity;   // the velocity of the last block whose gate was on
     uint8_t gate;           // the selected note gate g
+
+    // The DC taken off oscillator slots over their wave's period: last, so
+    // its long memory keeps no two of the fields above apart.
+    synth_period_dc_t osc_period_dc[synth_osc_slots];
 };
