@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 struct synth_period_dc_t
 {
@@ -45,7 +46,12 @@ inline void synth_period_dc_block(synth_period_dc_t& s, float* x, float period)
     for (; s.length > length; --s.length)
         sum -= s.past[(at - s.length) & synth_period_dc_t::mask];
     if (!std::isfinite(sum))
+    {
+        // A broken input sample would stay in the sum: the window starts
+        // over from silence.
+        std::memset(s.past, 0, sizeof s.past);
         sum = 0.0;
+    }
     const double scale = 1.0 / double(period);
     for (int i = 0; i < synth_block_size; ++i)
     {

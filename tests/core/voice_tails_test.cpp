@@ -469,7 +469,7 @@ constexpr thump_allowance_t thump_allowances[] = {
     {"synth_dsp_osc_vemla_wlin", 2.1, "all lowest, key 30 at note-on: -31.7 dBFS"},
     {"synth_dsp_osc_windaro", 17.6, "all highest, key 102 at note-off: -23.4 dBFS"},
     {"synth_dsp_osc_brass", 12.0, "all lowest, key 48 at note-on: -29.5 dBFS"},
-    {"synth_dsp_osc_melodica", 3.2, "defaults, key 33 at note-off: -33.4 dBFS"},
+    {"synth_dsp_osc_melodica", 3.2, "all highest, key 42 at note-off: -36.6 dBFS"},
     {"synth_dsp_osc_vemla_sync", 4.1, "all lowest, key 48 at note-on: -37.4 dBFS"},
     {"synth_dsp_osc_square", 1.9, "defaults, key 42 at note-on: -38.2 dBFS"},
     {"synth_dsp_osc_va", 1.8, "all lowest, key 42 at note-on: -38.3 dBFS"},
