@@ -165,8 +165,9 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
         v.osc[m]->process(&ctx);
         // A kind's DC goes before its level and the effects see it: it would
         // thump at each note's start and end, bias every shaper it reaches
-        // and add up across a chord. It goes within a period of the slot's
-        // note, so no step is left under the wave for a woofer to follow.
+        // and add up across a chord. Where the wave carries DC, it goes
+        // within a period of the wave, so no step is left under it for a
+        // woofer to follow.
         if (resolved <= synth_osc_kinds && by_period[resolved])
         {
             const float period = float(periods_of(resolved)) / synth_osc_target_increment(&ctx);
