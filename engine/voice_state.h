@@ -5,6 +5,7 @@
 #include "engine/cores/reverb.h"
 #include "engine/dsp_common.h"
 #include "engine/mod/envelope_core.h"
+#include "engine/period_dc.h"
 #include "engine/module.h"
 #include "patch/metapatch.h"
 
@@ -119,4 +120,8 @@ struct synth_voice_render_state_t
     float bend, bend_semitones;
     float gated_velocity;   // the velocity of the last block whose gate was on
     uint8_t gate;           // the selected note gate g
+
+    // The DC taken off oscillator slots over their wave's period: last, so
+    // its long memory keeps no two of the fields above apart.
+    synth_period_dc_t osc_period_dc[synth_osc_slots];
 };

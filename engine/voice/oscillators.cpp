@@ -1,6 +1,8 @@
 // Oscillator stage: the oscillator slots and the audio input into the buses.
 #include "engine/voice/voice_block.h"
 
+#include "engine/osc/osc_frame.h"
+
 #include <array>
 
 namespace synth_voice_stage {
@@ -40,6 +42,32 @@ const std::array<uint8_t, synth_osc_kinds + 1> trigger_byte = [] {
                 bytes[kind] = module->params[i].index;
     }
     return bytes;
+}();
+
+// How many of the note's periods a kind's wave takes to repeat: the brass
+// growls three octaves under its note.
+uint8_t periods_of(uint8_t kind)
+{
+    return kind == synth_osc_kind_brass ? 8 : 1;
+}
+
+// The kinds whose wave carries DC, which is taken off over the wave's
+// period; the others keep the 2 Hz blocker alone. The mean over a period
+// leaves no step under a wave with DC, but while its window still holds the
+// silence before a note it takes a part of the first period off, which a
+// wave without DC at a low key thumps with (a sine at key 48 read -37 dBFS
+// under 20 Hz); and it cuts what lies far under the note, which the noise
+// kinds are made of.
+const std::array<bool, synth_osc_kinds + 1> by_period = [] {
+    std::array<bool, synth_osc_kinds + 1> out {};
+    for (uint8_t kind :
+         {synth_osc_kind_brass, synth_osc_kind_vemla_pluk, synth_osc_kind_vemla_flut, synth_osc_kind_tonewheel_organ,
+          synth_osc_kind_melodica, synth_osc_kind_vemla_bell, synth_osc_kind_vemla_drum, synth_osc_kind_square,
+          synth_osc_kind_va, synth_osc_kind_vemla_csaw, synth_osc_kind_vemla_sync, synth_osc_kind_vemla_sawcomb,
+          synth_osc_kind_vemla_vowl, synth_osc_kind_vemla_vfof, synth_osc_kind_vemla_zpdf,
+          synth_osc_kind_vemla_sawswarm})
+        out[kind] = true;
+    return out;
 }();
 
 // The level for a kind that shapes its own amplitude. The voice's gain
@@ -137,8 +165,16 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
         v.osc[m]->process(&ctx);
         // A kind's DC goes before its level and the effects see it: it would
         // thump at each note's start and end, bias every shaper it reaches
-        // and add up across a chord.
-        synth_dc_block(st.osc_dc[m], b.osc_out);
+        // and add up across a chord. Where the wave carries DC, it goes
+        // within a period of the wave, so no step is left under it for a
+        // woofer to follow.
+        if (resolved <= synth_osc_kinds && by_period[resolved])
+        {
+            const float period = float(periods_of(resolved)) / synth_osc_target_increment(&ctx);
+            synth_period_dc_block(st.osc_period_dc[m], b.osc_out, period);
+        }
+        else
+            synth_dc_block(st.osc_dc[m], b.osc_out);
 
         const float g = own_amplitude ? 1.0f : level;
         if (b.monitor_point == uint32_t(m))

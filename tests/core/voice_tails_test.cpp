@@ -519,9 +519,20 @@ thump_t thump_of(EngineHarness& h, int key)
 
 // Kinds whose start or end still thumps, each with its measured excess in dB
 // and where (the largest of the plain and the sanitizer builds, whose keys
-// and arithmetic differ): their DC is yet to be taken off at the source, or
-// their noise has its own share under 20 Hz. The allowance is the measured
-// figure and 1 to 1.5 dB, so a kind that thumps more fails.
+// and arithmetic differ). The allowance is the measured figure and 1 to
+// 1.5 dB, so a kind that thumps more fails.
+// - Kinds whose DC meets only the 2 Hz blocker, not the mean over the wave's
+//   period: the exciters that play no note (wind, strike, noise; the
+//   strike's recorded hits at its lowest mallet play at a fixed rate), the
+//   noise kinds, whose noise has its own share under their note, the
+//   Windaro, whose fall at a note-off its DC still hides, and vemla_wlin,
+//   whose low keys the mean over the period left no better.
+// - The brass, whose growl three octaves down makes its period eight of the
+//   note's: its DC takes eight periods to go.
+// - Melodica, sync, square and virtual analog only at keys 33-48, where the
+//   limit is what a sine's own start leaves: the mean over the period, whose
+//   window holds the silence before the note for its first period, takes a
+//   part of that period off.
 struct thump_allowance_t
 {
     const char* kind;
@@ -536,26 +547,14 @@ constexpr thump_allowance_t thump_allowances[] = {
     {"synth_dsp_osc_vemla_twnq", 6.1, "defaults, key 33 at note-on: -29.6 dBFS"},
     {"synth_dsp_osc_vemla_clkn", 24.0, "all highest, key 60 at note-on: -17.5 dBFS"},
     {"synth_dsp_osc_vemla_qpsk", 13.3, "all highest, key 36 at note-on: -20.9 dBFS"},
-    {"synth_dsp_osc_windaro", 17.6, "all highest, key 102 at note-off: -23.4 dBFS"},
-    {"synth_dsp_osc_brass", 14.8, "all highest, key 78 at note-off: -26.2 dBFS"},
-    {"synth_dsp_osc_vemla_pluk", 4.5, "defaults, key 93 at note-on: -36.5 dBFS"},
-    {"synth_dsp_osc_tonewheel_organ", 6.0, "defaults, key 57 at note-on: -35.0 dBFS"},
-    {"synth_dsp_osc_melodica", 15.4, "all highest, key 108 at note-on: -25.6 dBFS"},
-    {"synth_dsp_osc_vemla_bell", 2.2, "all highest, key 42 at note-on: -37.4 dBFS"},
-    {"synth_dsp_osc_square", 13.2, "all lowest, key 108 at note-on: -28.3 dBFS"},
-    {"synth_dsp_osc_va", 13.2, "all highest, key 108 at note-on: -28.3 dBFS"},
-    {"synth_dsp_osc_vemla_csaw", 19.7, "all lowest, key 108 at note-on: -21.8 dBFS"},
-    {"synth_dsp_osc_vemla_sawcomb", 11.7, "all highest, key 84 at note-on: -29.5 dBFS"},
-    {"synth_dsp_osc_vemla_vowl", 14.5, "all lowest, key 84 at note-on: -27.0 dBFS"},
-    {"synth_dsp_osc_vemla_vfof", 4.3, "all highest, key 108 at note-on: -36.7 dBFS"},
-    {"synth_dsp_osc_vemla_zpdf", 18.1, "mode=1, key 108 at note-on: -22.9 dBFS"},
-    {"synth_dsp_osc_vemla_wlin", 2.1, "all lowest, key 30 at note-on: -31.7 dBFS"},
     {"synth_dsp_osc_vemla_clou", 8.6, "defaults, key 51 at note-on: -32.9 dBFS"},
-    {"synth_dsp_osc_vemla_flut", 1.8, "defaults, key 45 at note-off: -39.7 dBFS"},
-    {"synth_dsp_osc_vemla_drum", 1.7, "all highest, key 42 at note-on: -38.4 dBFS"},
-    {"synth_dsp_osc_vemla_sawswarm", 2.7, "all lowest, key 48 at note-on: -38.8 dBFS"},
-    {"synth_dsp_osc_vemla_sync", 16.2, "all highest, key 60 at note-on: -25.3 dBFS (its narrowest pulse, held to two samples)"},
-    {"synth_dsp_osc_vemla_sawsqr", 7.0, "all highest, key 108 at note-on: -34.2 dBFS (its narrowest pulse, held to 1.75 samples)"},
+    {"synth_dsp_osc_vemla_wlin", 2.1, "all lowest, key 30 at note-on: -31.7 dBFS"},
+    {"synth_dsp_osc_windaro", 17.6, "all highest, key 102 at note-off: -23.4 dBFS"},
+    {"synth_dsp_osc_brass", 12.0, "all lowest, key 48 at note-on: -29.5 dBFS"},
+    {"synth_dsp_osc_melodica", 3.2, "all highest, key 42 at note-off: -36.6 dBFS"},
+    {"synth_dsp_osc_vemla_sync", 4.1, "all lowest, key 48 at note-on: -37.4 dBFS"},
+    {"synth_dsp_osc_square", 1.9, "defaults, key 42 at note-on: -38.2 dBFS"},
+    {"synth_dsp_osc_va", 1.8, "all lowest, key 42 at note-on: -38.3 dBFS"},
 };
 
 class OscillatorThump : public ::testing::TestWithParam<kind_t>
