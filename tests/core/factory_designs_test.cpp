@@ -70,10 +70,13 @@ const std::map<std::string, std::pair<double, double>> quieter_by_design = {
 // The same key at the same velocity comes out at the same loudness every
 // time: each of the repeated notes lies within this distance of their median.
 // The designs below vary on purpose, each by no more than its own figure
-// (their notes in the designs file say why).
+// (their notes in the designs file say why). "Slow Dawn": five notes measured
+// from -22.9 to -26.3 LUFS, the lowest 2.2 LU under their median; its seven
+// free-running saws meet each note at other phases (its slow filter sweep is
+// not the cause: a sweep two fifths shallower spreads the notes no less).
 constexpr double repeat_spread_lu = 1.5;
 const std::map<std::string, double> varying_by_design = {
-    {"Slow Dawn", 2.0},     {"Drift Field", 3.0},    {"Winter Haze", 2.0},   {"Frozen Lake", 6.0},
+    {"Slow Dawn", 3.0},     {"Drift Field", 3.0},    {"Winter Haze", 2.0},   {"Frozen Lake", 6.0},
     {"Reed Whistle", 4.0},  {"Pizzicato", 2.0},      {"VA Pluck", 3.0},      {"Up Cascade", 2.0},
     {"Thumb Pattern", 3.0}, {"String Ensemble", 2.5}, {"Wind Tunnel", 3.5},  {"Space Wash", 2.5},
     {"Random Rain", 2.5},   {"Latch Loop", 2.5},
