@@ -65,7 +65,7 @@ const std::array<bool, synth_osc_kinds + 1> by_period = [] {
           synth_osc_kind_melodica, synth_osc_kind_vemla_bell, synth_osc_kind_vemla_drum, synth_osc_kind_square,
           synth_osc_kind_va, synth_osc_kind_vemla_csaw, synth_osc_kind_vemla_sync, synth_osc_kind_vemla_sawcomb,
           synth_osc_kind_vemla_vowl, synth_osc_kind_vemla_vfof, synth_osc_kind_vemla_zpdf,
-          synth_osc_kind_vemla_sawswarm})
+          synth_osc_kind_vemla_sawswarm, synth_osc_kind_vemla_sawsqr})
         out[kind] = true;
     return out;
 }();

@@ -553,8 +553,8 @@ const std::vector<design_pitch_row_t>& design_pitch_table()
         {"Reed Whistle", 57, 93, 0, false, 4.0, {66}, nullptr, nullptr,
          "up to 3.8 cents off; below key 57 the reed reads -9 to +7 and at velocity 40 lands on its twelfth (keys 45, "
          "54); at key 66, velocity 127, it lands on its twelfth at -19; key 96 reads -5.7"},
-        {"Pluck Bass", 39, 72, -12, true, 7.5, {}, nullptr, nullptr,
-         "a full-velocity pluck starts 3.4 to 6.9 cents flat at keys 39..51 in its first 0.2 s; below key 39 (under "
+        {"Pluck Bass", 39, 72, -12, true, 8.5, {}, nullptr, nullptr,
+         "a full-velocity pluck starts 3.3 to 7.9 cents flat at keys 39..51 in its first 0.2 s; below key 39 (under "
          "39 Hz) it reads -11 to +129 cents and at key 24 its octave"},
         {"Reed Organ", 36, 96},
         {"Music Box", 36, 96, 0, true, 3.0, {}, "its lowest mode lies 40 to 90 dB under its strongest, a bar mode "
