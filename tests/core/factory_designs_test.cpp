@@ -132,15 +132,7 @@ const std::set<std::pair<std::string, int>> stepped_exceptions = {
 };
 const std::vector<std::pair<uint32_t, uint32_t>> note_spans_ms = {{0, 300}, {300, 1500}, {1500, 3000}};
 
-const metapatch_t* factory_bank()
-{
-    static std::unique_ptr<metapatch_t[]> bank = [] {
-        std::unique_ptr<metapatch_t[]> b(new metapatch_t[metapatch_bank_size]);
-        metapatch_bank_load_factory(b.get());
-        return b;
-    }();
-    return bank.get();
-}
+using test_patches::factory_bank;
 
 const metapatch_t& factory_bank_design(size_t design)
 {

@@ -9,6 +9,7 @@
 #include "engine_harness.h"
 #include "fx_rig.h"
 #include "macro_rig.h"
+#include "patch_fixtures.h"
 #include "registered_kinds.h"
 #include "signal_measure.h"
 #include "spectrum.h"
@@ -484,15 +485,7 @@ constexpr bool thorough = false;
 constexpr bool thorough = true;
 #endif
 
-const metapatch_t* factory_designs()
-{
-    static std::unique_ptr<metapatch_t[]> bank = [] {
-        std::unique_ptr<metapatch_t[]> b(new metapatch_t[metapatch_bank_size]);
-        metapatch_bank_load_factory(b.get());
-        return b;
-    }();
-    return bank.get();
-}
+using test_patches::factory_bank;
 
 // Whether a design sounds a physical model that plays the key: one in an
 // oscillator slot, or a resonator effect struck or bowed by an exciter.
@@ -582,7 +575,7 @@ TEST(DesignPitchTable, HoldsEveryDesignThatPlaysAPitchedModel)
 {
     for (size_t d = 0; d < metapatch_bank_size; ++d)
     {
-        const metapatch_t& p = factory_designs()[d];
+        const metapatch_t& p = factory_bank()[d];
         if (p.name[0] == 0 || !plays_a_pitched_model(p))
             continue;
         const auto& rows = design_pitch_table();
@@ -606,8 +599,8 @@ TEST_P(DesignPitch, PlaysItsKeyByItsFundamental)
         GTEST_SKIP() << row.unpitched;
     const metapatch_t* design = nullptr;
     for (size_t d = 0; d < metapatch_bank_size; ++d)
-        if (std::strcmp(factory_designs()[d].name, row.design) == 0)
-            design = &factory_designs()[d];
+        if (std::strcmp(factory_bank()[d].name, row.design) == 0)
+            design = &factory_bank()[d];
     ASSERT_NE(design, nullptr) << row.design;
     const size_t skip = row.rings_down ? 960 : 12000, n = row.rings_down ? 8192 : 16384;
     const uint32_t ms = uint32_t((skip + n) / synth_block_size) + 1;

@@ -21,15 +21,7 @@
 
 namespace {
 
-const metapatch_t* factory()
-{
-    static std::unique_ptr<metapatch_t[]> bank = [] {
-        std::unique_ptr<metapatch_t[]> b(new metapatch_t[metapatch_bank_size]);
-        metapatch_bank_load_factory(b.get());
-        return b;
-    }();
-    return bank.get();
-}
+using test_patches::factory_bank;
 
 bool uses_a_resonator(const metapatch_t& p)
 {
@@ -82,7 +74,7 @@ TEST(VoiceReverbPitch, ResonatorDesignsRingOnTheirKeys)
     int designs = 0;
     for (size_t i = 0; i < metapatch_bank_size; ++i)
     {
-        const metapatch_t& p = factory()[i];
+        const metapatch_t& p = factory_bank()[i];
         if (!uses_a_resonator(p) || not_on_the_key.count(p.name) != 0)
             continue;
         ++designs;

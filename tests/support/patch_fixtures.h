@@ -1,10 +1,12 @@
 // Patches for tests: built through edits, so every byte is within its type.
 #pragma once
 
+#include "patch/bank.h"
 #include "patch/catalogue.h"
 #include "patch/edit.h"
 
 #include <cstring>
+#include <memory>
 #include <random>
 
 namespace test_patches {
@@ -57,6 +59,17 @@ inline metapatch_t random_patch(std::mt19937& rng, const char* name = "Random")
 inline bool same_patch(const metapatch_t& a, const metapatch_t& b)
 {
     return std::strcmp(a.name, b.name) == 0 && std::memcmp(a.body, b.body, metapatch_body_size) == 0;
+}
+
+// The factory bank as the program loads it, read once per test program.
+inline const metapatch_t* factory_bank()
+{
+    static const std::unique_ptr<metapatch_t[]> bank = [] {
+        std::unique_ptr<metapatch_t[]> b(new metapatch_t[metapatch_bank_size]);
+        metapatch_bank_load_factory(b.get());
+        return b;
+    }();
+    return bank.get();
 }
 
 } // namespace test_patches
