@@ -155,12 +155,17 @@ int synth_dsp_modal_bank_process(synth_dsp_modal_bank_t* state, const float* inp
         output[i] = 0.0f;
 
     // Exciter: a strike opens the filter relative to the pitch and starts a
-    // sweep one period long; otherwise a fixed, gentler low-pass.
+    // sweep one period long; otherwise a fixed, gentler low-pass. The strike's
+    // cutoff goes no lower than the fundamental: under it every mode lies in
+    // the stop band, so a softer strike only made the note quieter (down to
+    // some -85 dBFS), not darker.
     const float bright = (2.0f - brightness) * brightness;
     float cutoff, r;
     if (excitation > 0.0f)
     {
-        cutoff = std::min(synth_dsp_semitone_ratio(96.0f * bright + 80.0f) * frequency, 0.499f);
+        constexpr float at_fundamental = 128.0f; // semitone_ratio(128) == 1
+        cutoff = std::min(synth_dsp_semitone_ratio(std::max(96.0f * bright + 80.0f, at_fundamental)) * frequency,
+                          0.499f);
         const float period = frequency > 0.0f ? 1.0f / frequency : float(max_burst);
         state->burst_remaining = std::min(uint64_t(std::min(period, float(max_burst))), max_burst);
         state->burst_length = state->burst_remaining;

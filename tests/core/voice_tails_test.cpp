@@ -392,7 +392,6 @@ constexpr quiet_setting_t quiet_settings[] = {
     {"synth_dsp_osc_tonewheel_organ", "", 24, 96, "its wheels end at key 96 (preset 127: -82.5 dBFS at key 108)"},
     {"synth_dsp_osc_tonewheel_organ", "gain=0", 0, -1, "gain is its volume"},
     {"synth_dsp_osc_tonewheel_organ", "all lowest", 0, -1, "gain is its volume"},
-    {"synth_dsp_osc_modal_resonator", "brightness=0", 0, 36, "measured, open: -71 to -86 dBFS at keys 48..108"},
     {"synth_dsp_osc_vemla_vosm", "all lowest", 0, 60,
      "its formants at their lowest lie six octaves and more under the note, where the window leaves the wave next to "
      "its own mean: -78 dBFS at key 72, 12 dB less each octave up"},
