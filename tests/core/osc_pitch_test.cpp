@@ -534,10 +534,12 @@ constexpr const char* reverb_sways = "the voice reverb sways the reading by 3 to
 const std::vector<design_pitch_row_t>& design_pitch_table()
 {
     static const std::vector<design_pitch_row_t> rows = {
-        {"Silk Strings", 78, 96, 0, false, 6.0, {}, nullptr, nullptr,
-         "its sawtooth layer (fine 68) beside the bowed string reads +3 to +5.6; below key 72 the string at friction "
-         "70 and position 50 leaps to its octave at keys 39, 48, 54 and 69 (fundamental 7 to 28 dB under) and key "
-         "75 reads +10"},
+        // The bow still speeds up through the window (its attack is some
+        // 0.45 s) and the trim follows it: key 96 at velocity 40 reads -3.1.
+        {"Silk Strings", 57, 96, 0, false, 3.5, {}, nullptr, nullptr,
+         "below key 57 the string at friction 70 and position 50 finds no motion that locks its partials together: "
+         "the fundamental reads -3 to -12 cents, 2 to 16 dB under the octave (the kind's own rows with the friction "
+         "or position moved start at key 57 for the same reason)"},
         {"Glide Whistle", 36, 96, 0, false, 5.0, {}, nullptr, nullptr,
          "the flute's breath noise moves a note by up to 3.6 cents (key 36)"},
         {"Hollow Reed", 36, 87, 0, false, 6.0, {}, nullptr, nullptr,
