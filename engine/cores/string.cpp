@@ -159,6 +159,29 @@ void synth_dsp_string_process(synth_dsp_string_t* state, const float* input, flo
     const float jitter_rate = 0.94f * b2 * b2 + 0.06f;
     const float pickup = std::max(0.5f - 0.98f * std::fabs(position - 0.5f), 0.02f);
 
+    // A pluck into a loop that holds (next to) nothing takes the pitch at
+    // once. Glided from wherever the loop last sounded or idled, the read
+    // would sweep through the pluck as it enters, smear its first trips up
+    // the spectrum into the loop filter and leave the note up to 6 dB quieter
+    // in its first 10 ms (key 96 after key 64). What still rings more than
+    // 26 dB under the pluck is masked by it.
+    if (excitation > 0.0f)
+    {
+        const int held = int(std::min(state->delay, float(synth_dsp_string_ring_size)));
+        float sum = 0.0f;
+        for (int k = 0; k < held; ++k)
+        {
+            const float x = state->ring[(state->ring_position + uint64_t(k)) & ring_mask];
+            sum += x * x;
+        }
+        if (!(sum > 0.0025f * excitation * excitation * float(held)))
+        {
+            state->delay = delay;
+            state->pickup = pickup;
+            state->compensation = compensation;
+        }
+    }
+
     float* ring = state->ring;
     float* disp = state->dispersion;
     for (int i = 0; i < synth_block_size; ++i)

@@ -534,21 +534,27 @@ constexpr const char* reverb_sways = "the voice reverb sways the reading by 3 to
 const std::vector<design_pitch_row_t>& design_pitch_table()
 {
     static const std::vector<design_pitch_row_t> rows = {
-        {"Silk Strings", 78, 96, 0, false, 6.0, {}, nullptr, nullptr,
-         "its sawtooth layer (fine 68) beside the bowed string reads +3 to +5.6; below key 72 the string at friction "
-         "70 and position 50 leaps to its octave at keys 39, 48, 54 and 69 (fundamental 7 to 28 dB under) and key "
-         "75 reads +10"},
+        // The bow still speeds up through the window (its attack is some
+        // 0.45 s) and the trim follows it: key 96 at velocity 40 reads -3.1.
+        {"Silk Strings", 57, 96, 0, false, 3.5, {}, nullptr, nullptr,
+         "below key 57 the string at friction 70 and position 50 finds no motion that locks its partials together: "
+         "the fundamental reads -3 to -12 cents, 2 to 16 dB under the octave (the kind's own rows with the friction "
+         "or position moved start at key 57 for the same reason)"},
         {"Glide Whistle", 36, 96, 0, false, 5.0, {}, nullptr, nullptr,
          "the flute's breath noise moves a note by up to 3.6 cents (key 36)"},
         {"Hollow Reed", 36, 87, 0, false, 6.0, {}, nullptr, nullptr,
-         "the reed reads up to +5.2 (key 39, velocity 40); above key 87 it runs 8 to 24 cents sharp and at key 90, "
-         "velocity 40, leaps to its octave"},
+         "the reed reads up to +5.2 (key 39, velocity 40); above key 87 it does not speak at velocities 40 and 80 "
+         "(key 90 at velocity 40 -55 dBFS, key 96 -76 to -83 dBFS, against -21 to -31 at key 84): what is read there "
+         "is the bore ringing under the breath noise, 8 to 22 cents sharp; at velocity 127 keys 90 to 96 read within "
+         "1.5 cents"},
         {"Reed Whistle", 57, 93, 0, false, 4.0, {66}, nullptr, nullptr,
          "up to 3.8 cents off; below key 57 the reed reads -9 to +7 and at velocity 40 lands on its twelfth (keys 45, "
          "54); at key 66, velocity 127, it lands on its twelfth at -19; key 96 reads -5.7"},
         {"Pluck Bass", 39, 72, -12, true, 8.5, {}, nullptr, nullptr,
-         "a full-velocity pluck starts 3.3 to 7.9 cents flat at keys 39..51 in its first 0.2 s; below key 39 (under "
-         "39 Hz) it reads -11 to +129 cents and at key 24 its octave"},
+         "a full-velocity pluck starts 3.3 to 7.9 cents flat at keys 39..51 in its first 0.2 s: its compressor "
+         "(infinite ratio, full make-up, a detector that follows each sample) rides every cycle of the 39 to 65 Hz "
+         "note and soft-clips it, and the fundamental's phase moves as the pluck decays (without the compressor keys "
+         "33 to 54 read -2.7 to +1.4); below key 39 (under 39 Hz) it reads -11 to +129 cents and at key 24 its octave"},
         {"Reed Organ", 36, 96},
         {"Music Box", 36, 96, 0, true, 3.0, {}, "its lowest mode lies 40 to 90 dB under its strongest, a bar mode "
                                                "8.5 to 31 times the key"},

@@ -807,9 +807,8 @@ struct restrike_allowance_t
     const char* why;
 };
 constexpr restrike_allowance_t restrike_allowances[] = {
-    {"synth_dsp_osc_string_resonator", 84, 1.5,
-     "1.2 to 1.3 dB over at keys 36..42; at keys 90 and 96 the string still rings 1.6 to 4.7 dB over a soft "
-     "re-strike"},
+    {"synth_dsp_osc_string_resonator", 96, 1.5,
+     "1.2 to 1.3 dB over at keys 36..42, where the louder note still rings under the soft re-strike"},
     {"synth_dsp_osc_vemla_pluk", 96, 3.5, "a ringing pluck re-struck sounds up to 3.1 dB over (key 36, a stolen voice)"},
     {"synth_dsp_osc_vemla_drum", 96, 2.0, "a stolen drum starts up to 1.7 dB under (keys 36..54)"},
 };
