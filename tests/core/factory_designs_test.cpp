@@ -331,32 +331,6 @@ const std::set<std::pair<std::string, int>> unidirectional_exceptions = {
     {"Space Wash", 10},    // 579, 512 ms
     {"Saw Bass", 10},      // 773, 761 ms
     {"Glass Keys", 10},    // 350, 348 ms
-    // Drive, whose stages are symmetric soft clippers: on a wave already full
-    // of harmonics (saws, folded and FM leads, plucks whose attack is broadband)
-    // they round the peaks, cancel the even harmonics and lift the
-    // fundamental by intermodulation, so the harmonic content falls although
-    // the drive is heard as density and grit. Harmonic content at key 48,
-    // then at key 60, at Drive 0 and 127:
-    {"Drift Field", 8},   // -11.3 -> -14.2, -18.8 -> -20.7 dB
-    {"Soft Tide", 8},     // 11.7 -> 8.0, 11.4 -> 10.3 dB
-    {"Tidal Sweep", 8},   // 4.3 -> -1.2, 0.3 -> -6.0 dB
-    {"Bright Edge", 8},   // -5.9 -> -5.8, -9.1 -> -8.3 dB
-    {"Hollow Reed", 8},   // -17.1 -> -17.1, -18.8 -> -18.3 dB (the reed's growl)
-    {"Solar Wind", 8},    // -17.8 -> -20.3, -18.7 -> -21.3 dB
-    {"Thin Line", 8},     // -9.7 -> -11.2, -10.6 -> -12.4 dB
-    {"Fifth Lead", 8},    // -12.1 -> -12.6, -12.7 -> -13.1 dB
-    {"Razor Lead", 8},    // -25.2 -> -25.7, -25.4 -> -24.4 dB
-    {"Saw Bass", 8},      // -16.1 -> -17.6, -21.5 -> -21.6 dB
-    {"Pluck Bass", 8},    // 2.9 -> -7.6, 2.2 -> -3.2 dB
-    {"Octave Bass", 8},   // -6.6 -> -6.7, -6.8 -> -6.8 dB
-    {"Rubber Bass", 8},   // -11.8 -> -14.6, -12.9 -> -15.6 dB
-    {"Music Box", 8},     // -1.9 -> -4.0, -9.7 -> -5.9 dB
-    {"Toy Piano", 8},     // -17.0 -> -18.2, -19.8 -> -21.7 dB
-    {"Short Pluck", 8},   // 2.6 -> -5.1, -5.4 -> -11.6 dB
-    {"VA Pluck", 8},      // -5.8 -> -9.2, -12.5 -> -15.1 dB
-    {"Latch Loop", 8},    // -15.0 -> -16.3, -16.9 -> -17.7 dB
-    {"Thumb Pattern", 8}, // -7.7 -> -7.8, -10.1 -> -10.1 dB
-    {"Random Drift", 8},  // 13.6 -> 12.2, 5.8 -> 6.7 dB
 };
 
 TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
