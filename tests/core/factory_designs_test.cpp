@@ -70,15 +70,15 @@ const std::map<std::string, std::pair<double, double>> quieter_by_design = {
 // The same key at the same velocity comes out at the same loudness every
 // time: each of the repeated notes lies within this distance of their median.
 // The designs below vary on purpose, each by no more than its own figure
-// (their notes in the designs file say why). "Slow Dawn": five notes measured
-// from -22.9 to -26.3 LUFS, the lowest 2.2 LU under their median; its seven
-// free-running saws meet each note at other phases (its slow filter sweep is
-// not the cause: a sweep two fifths shallower spreads the notes no less).
+// (their notes in the designs file say why). "Slow Dawn": eight notes measured
+// from -22.9 to -26.3 LUFS; two free-running parts meet each note at another
+// point: its seven saws (their phases) and its chorus (its sweep). Each alone
+// spreads eight notes by about 2.8 LU; one saw without the chorus, 0.2 LU.
 constexpr double repeat_spread_lu = 1.5;
 const std::map<std::string, double> varying_by_design = {
     {"Slow Dawn", 3.0},     {"Drift Field", 3.0},    {"Winter Haze", 2.0},   {"Frozen Lake", 6.0},
     {"Reed Whistle", 4.0},  {"Pizzicato", 2.0},      {"VA Pluck", 3.0},      {"Up Cascade", 2.0},
-    {"Thumb Pattern", 3.0}, {"String Ensemble", 2.5}, {"Wind Tunnel", 3.5},  {"Space Wash", 2.5},
+    {"String Ensemble", 2.5}, {"Wind Tunnel", 3.5}, {"Space Wash", 2.5},
     {"Random Rain", 2.5},   {"Latch Loop", 2.5},
 };
 
@@ -125,11 +125,6 @@ constexpr double macro_band_change_min_db = 3.0, macro_level_change_min_db = 1.0
 constexpr int macro_step = 16;
 constexpr uint32_t macro_step_ms = 2000;
 constexpr double macro_jump_max_db = 6.0;
-// Macros that step through choices whose levels differ as they do on the
-// instrument, with the note's level at 48, 64, 80 and 96.
-const std::set<std::pair<std::string, int>> stepped_exceptions = {
-    {"Parlor Organ", 0}, // organ presets: -24.9, -32.5, -34.5, -25.4 dB
-};
 const std::vector<std::pair<uint32_t, uint32_t>> note_spans_ms = {{0, 300}, {300, 1500}, {1500, 3000}};
 
 using test_patches::factory_bank;
@@ -309,28 +304,33 @@ const std::map<int, direction> promised_directions = {
     {0, direction::brighter}, {1, direction::brighter}, {6, direction::longer},
     {8, direction::richer},   {9, direction::fuller},   {10, direction::longer}};
 
-// Macros whose travel is not (yet) one way, with what was measured: the
-// centroid or the energy centre at 0, 32, 64, 96 and 127.
-const std::set<std::pair<std::string, int>> unidirectional_exceptions = {
-    {"Glass Horizon", 0}, // wavetable morph: 1564, 1627, 2795, 1460, 1309 Hz
-    {"Velvet Fog", 1},    // cloud density: 319, 280, 282, 270, 275 Hz
-    {"Cathedral Air", 1}, // vowel: 1837, 1796, 1610, 1800, 1583 Hz
-    {"Nebula Bed", 0},    // 360, 312, 307, 306, 306 Hz
-    {"Amber Choir", 0},   // 960, 962, 965, 967, 951 Hz
-    {"Hollow Reed", 1},   // 632, 649, 420, 431, 431 Hz
-    {"Round Bass", 6},    // 620, 554, 513, 537, 617 ms
-    {"Parlor Organ", 0},  // organ presets: 1327, 362, 500, 670, 320 Hz
-    {"Parlor Organ", 1},  // 305, 288, 284, 287, 297 Hz
-    {"Kalimba Tine", 0},  // 749, 747, 742, 734, 744 Hz
-    {"Random Rain", 6},   // 938, 101, 122, 165, 250 ms
-    {"Triplet Stair", 6}, // 482, 576, 231, 423, 432 ms
-    {"Horn Swell", 0},    // 693, 857, 709, 667, 667 Hz
-    {"Wind Tunnel", 0},   // the chaotic gusts outweigh it: 665 Hz at 0, 563 at 127
-    {"Wind Tunnel", 1},   // likewise: 665 Hz at 0, 444 at 127
-    // Space, whose energy centre does not move later (at 0 and 127):
-    {"Space Wash", 10},    // 579, 512 ms
-    {"Saw Bass", 10},      // 773, 761 ms
-    {"Glass Keys", 10},    // 350, 348 ms
+// Brightness, length and body are also read between the ends, at these
+// positions: turned up, the macro never takes the sound back the other way.
+// A step back of under 1 % (0.04 dB of low-band power) is below what a
+// listener tells apart and counts as level.
+const std::vector<int> travel_positions = {32, 64, 96};
+constexpr double travel_step_back_max = 0.01;
+
+// Macros whose ends are in the order their label promises but whose travel
+// turns back on the way, with the centroid (Hz), energy centre (ms) or power
+// below 250 Hz (dB) at 0, 32, 64, 96 and 127.
+const std::set<std::pair<std::string, int>> travel_exceptions = {
+    {"First Light", 0},    // waveform roll: 751, 635, 602, 649, 1156 Hz
+    {"Glass Horizon", 1},  // wavetable chord: 1886, 2859, 2728, 3026, 3402 Hz
+    {"Velvet Fog", 0},     // the cloud lies under the cutoff: 284, 329, 322, 318, 317 Hz
+    {"Drift Field", 1},    // 445, 494, 598, 788, 609 Hz
+    {"Tidal Sweep", 10},   // the reverb mix takes the dry away first: 896, 883, 875, 896, 945 ms
+    {"Twilight Bloom", 1}, // 569, 583, 589, 587, 579 Hz
+    {"Thin Line", 1},      // 927, 999, 1521, 1560, 1438 Hz
+    {"Pluck Bass", 9},     // 26.8, 35.6, 45.0, 47.9, 47.7 dB
+    {"Rubber Bass", 0},    // 520, 697, 825, 877, 761 Hz
+    {"Deep Pulse", 9},     // 48.4, 48.0, 48.8, 51.4, 54.2 dB
+    {"Music Box", 10},     // likewise: 89.0, 88.0, 89.7, 103.8, 142.2 ms
+    {"Click Organ", 0},    // organ presets: 293, 653, 644, 624, 1038 Hz
+    {"Short Pluck", 6},    // 397, 396, 437, 351, 465 ms
+    {"Marimba Wood", 0},   // 274, 697, 633, 333, 912 Hz
+    {"Kalimba Tine", 10},  // likewise: 208.7, 207.0, 204.8, 210.6, 244.0 ms
+    {"Space Wash", 1},     // grains: 280, 286, 280, 284, 286 Hz
 };
 
 TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
@@ -355,7 +355,7 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
         // Turned step by step, the note's level moves evenly: no jump between
         // neighbouring positions.
         double previous = loudness_db(a);
-        for (int from = 0; from < 127 && stepped_exceptions.count({p.name, k}) == 0; from += macro_step)
+        for (int from = 0; from < 127; from += macro_step)
         {
             const int at = std::min(from + macro_step, 127);
             double now;
@@ -373,7 +373,7 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
         }
 
         const auto promised = promised_directions.find(k);
-        if (promised == promised_directions.end() || unidirectional_exceptions.count({p.name, k}) != 0)
+        if (promised == promised_directions.end())
             continue;
         const note_measures from = measure_note(a), to = measure_note(b);
         switch (promised->second)
@@ -400,6 +400,32 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
         case direction::fuller:
             EXPECT_GT(to.low_db, from.low_db) << label << " thins";
             break;
+        }
+
+        // Between the ends: the same way at every step.
+        if (promised->second == direction::richer || travel_exceptions.count({p.name, k}) != 0)
+            continue;
+        auto promised_quantity = [&](const note_measures& m) {
+            if (promised->second == direction::brighter)
+                return m.centroid_hz;
+            if (promised->second == direction::longer)
+                return m.energy_centre_ms;
+            return std::pow(10.0, m.low_db / 10.0);
+        };
+        double before = promised_quantity(from);
+        int before_at = 0;
+        std::vector<int> positions = travel_positions;
+        positions.push_back(127);
+        for (int at : positions)
+        {
+            metapatch_t turned = p;
+            macro_byte(turned, k) = uint8_t(at);
+            const double now =
+                promised_quantity(at == 127 ? to : measure_note(render_as_played(turned, single_note(), 4000)));
+            EXPECT_GE(now, before * (1.0 - travel_step_back_max))
+                << label << " turns back from " << before_at << " to " << at << ": " << before << " -> " << now;
+            before = now;
+            before_at = at;
         }
     }
 }
