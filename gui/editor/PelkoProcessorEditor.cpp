@@ -570,10 +570,22 @@ void PelkoProcessorEditor::refreshBankSelection(bool scroll)
     auto& list = bankComponent.getListBox();
     list.updateContent();
     const int row = bankGetCurrentPatchIndex();
-    list.selectRow(row, true, true);
+    // The highlight follows the current patch when that changes. A refresh
+    // coming after a patch the list itself loaded (a click, Return) leaves
+    // the highlight where the arrow keys may have moved it since: it runs
+    // late, and would undo the keys.
+    if (row != bankRowFollowed)
+    {
+        bankRowFollowed = row;
+        bankRowToScrollTo = row;
+        list.selectRow(row, true, true);
+    }
     // Also when the row was selected already: selecting it again scrolls nothing.
-    if (scroll && row >= 0 && row < bankRows)
+    if (scroll && bankRowToScrollTo == row && row >= 0 && row < bankRows)
+    {
+        bankRowToScrollTo = -1;
         list.scrollToEnsureRowIsOnscreen(row);
+    }
     bankComponent.repaint();
 }
 
@@ -1000,7 +1012,11 @@ PPEPatchSummary PelkoProcessorEditor::bankGetPatchSummary(int index)
 void PelkoProcessorEditor::bankSelectPatch(int index)
 {
     if (index >= 0 && index < bankRows)
+    {
+        bankRowFollowed = index; // the list's highlight is on it already, in view
+        bankRowToScrollTo = -1;
         processor->loadProgram(uint64_t(index));
+    }
 }
 
 int PelkoProcessorEditor::bankGetCurrentPatchIndex()

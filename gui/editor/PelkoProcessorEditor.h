@@ -391,6 +391,8 @@ private:
     std::unique_ptr<juce::OpenGLContext> openGLContext;
     std::array<PPEValueMeterComponent*, 6> meters{};
     bool standalone = false;
+    int bankRowFollowed = -1; // the current patch's row when the list's highlight last went to it
+    int bankRowToScrollTo = -1; // that row, until a refresh that scrolls has brought it into view
     int inputListened = -1; // whether the current patch listens to the audio input; -1 not known yet
     juce::Component::SafePointer<juce::Component> keyWindow; // also hears the command keys
     // Shows the whole value of a drop-down that shows a shorter form of it.

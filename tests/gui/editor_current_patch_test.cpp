@@ -199,6 +199,63 @@ TEST_F(CurrentPatch, CtrlDownAfterAClickInTheBankListStepsThePatch)
     editor->removeFromDesktop();
 }
 
+// Down pressed straight after a click on a bank row, before the click's
+// refreshes have run (they are timers, late on a busy machine): they leave
+// the highlight where Down moved it, and Return then plays that row. A patch
+// changed another way afterwards takes the highlight back to its row.
+TEST_F(CurrentPatch, ALateRefreshLeavesTheHighlightTheArrowKeysMoved)
+{
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    editor->layoutTimer.callback(); // the first layout on screen, which takes the focus, is over
+    auto* peer = editor->getPeer();
+    ASSERT_NE(peer, nullptr);
+    auto mouse = [&](int row, juce::ModifierKeys mods)
+    {
+        const auto at = editor->getLocalPoint(&list(), list().getRowPosition(row, true).getCentre()).toFloat();
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    };
+    const juce::KeyPress down(juce::KeyPress::downKey), up(juce::KeyPress::upKey);
+    const struct
+    {
+        int from, clicked;
+        juce::KeyPress key;
+        int highlighted;
+    } cases[] = {{6, 4, down, 5}, {4, 6, up, 5}, {0, 9, down, 10}, {9, 9, up, 8}};
+    for (const auto& [from, clicked, key, highlighted] : cases)
+    {
+        SCOPED_TRACE("from row " + std::to_string(from) + ", a click on row " + std::to_string(clicked));
+        processor->loadProgram(uint64_t(from));
+        refreshAfterPatchChange();
+        mouse(clicked, juce::ModifierKeys::leftButtonModifier);
+        mouse(clicked, {});
+        ASSERT_EQ(processor->state.bankIndex, uint64_t(clicked));
+        ASSERT_TRUE(pressInList(key));
+        ASSERT_EQ(list().getSelectedRow(), highlighted);
+
+        // Every refresh the click armed, however late.
+        refreshAfterPatchChange();
+        editor->bankRefreshTimer.callback();
+        EXPECT_EQ(list().getSelectedRow(), highlighted) << "a late refresh moved the highlight";
+        EXPECT_EQ(processor->state.bankIndex, uint64_t(clicked));
+
+        ASSERT_TRUE(pressInList(juce::KeyPress(juce::KeyPress::returnKey)));
+        refreshAfterPatchChange();
+        EXPECT_EQ(processor->state.bankIndex, uint64_t(highlighted));
+        EXPECT_EQ(list().getSelectedRow(), highlighted);
+
+        // The patch changed elsewhere: the highlight goes to its row.
+        ASSERT_TRUE(pressInList(key));
+        processor->loadProgram(uint64_t(from));
+        refreshAfterPatchChange();
+        EXPECT_EQ(list().getSelectedRow(), from);
+        EXPECT_EQ(list().getNumSelectedRows(), 1);
+    }
+    editor->removeFromDesktop();
+}
+
 TEST_F(CurrentPatch, TheTuningButtonNamesTheChosenTuningAtOnce)
 {
     auto* button = editor->toolbarButton("Tuning");
