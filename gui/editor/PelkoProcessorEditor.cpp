@@ -251,6 +251,12 @@ void PelkoProcessorEditor::buildStatusBar()
         meters[i] = &row.meter;
     }
     // The status bar lays its children out from the right in child order.
+    // Without the on-screen keyboard its right end is the window's bottom
+    // right corner, where hosts and window managers draw a resize grip: the
+    // load figure keeps clear of it.
+    statusBarCorner.setSize(resizeCornerSize - 2, 22);
+    statusBarCorner.setVisible(!standalone);
+    statusBar.addChildComponent(statusBarCorner);
     for (auto* c : std::initializer_list<juce::Component*>{&loadDisplay, &statusBarSpacer, &controlDMeter,
                                                            &controlCMeter, &controlBMeter, &controlAMeter,
                                                            &expressionMeter, &bendMeter})
