@@ -54,6 +54,17 @@ struct CurrentPatch : EditorFixture
             editor->patchRefreshTimer.callback();
     }
 
+    // A press and a release on a bank row, as the editor's window gets them.
+    void clickRow(int row)
+    {
+        const auto at = editor->getLocalPoint(&list(), list().getRowPosition(row, true).getCentre()).toFloat();
+        for (const auto mods : {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+            editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation,
+                                                juce::Time::currentTimeMillis());
+    }
+
     bool pressInList(const juce::KeyPress& key)
     {
         auto* peer = editor->getPeer();
@@ -160,15 +171,7 @@ TEST_F(CurrentPatch, CtrlDownAfterAClickInTheBankListStepsThePatch)
 {
     editor->addToDesktop(0);
     editor->setVisible(true);
-    auto* peer = editor->getPeer();
-    ASSERT_NE(peer, nullptr);
-    auto mouse = [&](int row, juce::ModifierKeys mods)
-    {
-        const auto at = editor->getLocalPoint(&list(), list().getRowPosition(row, true).getCentre()).toFloat();
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-    };
+    ASSERT_NE(editor->getPeer(), nullptr);
     const struct
     {
         int from, clicked;
@@ -179,8 +182,7 @@ TEST_F(CurrentPatch, CtrlDownAfterAClickInTheBankListStepsThePatch)
         SCOPED_TRACE("from row " + std::to_string(from) + ", a click on row " + std::to_string(clicked));
         processor->loadProgram(uint64_t(from));
         refreshAfterPatchChange();
-        mouse(clicked, juce::ModifierKeys::leftButtonModifier);
-        mouse(clicked, {});
+        clickRow(clicked);
         ASSERT_EQ(processor->state.bankIndex, uint64_t(clicked));
         ASSERT_TRUE(list().hasKeyboardFocus(true));
         EXPECT_TRUE(pressInList(ctrlDown));
@@ -208,15 +210,7 @@ TEST_F(CurrentPatch, ALateRefreshLeavesTheHighlightTheArrowKeysMoved)
     editor->addToDesktop(0);
     editor->setVisible(true);
     editor->layoutTimer.callback(); // the first layout on screen, which takes the focus, is over
-    auto* peer = editor->getPeer();
-    ASSERT_NE(peer, nullptr);
-    auto mouse = [&](int row, juce::ModifierKeys mods)
-    {
-        const auto at = editor->getLocalPoint(&list(), list().getRowPosition(row, true).getCentre()).toFloat();
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-    };
+    ASSERT_NE(editor->getPeer(), nullptr);
     const juce::KeyPress down(juce::KeyPress::downKey), up(juce::KeyPress::upKey);
     const struct
     {
@@ -229,8 +223,7 @@ TEST_F(CurrentPatch, ALateRefreshLeavesTheHighlightTheArrowKeysMoved)
         SCOPED_TRACE("from row " + std::to_string(from) + ", a click on row " + std::to_string(clicked));
         processor->loadProgram(uint64_t(from));
         refreshAfterPatchChange();
-        mouse(clicked, juce::ModifierKeys::leftButtonModifier);
-        mouse(clicked, {});
+        clickRow(clicked);
         ASSERT_EQ(processor->state.bankIndex, uint64_t(clicked));
         ASSERT_TRUE(pressInList(key));
         ASSERT_EQ(list().getSelectedRow(), highlighted);
