@@ -204,12 +204,13 @@ TEST_F(CurrentPatch, CtrlDownAfterAClickInTheBankListStepsThePatch)
 // Down pressed straight after a click on a bank row, before the click's
 // refreshes have run (they are timers, late on a busy machine): they leave
 // the highlight where Down moved it, and Return then plays that row. A patch
-// changed another way afterwards takes the highlight back to its row.
+// changed another way afterwards takes the highlight back to its row. (The
+// keys go to the list itself: that a click leaves the focus there is the
+// test above's.)
 TEST_F(CurrentPatch, ALateRefreshLeavesTheHighlightTheArrowKeysMoved)
 {
     editor->addToDesktop(0);
     editor->setVisible(true);
-    editor->layoutTimer.callback(); // the first layout on screen, which takes the focus, is over
     ASSERT_NE(editor->getPeer(), nullptr);
     const juce::KeyPress down(juce::KeyPress::downKey), up(juce::KeyPress::upKey);
     const struct
@@ -225,7 +226,7 @@ TEST_F(CurrentPatch, ALateRefreshLeavesTheHighlightTheArrowKeysMoved)
         refreshAfterPatchChange();
         clickRow(clicked);
         ASSERT_EQ(processor->state.bankIndex, uint64_t(clicked));
-        ASSERT_TRUE(pressInList(key));
+        ASSERT_TRUE(list().keyPressed(key));
         ASSERT_EQ(list().getSelectedRow(), highlighted);
 
         // Every refresh the click armed, however late.
@@ -234,13 +235,13 @@ TEST_F(CurrentPatch, ALateRefreshLeavesTheHighlightTheArrowKeysMoved)
         EXPECT_EQ(list().getSelectedRow(), highlighted) << "a late refresh moved the highlight";
         EXPECT_EQ(processor->state.bankIndex, uint64_t(clicked));
 
-        ASSERT_TRUE(pressInList(juce::KeyPress(juce::KeyPress::returnKey)));
+        ASSERT_TRUE(list().keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
         refreshAfterPatchChange();
         EXPECT_EQ(processor->state.bankIndex, uint64_t(highlighted));
         EXPECT_EQ(list().getSelectedRow(), highlighted);
 
         // The patch changed elsewhere: the highlight goes to its row.
-        ASSERT_TRUE(pressInList(key));
+        ASSERT_TRUE(list().keyPressed(key));
         processor->loadProgram(uint64_t(from));
         refreshAfterPatchChange();
         EXPECT_EQ(list().getSelectedRow(), from);
