@@ -93,3 +93,14 @@ juce::Colour ppeReadableTextOn(juce::Colour fill, juce::Colour preferred, juce::
         return preferred;
     return ppeContrastRatio(alternative, fill) > ppeContrastRatio(preferred, fill) ? alternative : preferred;
 }
+
+juce::Colour ppeWithContrast(juce::Colour colour, juce::Colour toward, juce::Colour background, double ratio)
+{
+    for (int step = 0; step < 20; ++step)
+    {
+        const auto c = colour.interpolatedWith(toward, float(step) * 0.05f);
+        if (ppeContrastRatio(c, background) >= ratio)
+            return c;
+    }
+    return toward;
+}

@@ -91,3 +91,11 @@ constexpr double ppeMinimumTextContrast = 3.0;
 // Text on a fill: the preferred colour when it reads there, else whichever
 // of the two reads better.
 juce::Colour ppeReadableTextOn(juce::Colour fill, juce::Colour preferred, juce::Colour alternative);
+
+// The least contrast a control's mark of state (a knob's value arc, for
+// one) keeps against the background, as for other non-text marks.
+constexpr double ppeMinimumMarkContrast = 3.0;
+
+// `colour` moved towards `toward` just far enough (in steps of 5 %) to stand
+// `ratio` against `background`; `toward` itself when even that falls short.
+juce::Colour ppeWithContrast(juce::Colour colour, juce::Colour toward, juce::Colour background, double ratio);

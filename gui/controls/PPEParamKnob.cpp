@@ -646,8 +646,14 @@ void PPEParamKnob::paint(juce::Graphics& g)
         return;
 
     const bool complement = (feedbackLive || sourceInUse) && !matrixStyle;
-    const auto light = findColour(complement ? PPEColourId::complementLightColourId : PPEColourId::valueLightColourId);
+    auto light = findColour(complement ? PPEColourId::complementLightColourId : PPEColourId::valueLightColourId);
     const auto base = findColour(complement ? PPEColourId::complementColourId : PPEColourId::valueColourId);
+    // In the matrix a veil is all that tells an unused macro from one in
+    // use: where the accent's light form is pale on the background (yellow or
+    // teal on white), the arc and track of a knob in use take on some of the
+    // value mark's colour, so they stand out and the veiled ones recede.
+    if (matrixStyle)
+        light = ppeWithContrast(light, base, bg, ppeMinimumMarkContrast);
     const auto faded = light.interpolatedWith(bg, 0.57f);
 
     float d = float(value) / 127.0f;

@@ -31,6 +31,28 @@ void PPEAlertWindow::inputAttemptWhenModal()
     exitModalState(0);
 }
 
+bool PPEAlertWindow::keyPressed(const juce::KeyPress& key)
+{
+    if (juce::AlertWindow::keyPressed(key))
+        return true;
+    // Only while the focus is outside the dialog: a key on one of its
+    // buttons stays there.
+    auto* field = keyField.getComponent();
+    if (field == nullptr || !field->isEnabled() || isParentOf(juce::Component::getCurrentlyFocusedComponent()))
+        return false;
+    // The field would have selected its text on taking the focus, so the
+    // first key replaces the text as it would then; the focus coming later
+    // must not select what was typed meanwhile.
+    if (!keysForwarded)
+    {
+        keysForwarded = true;
+        field->setSelectAllWhenFocused(false);
+        field->selectAll();
+    }
+    field->grabKeyboardFocus();
+    return field->keyPressed(key);
+}
+
 std::unique_ptr<PPEAlertWindow> ppeCreateNumberDialog(juce::Component* editor, const juce::String& title,
                                                       const juce::String& field, const juce::String& label,
                                                       const juce::String& value, int maxDigits)
@@ -88,12 +110,18 @@ private:
 
 } // namespace
 
-void PPEAlertWindow::focusWhenShown(juce::Component* field)
+void PPEAlertWindow::focusWhenShown(juce::TextEditor* field)
 {
     // Ahead of the buttons (which JUCE numbers 1): of equal numbers the upper
     // component comes first, so whatever focuses the dialog as a whole (its
     // window gaining the focus, a Tab from nothing) lands in the field.
     field->setExplicitFocusOrder(1);
 
+    // Filling the field posted a change of its text value, and JUCE's field
+    // writes that value back into itself when the message comes: keys typed
+    // before then would be wiped. Delivered now, it changes nothing.
+    field->getTextValue().getValueSource().sendChangeMessage(true);
+
+    keyField = field;
     focusKeeper = std::make_unique<FocusKeeper>(*this, *field);
 }

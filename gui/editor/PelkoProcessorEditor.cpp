@@ -251,6 +251,12 @@ void PelkoProcessorEditor::buildStatusBar()
         meters[i] = &row.meter;
     }
     // The status bar lays its children out from the right in child order.
+    // Without the on-screen keyboard its right end is the window's bottom
+    // right corner, where hosts and window managers draw a resize grip: the
+    // load figure keeps clear of it.
+    statusBarCorner.setSize(resizeCornerSize - 2, 22);
+    statusBarCorner.setVisible(!standalone);
+    statusBar.addChildComponent(statusBarCorner);
     for (auto* c : std::initializer_list<juce::Component*>{&loadDisplay, &statusBarSpacer, &controlDMeter,
                                                            &controlCMeter, &controlBMeter, &controlAMeter,
                                                            &expressionMeter, &bendMeter})
@@ -570,10 +576,22 @@ void PelkoProcessorEditor::refreshBankSelection(bool scroll)
     auto& list = bankComponent.getListBox();
     list.updateContent();
     const int row = bankGetCurrentPatchIndex();
-    list.selectRow(row, true, true);
+    // The highlight follows the current patch when that changes. A refresh
+    // coming after a patch the list itself loaded (a click, Return) leaves
+    // the highlight where the arrow keys may have moved it since: it runs
+    // late, and would undo the keys.
+    if (row != bankRowFollowed)
+    {
+        bankRowFollowed = row;
+        bankRowToScrollTo = row;
+        list.selectRow(row, true, true);
+    }
     // Also when the row was selected already: selecting it again scrolls nothing.
-    if (scroll && row >= 0 && row < bankRows)
+    if (scroll && bankRowToScrollTo == row && row >= 0 && row < bankRows)
+    {
+        bankRowToScrollTo = -1;
         list.scrollToEnsureRowIsOnscreen(row);
+    }
     bankComponent.repaint();
 }
 
@@ -1000,7 +1018,11 @@ PPEPatchSummary PelkoProcessorEditor::bankGetPatchSummary(int index)
 void PelkoProcessorEditor::bankSelectPatch(int index)
 {
     if (index >= 0 && index < bankRows)
+    {
+        bankRowFollowed = index; // the list's highlight is on it already, in view
+        bankRowToScrollTo = -1;
         processor->loadProgram(uint64_t(index));
+    }
 }
 
 int PelkoProcessorEditor::bankGetCurrentPatchIndex()

@@ -253,6 +253,7 @@ public:
     PelkoProcessor& getProcessor() { return *processor; }
     PPEToolbarButton* toolbarButton(const juce::String& title);
     PPEStatusBarComponent& getStatusBar() { return statusBar; }
+    juce::Component& getLoadDisplay() { return loadDisplay; }
     PPEStatusBarComponent& getToolbar() { return toolbar; }
     PPEBankComponent& getBankComponent() { return bankComponent; }
     PPESignalComponent& getSignalView() { return signalView; }
@@ -324,6 +325,9 @@ public:
 
     // Sizes.
     static constexpr int minimumWidth = 1175, minimumHeight = 650, maximumSize = 3120;
+    // The side of the square at a window's bottom right corner that a resize
+    // grip may cover.
+    static constexpr int resizeCornerSize = 16;
     static constexpr int standaloneWidth = 1250, standaloneHeight = 768, pluginHeight = 720;
 
 private:
@@ -365,6 +369,7 @@ private:
     PPEBankComponent bankComponent{*this};
     PPEStatusBarComponent statusBar;
     juce::Component statusBarSpacer;
+    juce::Component statusBarCorner; // the room a resize grip takes in a host's window
     PPEStatusBarComponent toolbar;
     PPEToolbarButton saveButton{*this}, undoButton{*this}, redoButton{*this}, copyButton{*this}, pasteButton{*this},
         previousButton{*this}, nextButton{*this}, randomizeButton{*this}, resetButton{*this},
@@ -391,6 +396,8 @@ private:
     std::unique_ptr<juce::OpenGLContext> openGLContext;
     std::array<PPEValueMeterComponent*, 6> meters{};
     bool standalone = false;
+    int bankRowFollowed = -1; // the current patch's row when the list's highlight last went to it
+    int bankRowToScrollTo = -1; // that row, until a refresh that scrolls has brought it into view
     int inputListened = -1; // whether the current patch listens to the audio input; -1 not known yet
     juce::Component::SafePointer<juce::Component> keyWindow; // also hears the command keys
     // Shows the whole value of a drop-down that shows a shorter form of it.

@@ -54,6 +54,17 @@ struct CurrentPatch : EditorFixture
             editor->patchRefreshTimer.callback();
     }
 
+    // A press and a release on a bank row, as the editor's window gets them.
+    void clickRow(int row)
+    {
+        const auto at = editor->getLocalPoint(&list(), list().getRowPosition(row, true).getCentre()).toFloat();
+        for (const auto mods : {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+            editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation,
+                                                juce::Time::currentTimeMillis());
+    }
+
     bool pressInList(const juce::KeyPress& key)
     {
         auto* peer = editor->getPeer();
@@ -160,15 +171,7 @@ TEST_F(CurrentPatch, CtrlDownAfterAClickInTheBankListStepsThePatch)
 {
     editor->addToDesktop(0);
     editor->setVisible(true);
-    auto* peer = editor->getPeer();
-    ASSERT_NE(peer, nullptr);
-    auto mouse = [&](int row, juce::ModifierKeys mods)
-    {
-        const auto at = editor->getLocalPoint(&list(), list().getRowPosition(row, true).getCentre()).toFloat();
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-    };
+    ASSERT_NE(editor->getPeer(), nullptr);
     const struct
     {
         int from, clicked;
@@ -179,8 +182,7 @@ TEST_F(CurrentPatch, CtrlDownAfterAClickInTheBankListStepsThePatch)
         SCOPED_TRACE("from row " + std::to_string(from) + ", a click on row " + std::to_string(clicked));
         processor->loadProgram(uint64_t(from));
         refreshAfterPatchChange();
-        mouse(clicked, juce::ModifierKeys::leftButtonModifier);
-        mouse(clicked, {});
+        clickRow(clicked);
         ASSERT_EQ(processor->state.bankIndex, uint64_t(clicked));
         ASSERT_TRUE(list().hasKeyboardFocus(true));
         EXPECT_TRUE(pressInList(ctrlDown));
@@ -194,6 +196,55 @@ TEST_F(CurrentPatch, CtrlDownAfterAClickInTheBankListStepsThePatch)
         EXPECT_EQ(processor->state.bankIndex, uint64_t(clicked + 2));
         EXPECT_TRUE(samePatch(processor->state.currentPatch, processor->state.bank[clicked + 2]));
         EXPECT_EQ(list().getSelectedRow(), clicked + 2);
+        EXPECT_EQ(list().getNumSelectedRows(), 1);
+    }
+    editor->removeFromDesktop();
+}
+
+// Down pressed straight after a click on a bank row, before the click's
+// refreshes have run (they are timers, late on a busy machine): they leave
+// the highlight where Down moved it, and Return then plays that row. A patch
+// changed another way afterwards takes the highlight back to its row. (The
+// keys go to the list itself: that a click leaves the focus there is the
+// test above's.)
+TEST_F(CurrentPatch, ALateRefreshLeavesTheHighlightTheArrowKeysMoved)
+{
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    ASSERT_NE(editor->getPeer(), nullptr);
+    const juce::KeyPress down(juce::KeyPress::downKey), up(juce::KeyPress::upKey);
+    const struct
+    {
+        int from, clicked;
+        juce::KeyPress key;
+        int highlighted;
+    } cases[] = {{6, 4, down, 5}, {4, 6, up, 5}, {0, 9, down, 10}, {9, 9, up, 8}};
+    for (const auto& [from, clicked, key, highlighted] : cases)
+    {
+        SCOPED_TRACE("from row " + std::to_string(from) + ", a click on row " + std::to_string(clicked));
+        processor->loadProgram(uint64_t(from));
+        refreshAfterPatchChange();
+        clickRow(clicked);
+        ASSERT_EQ(processor->state.bankIndex, uint64_t(clicked));
+        ASSERT_TRUE(list().keyPressed(key));
+        ASSERT_EQ(list().getSelectedRow(), highlighted);
+
+        // Every refresh the click armed, however late.
+        refreshAfterPatchChange();
+        editor->bankRefreshTimer.callback();
+        EXPECT_EQ(list().getSelectedRow(), highlighted) << "a late refresh moved the highlight";
+        EXPECT_EQ(processor->state.bankIndex, uint64_t(clicked));
+
+        ASSERT_TRUE(list().keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        refreshAfterPatchChange();
+        EXPECT_EQ(processor->state.bankIndex, uint64_t(highlighted));
+        EXPECT_EQ(list().getSelectedRow(), highlighted);
+
+        // The patch changed elsewhere: the highlight goes to its row.
+        ASSERT_TRUE(list().keyPressed(key));
+        processor->loadProgram(uint64_t(from));
+        refreshAfterPatchChange();
+        EXPECT_EQ(list().getSelectedRow(), from);
         EXPECT_EQ(list().getNumSelectedRows(), 1);
     }
     editor->removeFromDesktop();

@@ -294,6 +294,50 @@ TEST(DialogFields, TakeTheKeysWhenShownAndWhenTheirWindowIsFocusedAgain)
     }
 }
 
+// Keys typed straight after the shortcut, before the dialog's window holds
+// the focus (the window system hands it over a while after the dialog asked
+// for it) and before the message loop has run once: they come to the
+// editor's window, or to the dialog's window with nothing focused in it.
+// Every key lands in the field, in order, replacing the old text as keys
+// typed after the focus would; neither the focus arriving between the keys
+// nor what the dialog posted while it was built undoes any of them.
+TEST(DialogFields, TakeTheKeysTypedBeforeTheirWindowHoldsTheFocus)
+{
+    const char* const expected[] = {"Keys", "96", "A4=432Hz/"};
+    for (const bool viaEditorWindow : {true, false})
+        for (size_t i = 0; i < fieldDialogs().size(); ++i)
+        {
+            const auto& c = fieldDialogs()[i];
+            SCOPED_TRACE(juce::String(c.name) + (viaEditorWindow ? ", keys on the editor's window"
+                                                                 : ", keys on the dialog's window"));
+            ShownEditor shown(true);
+            auto* dialog = openDialog(shown, c);
+            ASSERT_NE(dialog, nullptr) << "no dialog with the field";
+            auto* field = dialog->getTextEditor(c.field);
+            // Whatever focus the window system has granted by now is taken back.
+            juce::Component::unfocusAllComponents();
+            auto* peer = viaEditorWindow ? shown.editor->getPeer() : dialog->getPeer();
+            ASSERT_NE(peer, nullptr);
+
+            const juce::String typed(c.typed);
+            const int early = typed.length() / 2;
+            for (int k = 0; k < early; ++k)
+                peer->handleKeyPress(juce::KeyPress(int(typed[k]), {}, typed[k]));
+            EXPECT_EQ(field->getText(), typed.substring(0, early)) << "early keys lost";
+
+            // The focus arrives; the rest is typed on the dialog's window.
+            field->grabKeyboardFocus();
+            ASSERT_TRUE(pumpUntil([&] { return field->hasKeyboardFocus(false); }));
+            for (int k = early; k < typed.length(); ++k)
+                dialog->getPeer()->handleKeyPress(juce::KeyPress(int(typed[k]), {}, typed[k]));
+            EXPECT_EQ(field->getText(), typed);
+            const bool used = dialog->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+            EXPECT_TRUE(used);
+            EXPECT_TRUE(pumpUntil([&] { return c.stored(shown.processor->state) == expected[i]; }))
+                << "stored: " << c.stored(shown.processor->state);
+        }
+}
+
 TEST(DialogFields, AreFramedAndTheFocusedFrameStandsOutInEveryScheme)
 {
     for (const auto& c : fieldDialogs())

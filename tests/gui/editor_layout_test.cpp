@@ -29,4 +29,26 @@ TEST_F(EditorFixture, ModuleColumnsFillTheWindowAtEverySize)
     }
 }
 
+// A host's window and many window managers draw a resize grip over the
+// window's bottom right corner, where the status bar ends when no on-screen
+// keyboard lies below it: the load figure stays whole and clear of that
+// corner at every size of the window.
+TEST_F(EditorFixture, TheLoadFigureKeepsClearOfTheResizeCorner)
+{
+    auto& load = editor->getLoadDisplay();
+    const int corner = PelkoProcessorEditor::resizeCornerSize;
+    for (int width = PelkoProcessorEditor::minimumWidth; width <= PelkoProcessorEditor::maximumSize; width += 97)
+        for (const int height : {PelkoProcessorEditor::minimumHeight, 720, 1080, PelkoProcessorEditor::maximumSize})
+        {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            editor->setSize(width, height);
+            editor->layoutEditor();
+            const auto figure = editor->getLocalArea(load.getParentComponent(), load.getBounds());
+            EXPECT_EQ(figure.getWidth(), 42);
+            EXPECT_TRUE(editor->getStatusBar().getBounds().contains(figure));
+            EXPECT_FALSE(figure.intersects(juce::Rectangle<int>(width - corner, height - corner, corner, corner)))
+                << figure.toString().toStdString();
+        }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "patch_fixtures.h"
 #include "recording_editor.h"
 #include "gui/PPEColourScheme.h"
+#include "gui/PPELookAndFeel.h"
 #include "widget_test_support.h"
 
 #include <gtest/gtest.h>
@@ -605,6 +606,45 @@ TEST(KnobMacros, MatrixMacroIsVeiledUntilAMappingUsesIt)
     const auto pointerPixel = [](const juce::Image& img) { return img.getPixelAt(19, 4); }; // on the full arc
     EXPECT_LT(std::abs(pointerPixel(veiled).getBrightness() - bg.getBrightness()),
               std::abs(pointerPixel(clear).getBrightness() - bg.getBrightness()));
+}
+
+// A Matrix knob in use and one veiled are told apart at a glance in every
+// scheme: the value arc of a knob in use stands at least 3:1 against the
+// background (the rule for marks of state) and at least 2:1 against the same
+// arc veiled (the least any scheme gives is 2.1:1; yellow and teal on white
+// gave 1.33:1 and 1.36:1 before the arc took on some of the value mark's
+// colour, the high-contrast light yellow 1.28:1).
+TEST(KnobMacros, InUseAndUnusedDifferInEveryScheme)
+{
+    RecordingEditor editor;
+    const auto& kind = metapatch_sections[0].modules[6];
+    uint8_t everything[metapatch_change_mask_size];
+    std::memset(everything, '!', sizeof everything);
+    for (uint32_t theme = 0; theme < ppeThemeCount; ++theme)
+        for (uint32_t accent = 0; accent < ppeAccentCount; ++accent)
+        {
+            SCOPED_TRACE("theme " + std::to_string(theme) + ", accent " + std::to_string(accent));
+            const auto lf = makeLookAndFeel({theme, accent});
+            PPEParamKnob k(editor, {0, 6, 2}, kind.params[2]);
+            k.setLookAndFeel(lf.get());
+            k.setMatrixStyle(true);
+            k.setBounds(0, 0, 60, 60);
+            metapatch_slot_bytes(editor.patch.body, metapatch_section_general, metapatch_block_macros)[2] = 127;
+            const auto bg = k.findColour(PPEColourId::backgroundColourId);
+            auto* mapping = metapatch_slot_bytes(editor.patch.body, metapatch_section_mappings, 5);
+            mapping[0] = 0;
+            k.refreshFromPatch(everything);
+            ASSERT_TRUE(k.isVeiled());
+            const auto veiled = k.createComponentSnapshot(k.getLocalBounds());
+            mapping[0] = 30; // a mapping from this macro
+            k.refreshFromPatch(everything);
+            ASSERT_FALSE(k.isVeiled());
+            const auto used = k.createComponentSnapshot(k.getLocalBounds());
+            const auto arcPixel = [](const juce::Image& image) { return image.getPixelAt(56, 30); }; // on the arc, at three o'clock
+            EXPECT_GE(ppeContrastRatio(arcPixel(used), bg), ppeMinimumMarkContrast);
+            EXPECT_GE(ppeContrastRatio(arcPixel(used), arcPixel(veiled)), 2.0);
+            k.setLookAndFeel(nullptr);
+        }
 }
 
 // The Morph moves the sound wherever a macro in use stands elsewhere in the
