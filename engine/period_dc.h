@@ -10,6 +10,7 @@
 
 #include "engine/dsp_common.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,28 @@ struct synth_period_dc_t
     uint32_t length;      // whole samples in the window
     double sum;           // of the last `length` inputs
 };
+
+namespace synth_period_dc_detail {
+
+// Copies `count` samples out of the ring from index `from` (wrapping).
+inline void copy_from_ring(const float* past, uint32_t from, float* out, int count)
+{
+    from &= synth_period_dc_t::mask;
+    const int first = std::min(count, int(synth_period_dc_t::capacity - from));
+    std::memcpy(out, past + from, sizeof(float) * size_t(first));
+    std::memcpy(out + first, past, sizeof(float) * size_t(count - first));
+}
+
+// Copies `count` samples into the ring from index `to` (wrapping).
+inline void copy_into_ring(float* past, uint32_t to, const float* in, int count)
+{
+    to &= synth_period_dc_t::mask;
+    const int first = std::min(count, int(synth_period_dc_t::capacity - to));
+    std::memcpy(past + to, in, sizeof(float) * size_t(first));
+    std::memcpy(past, in + first, sizeof(float) * size_t(count - first));
+}
+
+} // namespace synth_period_dc_detail
 
 // Removes the mean over one period of `period` samples (fractions are
 // weighed in) from a block of synth_block_size samples in place.
@@ -53,14 +76,29 @@ inline void synth_period_dc_block(synth_period_dc_t& s, float* x, float period)
         sum = 0.0;
     }
     const double scale = 1.0 / double(period);
-    for (int i = 0; i < synth_block_size; ++i)
+    // Each sample's oldest input first: while the window is shorter than the
+    // block it reaches into the block itself. Then the ring takes the block,
+    // and only the running sum is left serial; the differences before it and
+    // the subtraction after it run on whole vectors, each sample's arithmetic
+    // as a sample-by-sample loop would do it.
+    constexpr int n = synth_block_size;
+    alignas(16) float oldest[n];
+    alignas(16) double sums[n];
+    const int from_ring = length < uint32_t(n) ? int(length) : n;
+    synth_period_dc_detail::copy_from_ring(s.past, at - length, oldest, from_ring);
+    for (int i = from_ring; i < n; ++i)
+        oldest[i] = x[i - int(length)];
+    synth_period_dc_detail::copy_into_ring(s.past, at, x, n);
+    at += uint32_t(n);
+    for (int i = 0; i < n; ++i)
+        sums[i] = double(x[i]) - double(oldest[i]);
+    for (int i = 0; i < n; ++i)
     {
-        const float oldest = s.past[(at - length) & synth_period_dc_t::mask];
-        s.past[at & synth_period_dc_t::mask] = x[i];
-        ++at;
-        sum += double(x[i]) - double(oldest);
-        x[i] -= float((sum + double(fraction) * oldest) * scale);
+        sum += sums[i];
+        sums[i] = sum;
     }
+    for (int i = 0; i < n; ++i)
+        x[i] -= float((sums[i] + double(fraction) * oldest[i]) * scale);
     s.at = at & synth_period_dc_t::mask;
     s.sum = std::fabs(sum) < 1e-20 ? 0.0 : sum;
 }
