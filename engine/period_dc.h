@@ -92,10 +92,18 @@ inline void synth_period_dc_block(synth_period_dc_t& s, float* x, float period)
     at += uint32_t(n);
     for (int i = 0; i < n; ++i)
         sums[i] = double(x[i]) - double(oldest[i]);
-    for (int i = 0; i < n; ++i)
+    static_assert(n % 4 == 0);
+    for (int i = 0; i < n; i += 4)
     {
+        // Four at a time: the adds stay in sample order.
         sum += sums[i];
         sums[i] = sum;
+        sum += sums[i + 1];
+        sums[i + 1] = sum;
+        sum += sums[i + 2];
+        sums[i + 2] = sum;
+        sum += sums[i + 3];
+        sums[i + 3] = sum;
     }
     for (int i = 0; i < n; ++i)
         x[i] -= float((sums[i] + double(fraction) * oldest[i]) * scale);
