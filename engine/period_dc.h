@@ -28,28 +28,6 @@ struct synth_period_dc_t
     double sum;           // of the last `length` inputs
 };
 
-namespace synth_period_dc_detail {
-
-// Copies `count` samples out of the ring from index `from` (wrapping).
-inline void copy_from_ring(const float* past, uint32_t from, float* out, int count)
-{
-    from &= synth_period_dc_t::mask;
-    const int first = std::min(count, int(synth_period_dc_t::capacity - from));
-    std::memcpy(out, past + from, sizeof(float) * size_t(first));
-    std::memcpy(out + first, past, sizeof(float) * size_t(count - first));
-}
-
-// Copies `count` samples into the ring from index `to` (wrapping).
-inline void copy_into_ring(float* past, uint32_t to, const float* in, int count)
-{
-    to &= synth_period_dc_t::mask;
-    const int first = std::min(count, int(synth_period_dc_t::capacity - to));
-    std::memcpy(past + to, in, sizeof(float) * size_t(first));
-    std::memcpy(past, in + first, sizeof(float) * size_t(count - first));
-}
-
-} // namespace synth_period_dc_detail
-
 // Removes the mean over one period of `period` samples (fractions are
 // weighed in) from a block of synth_block_size samples in place.
 inline void synth_period_dc_block(synth_period_dc_t& s, float* x, float period)
@@ -76,37 +54,26 @@ inline void synth_period_dc_block(synth_period_dc_t& s, float* x, float period)
         sum = 0.0;
     }
     const double scale = 1.0 / double(period);
-    // Each sample's oldest input first: while the window is shorter than the
-    // block it reaches into the block itself. Then the ring takes the block,
-    // and only the running sum is left serial; the differences before it and
-    // the subtraction after it run on whole vectors, each sample's arithmetic
-    // as a sample-by-sample loop would do it.
-    constexpr int n = synth_block_size;
-    alignas(16) float oldest[n];
-    alignas(16) double sums[n];
-    const int from_ring = length < uint32_t(n) ? int(length) : n;
-    synth_period_dc_detail::copy_from_ring(s.past, at - length, oldest, from_ring);
-    for (int i = from_ring; i < n; ++i)
-        oldest[i] = x[i - int(length)];
-    synth_period_dc_detail::copy_into_ring(s.past, at, x, n);
-    at += uint32_t(n);
-    for (int i = 0; i < n; ++i)
-        sums[i] = double(x[i]) - double(oldest[i]);
-    static_assert(n % 4 == 0);
-    for (int i = 0; i < n; i += 4)
+    // Sample by sample, in runs over which neither the read nor the write
+    // position wraps round the ring: the running sum is one serial chain,
+    // and the rest of each sample's work fits under it. (Whole-block passes
+    // around the sum took fewer instructions and more time.)
+    constexpr uint32_t mask = synth_period_dc_t::mask, capacity = synth_period_dc_t::capacity;
+    for (int i = 0; i < synth_block_size;)
     {
-        // Four at a time: the adds stay in sample order.
-        sum += sums[i];
-        sums[i] = sum;
-        sum += sums[i + 1];
-        sums[i + 1] = sum;
-        sum += sums[i + 2];
-        sums[i + 2] = sum;
-        sum += sums[i + 3];
-        sums[i + 3] = sum;
+        const uint32_t read = (at - length) & mask, write = at & mask;
+        const int run = std::min({synth_block_size - i, int(capacity - read), int(capacity - write)});
+        const float* oldest = s.past + read;
+        float* newest = s.past + write;
+        for (int k = 0; k < run; ++k, ++i)
+        {
+            const float o = oldest[k];
+            newest[k] = x[i];
+            sum += double(x[i]) - double(o);
+            x[i] -= float((sum + double(fraction) * o) * scale);
+        }
+        at += uint32_t(run);
     }
-    for (int i = 0; i < n; ++i)
-        x[i] -= float((sums[i] + double(fraction) * oldest[i]) * scale);
     s.at = at & synth_period_dc_t::mask;
     s.sum = std::fabs(sum) < 1e-20 ? 0.0 : sum;
 }
