@@ -1,6 +1,7 @@
-// The whole-block forms of per-sample work (the period mean, the level
-// followers, the gain ramps) and the output stage's skip over a silent voice
-// give what the sample-by-sample forms give, to the bit.
+// The faster forms of per-sample work (the period mean in runs round its
+// ring, the level followers and gain ramps as whole-block loops) and the
+// output stage's skip over a silent voice give what the plain sample loops
+// give, to the bit.
 #include "engine/period_dc.h"
 #include "engine/voice/voice_block.h"
 #include "patch/edit.h"
@@ -30,7 +31,7 @@ bool same_bits(const float* a, const float* b, int n = synth_block_size)
     return std::memcmp(a, b, sizeof(float) * size_t(n)) == 0;
 }
 
-// The period mean one sample at a time, as the slot first worked it out.
+// The period mean one sample at a time, each index wrapped round the ring.
 void period_dc_by_sample(synth_period_dc_t& s, float* x, float period)
 {
     constexpr uint32_t longest = synth_period_dc_t::capacity - 2;
@@ -70,7 +71,7 @@ void period_dc_by_sample(synth_period_dc_t& s, float* x, float period)
 // block, long ones and the longest, out-of-range periods, periods that sweep
 // and jump every block, a broken input sample; long enough for the ring to
 // wrap several times.
-TEST(PeriodDc, WholeBlockPassesGiveWhatTheSampleLoopGives)
+TEST(PeriodDc, RunsRoundTheRingGiveWhatTheSampleLoopGives)
 {
     struct Case
     {
