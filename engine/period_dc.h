@@ -10,6 +10,7 @@
 
 #include "engine/dsp_common.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,13 +54,25 @@ inline void synth_period_dc_block(synth_period_dc_t& s, float* x, float period)
         sum = 0.0;
     }
     const double scale = 1.0 / double(period);
-    for (int i = 0; i < synth_block_size; ++i)
+    // Sample by sample, in runs over which neither the read nor the write
+    // position wraps round the ring: the running sum is one serial chain,
+    // and the rest of each sample's work fits under it. (Whole-block passes
+    // around the sum took fewer instructions and more time.)
+    constexpr uint32_t mask = synth_period_dc_t::mask, capacity = synth_period_dc_t::capacity;
+    for (int i = 0; i < synth_block_size;)
     {
-        const float oldest = s.past[(at - length) & synth_period_dc_t::mask];
-        s.past[at & synth_period_dc_t::mask] = x[i];
-        ++at;
-        sum += double(x[i]) - double(oldest);
-        x[i] -= float((sum + double(fraction) * oldest) * scale);
+        const uint32_t read = (at - length) & mask, write = at & mask;
+        const int run = std::min({synth_block_size - i, int(capacity - read), int(capacity - write)});
+        const float* oldest = s.past + read;
+        float* newest = s.past + write;
+        for (int k = 0; k < run; ++k, ++i)
+        {
+            const float o = oldest[k];
+            newest[k] = x[i];
+            sum += double(x[i]) - double(o);
+            x[i] -= float((sum + double(fraction) * o) * scale);
+        }
+        at += uint32_t(run);
     }
     s.at = at & synth_period_dc_t::mask;
     s.sum = std::fabs(sum) < 1e-20 ? 0.0 : sum;

@@ -210,16 +210,22 @@ void synth_dsp_fx_booster::process(synth_dsp_fx_ctx_t* ctx)
     block_glide(boost, synth_dsp_fx_bipolar(ctx, param::boost));
     block_glide(sensitivity, synth_dsp_fx_unipolar(ctx, param::sensitivity));
     // The crest factor: a steady signal gets slow timing, transients fast.
-    // The two followers are serial; the quotients are not, and run on whole
-    // vectors between them and the (ordered) sum.
+    // The two followers are serial; the powers they take in and the
+    // quotients are not, and run on whole vectors before and after them.
     alignas(16) float peaks[synth_block_size], means[synth_block_size], crests[synth_block_size];
+    alignas(16) float power[synth_block_size], step[synth_block_size];
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        power[i] = bus[i] * bus[i];
+        step[i] = 0.0007195473f * power[i];
+    }
     float pk = peak, mn = mean;
     for (int i = 0; i < synth_block_size; ++i)
     {
-        const float p = bus[i] * bus[i];
-        const float decayed = pk * 0.99928045f + 0.0007195473f * p;
+        const float p = power[i];
+        const float decayed = pk * 0.99928045f + step[i];
         pk = decayed > p ? decayed : p;
-        mn = mn * 0.99928045f + 0.0007195473f * p;
+        mn = mn * 0.99928045f + step[i];
         peaks[i] = pk;
         means[i] = mn;
     }

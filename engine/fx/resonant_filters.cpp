@@ -183,9 +183,35 @@ struct ladder_step_t
     float pa, pb, pc, pd, wa, wb, wc, wd;
 };
 
-// The parts of a step that depend on g alone, for every sample of a block:
-// formed ahead as a whole-block loop, so the sample loop, which waits on the
-// soft clip, is left with the parts that need the states.
+// The parts of a step that depend on g alone.
+struct ladder_parts_t
+{
+    float two_g, two_h, two_gh, two_g2h, two_g2, two_g3, two_g4;
+};
+
+inline ladder_parts_t ladder_parts(float g)
+{
+    const float g2 = g * g, tg = 2.0f * g, h = g * (1.0f - g);
+    const float tg2 = 2.0f * g2;
+    return {tg, 2.0f * h, tg * h, 2.0f * g2 * h, tg2, tg2 * g, tg2 * g2};
+}
+
+inline ladder_step_t ladder_step(const ladder_parts_t& p, float a, float b, float c, float d)
+{
+    const float tg = p.two_g, th = p.two_h, tgh = p.two_gh;
+    return {a - tg * a,
+            (b - tg * b) + th * a,
+            (c - tg * c) + (th * b + tgh * a),
+            ((d - tg * d) + th * c) + (tgh * b + p.two_g2h * a),
+            tg,
+            p.two_g2,
+            p.two_g3,
+            p.two_g4};
+}
+
+// Those parts for every sample of a block: formed ahead as a whole-block
+// loop, so the sample loop, which waits on the soft clip, is left with the
+// parts that need the states.
 struct ladder_weights_t
 {
     alignas(16) float two_g[synth_block_size], two_h[synth_block_size], two_gh[synth_block_size],
@@ -195,31 +221,30 @@ struct ladder_weights_t
     {
         for (int j = 0; j < synth_block_size; ++j)
         {
-            const float g = G[j];
-            const float g2 = g * g, tg = 2.0f * g, h = g * (1.0f - g);
-            const float tg2 = 2.0f * g2;
-            two_g[j] = tg;
-            two_h[j] = 2.0f * h;
-            two_gh[j] = tg * h;
-            two_g2h[j] = 2.0f * g2 * h;
-            two_g2[j] = tg2;
-            two_g3[j] = tg2 * g;
-            two_g4[j] = tg2 * g2;
+            const ladder_parts_t p = ladder_parts(G[j]);
+            two_g[j] = p.two_g;
+            two_h[j] = p.two_h;
+            two_gh[j] = p.two_gh;
+            two_g2h[j] = p.two_g2h;
+            two_g2[j] = p.two_g2;
+            two_g3[j] = p.two_g3;
+            two_g4[j] = p.two_g4;
         }
     }
 
     ladder_step_t step(int j, float a, float b, float c, float d) const
     {
-        const float tg = two_g[j], th = two_h[j], tgh = two_gh[j];
-        return {a - tg * a,
-                (b - tg * b) + th * a,
-                (c - tg * c) + (th * b + tgh * a),
-                ((d - tg * d) + th * c) + (tgh * b + two_g2h[j] * a),
-                tg,
-                two_g2[j],
-                two_g3[j],
-                two_g4[j]};
+        return ladder_step({two_g[j], two_h[j], two_gh[j], two_g2h[j], two_g2[j], two_g3[j], two_g4[j]}, a, b, c, d);
     }
+};
+
+// The same for a block whose g holds still: one set, kept in registers,
+// serves every sample.
+struct ladder_steady_weights_t
+{
+    ladder_parts_t parts;
+
+    ladder_step_t step(int, float a, float b, float c, float d) const { return ladder_step(parts, a, b, c, d); }
 };
 
 // The ladder's four stage states and its last saturated input over a block.
@@ -385,9 +410,7 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
         if (feedback_free)
             for (int j = 0; j < n; ++j)
                 input[j] = synth_dsp_soft_clip_vector(drive_inv[j]);
-        ladder_weights_t w;
-        w.fill(G);
-        if (feedback_free)
+        auto run_free = [&](const auto& w) {
             with_mode<mode_count>(mode, [&](auto response) {
                 ladder_state_t q {s1, s2, s3, s4, u};
                 for (int j = 0; j < n; ++j)
@@ -397,6 +420,16 @@ void synth_dsp_fx_filter_ladder::process(synth_dsp_fx_ctx_t* ctx)
                 }
                 q.store(s1, s2, s3, s4, u);
             });
+        };
+        if (feedback_free && steady)
+        {
+            run_free(ladder_steady_weights_t {ladder_parts(G[0])});
+            return;
+        }
+        ladder_weights_t w;
+        w.fill(G);
+        if (feedback_free)
+            run_free(w);
         else
         {
             // The next sample's g and its powers, in the feedback sum.

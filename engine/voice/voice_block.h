@@ -128,6 +128,31 @@ inline void ramp_gains(float& s, float t, const ramp_powers_t& c, float* g)
     s = std::fabs(g[synth_block_size - 1] - t) < 1e-9f ? t : g[synth_block_size - 1];
 }
 
+// Moves s as ramp_gains does, for a block whose gains scale only zeros.
+inline void ramp_state(float& s, float t, const ramp_powers_t& c)
+{
+    const float d = s - t;
+    if (d == 0.0f)
+        return;
+    const float last = t + d * c.p[synth_block_size - 1];
+    s = std::fabs(last - t) < 1e-9f ? t : last;
+}
+
+// True when every sample of the block is 0 (of either sign).
+inline bool all_zero(const float* x)
+{
+    if (x[0] != 0.0f)
+        return false; // a sounding block, most often, ends the look here
+    uint32_t bits = 0;
+    for (int i = 0; i < synth_block_size; ++i)
+    {
+        uint32_t u;
+        std::memcpy(&u, &x[i], sizeof u);
+        bits |= u << 1;
+    }
+    return bits == 0;
+}
+
 // Everything one render call shares between its stages.
 struct block_t
 {
@@ -175,12 +200,37 @@ inline float display_of(float x)
 
 // Follows |x| over a block and returns the display value. The one-pole
 // follower unrolled: s_48 = c^48 s_0 + (1 - c) sum c^(47 - i) |x_i|.
+// The weight of each sample in that sum: c^(47 - i), the last one's 1.
+struct follow_weights_t
+{
+    float w[synth_block_size];
+};
+
+constexpr follow_weights_t make_follow_weights()
+{
+    follow_weights_t r {};
+    for (int i = 0; i < synth_block_size - 1; ++i)
+        r.w[i] = slow_powers.p[synth_block_size - 2 - i];
+    r.w[synth_block_size - 1] = 1.0f;
+    return r;
+}
+
+inline constexpr follow_weights_t follow_weights = make_follow_weights();
+
 inline float follow(block_t& b, int follower, const float* x)
 {
+    // The weighted samples as a whole-block loop; only their sum, in
+    // sample order, is serial. A silent block (most of an idle voice's)
+    // sums to 0 without a look at each sample.
     float sum = 0.0f;
-    for (int i = 0; i < synth_block_size - 1; ++i)
-        sum += slow_powers.p[synth_block_size - 2 - i] * std::fabs(x[i]);
-    sum += std::fabs(x[synth_block_size - 1]);
+    if (!all_zero(x))
+    {
+        alignas(16) float weighted[synth_block_size];
+        for (int i = 0; i < synth_block_size; ++i)
+            weighted[i] = follow_weights.w[i] * std::fabs(x[i]);
+        for (int i = 0; i < synth_block_size; ++i)
+            sum += weighted[i];
+    }
     float& s = b.activity_state[follower];
     s = slow_powers.p[synth_block_size - 1] * s + (1.0f - slow_coefficient) * sum;
     return display_of(s);
