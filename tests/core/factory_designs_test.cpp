@@ -581,6 +581,7 @@ const std::map<std::string, fold_limits> band_limited_kinds = {
     {"synth_dsp_osc_vemla_sawsqr", {-40.0, -40.0, -40.0}},
     {"synth_dsp_osc_vemla_sync", {-40.0, -40.0, -34.0}},  // [-46.2, -52.4, -37.3]
     {"synth_dsp_osc_vemla_harm", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_vemla_vowl", {-40.0, -40.0, -40.0}},
     {"synth_dsp_osc_meow", {-40.0, -40.0, -23.5}},        // [-47.2, -47.4, -26.8]
     {"synth_dsp_osc_vemla_zpdf", {-40.0, -40.0, -40.0}},
 };
