@@ -198,8 +198,8 @@ void synth_dsp_osc_vemla_vowl::process(synth_dsp_osc_ctx_t* ctx)
             const int32_t size = int32_t(column[i * 16]) - column[((i - 1) & 15) * 16];
             if (size != 0) // the quiet levels repeat entries
             {
-                const float ago = end + float(distance - d) * per;
-                synth_step_kernel::add_step(line, ago, (ramp + ago * fall) * float(size));
+                const float later = float(distance - d) * per; // before the stretch's end
+                synth_step_kernel::add_step(line, end + later, (ramp + later * fall) * float(size));
             }
             if (d > 0xEFFFFFFFu)
                 break;
@@ -208,9 +208,9 @@ void synth_dsp_osc_vemla_vowl::process(synth_dsp_osc_ctx_t* ctx)
     const auto square_step = [&line, fall, square](uint32_t from, uint32_t to, float per, float end, float ramp) {
         if (((from ^ to) & 0x80000000u) == 0)
             return;
-        const float ago = end + float(to & 0x7FFFFFFFu) * per;
+        const float later = float(to & 0x7FFFFFFFu) * per; // before the stretch's end
         const float size = float(2 * square[0]) * (to >= 0x80000000u ? -1.0f : 1.0f);
-        synth_step_kernel::add_step(line, ago, (ramp + ago * fall) * size);
+        synth_step_kernel::add_step(line, end + later, (ramp + later * fall) * size);
     };
     for (int k = 0; k < synth_block_size; ++k)
     {
