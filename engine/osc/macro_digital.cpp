@@ -371,7 +371,6 @@ void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
     double gain = gain_of(resonance_increment);
     const double gain_step = (gain_of(resonance_increment + 48u * step) - gain) * (1.0 / 48.0);
     const double omega_step = double(int32_t(step)) * radians;
-    double inverse = 1.0 / (omega + omega_step);
 
     // The state in locals for the block: the output could otherwise alias it.
     uint32_t ph = phase, res = resonance, res_inc = resonance_increment, sec = second;
@@ -417,10 +416,8 @@ void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
         // sub-harmonic. It leaks with a corner a third of the note's
         // frequency (twice the cycles per sample), so that what the half
         // cycles fail to cancel does not pile up against the rails.
-        // 1 / omega, followed by a Newton step from the sample before: the
-        // resonance moves by a small fraction of itself each sample.
         omega += omega_step;
-        inverse = inverse * (2.0 - omega * inverse);
+        const double inverse = 1.0 / omega;
         const double turned_sin = turn_sin * ramp_cos + turn_cos * ramp_sin;
         turn_cos = turn_cos * ramp_cos - turn_sin * ramp_sin;
         turn_sin = turned_sin;
