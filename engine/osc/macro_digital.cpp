@@ -371,6 +371,12 @@ void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
     double gain = gain_of(resonance_increment);
     const double gain_step = (gain_of(resonance_increment + 48u * step) - gain) * (1.0 / 48.0);
     const double omega_step = double(int32_t(step)) * radians;
+    // A resonance at its target still moves by one unit a sample, a phase
+    // error under 1e-4 of a turn over the longest half cycle: it is left out.
+    const bool ramping = int32_t(step) > 1 || int32_t(step) < -1;
+    if (!ramping)
+        phase_sin_cos(resonance_increment + step, turn_sin, turn_cos);
+    double inverse = 1.0 / (ramping ? omega : omega + omega_step);
 
     // The state in locals for the block: the output could otherwise alias it.
     uint32_t ph = phase, res = resonance, res_inc = resonance_increment, sec = second;
@@ -416,11 +422,14 @@ void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
         // sub-harmonic. It leaks with a corner a third of the note's
         // frequency (twice the cycles per sample), so that what the half
         // cycles fail to cancel does not pile up against the rails.
-        omega += omega_step;
-        const double inverse = 1.0 / omega;
-        const double turned_sin = turn_sin * ramp_cos + turn_cos * ramp_sin;
-        turn_cos = turn_cos * ramp_cos - turn_sin * ramp_sin;
-        turn_sin = turned_sin;
+        if (ramping)
+        {
+            omega += omega_step;
+            inverse = 1.0 / omega;
+            const double turned_sin = turn_sin * ramp_cos + turn_cos * ramp_sin;
+            turn_cos = turn_cos * ramp_cos - turn_sin * ramp_sin;
+            turn_sin = turned_sin;
+        }
         double s_now, c_now, area;
         if (restarted)
         {
@@ -449,16 +458,23 @@ void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
 
         const double w = mode == 0 ? integ : (mode == 1 ? 0.5 * (rv + integ) : double(rv));
         const float now = float(mix(shaped(u, window_of(ph)), w));
-        float line[4] = {pend[0], pend[1], pend[2] + now, 0.0f};
         if (restarted && inc != 0)
         {
+            float line[4] = {pend[0], pend[1], pend[2] + now, 0.0f};
             const double jump = mix(wrapped ? shaped_step : 0, neg ? -w_step : w_step);
             synth_step_kernel::add_step(line, since, float(jump));
+            ctx->output[k] = line[0];
+            pend[0] = line[1];
+            pend[1] = line[2];
+            pend[2] = line[3];
         }
-        ctx->output[k] = line[0];
-        pend[0] = line[1];
-        pend[1] = line[2];
-        pend[2] = line[3];
+        else
+        {
+            ctx->output[k] = pend[0];
+            pend[0] = pend[1];
+            pend[1] = pend[2] + now;
+            pend[2] = 0.0f;
+        }
     }
     phase = ph;
     resonance = res;
