@@ -3,6 +3,8 @@
 #include "common/const_math.h"
 #include "engine/random.h"
 
+#include <algorithm>
+
 namespace {
 
 namespace cm = synth_const_math;
@@ -263,6 +265,46 @@ void synth_dsp_osc_vemla_harm::process(synth_dsp_osc_ctx_t* ctx)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The sine and cosine of a 32-bit phase (2^32 a turn), within about 1e-9:
+// the integral below divides them by the resonance's frequency, which a
+// table's interpolation error would not survive at low resonances.
+inline void phase_sin_cos(uint32_t p, double& s, double& c)
+{
+    constexpr double radians = 6.283185307179586 / 4294967296.0;
+    const uint32_t quadrant = (p + 0x20000000u) >> 30;
+    const double x = double(int32_t(p - (quadrant << 30))) * radians; // -pi/4..pi/4
+    const double x2 = x * x;
+    const double sx = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 / 362880.0))));
+    const double cx = 1.0 + x2 * (-0.5 + x2 * (1.0 / 24.0 + x2 * (-1.0 / 720.0 + x2 * (1.0 / 40320.0 - x2 / 3628800.0))));
+    const bool odd = (quadrant & 1) != 0;
+    const double sign = 1.0 - double(quadrant & 2); // the second half turn flips both
+    s = sign * (odd ? cx : sx);
+    c = sign * (odd ? -sx : cx);
+}
+
+// The raised sine of vemla_sine_table, a - b cos: its integral in closed form.
+constexpr double raised_offset = 127.0, raised_depth = 32639.0;
+
+// The integral, over `length` samples, of the raised sine under a falling
+// window: from phase (s0, c0) and window h0 to (s1, c1) and h1, the phase
+// turning omega (1 / `inverse`) radians a sample and the window falling
+// `fall` a sample.
+inline double windowed_resonance_integral(double s0, double c0, double h0, double s1, double c1, double h1,
+                                          double inverse, double fall, double length)
+{
+    const double offset = raised_offset * 0.5 * (h0 + h1) * length;
+    // Below a thousandth of a radian a sample the closed form's terms grow
+    // past what doubles carry; the trapezoid is then exact enough.
+    if (inverse > 1e3)
+        return offset - raised_depth * 0.5 * (c0 * h0 + c1 * h1) * length;
+    const double cosine_part = ((s1 * h1 - s0 * h0) - fall * (c1 - c0) * inverse) * inverse;
+    return offset - raised_depth * cosine_part;
+}
+
+} // namespace
+
 void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
 {
     const float c = vemla_control(ctx, byte_cutoff, cutoff_s);
@@ -279,96 +321,170 @@ void synth_dsp_osc_vemla_zpdf::process(synth_dsp_osc_ctx_t* ctx)
                                                        : 0u - ((resonance_increment - target) / 48u) - 1u;
     const uint32_t second_restart = (mode == 0 || mode == 2) ? 0x40000000u : 0x80000000u;
     const int32_t x = 4 * (v <= 0x3FFF ? v : 0x7FFF - v);
+    const double keep = 1.0 - double(inc >> 8) / 8388608.0; // of the integral, a sample
+    const double radians = 6.283185307179586 / 4294967296.0;
+    const double fall = double(inc) / 2147483648.0; // of the half-cycle window, a sample
 
-    // The window, the resonance and the second resonator restart at every
-    // cycle (and the second at every half cycle), which steps the wave. Each
-    // step is taken out as a band-limited one: the sample is worked out once
-    // as it is and once as if nothing had restarted, and their difference,
-    // placed where the restart fell between the samples, is smoothed over
-    // this sample and the one before it (which is why the output runs one
-    // sample late). Unsmoothed, the steps folded harmonics down to a few
-    // dB under the fundamental at the top of the keyboard.
-    const auto window_of = [v](uint32_t ph, bool before_wrap) -> int64_t {
+    const auto window_of = [v](uint32_t ph) -> int64_t {
         if (v < 0x4000)
-            return int64_t(0xFFFF) - int64_t(ph >> 16) - (before_wrap ? 0x10000 : 0);
+            return int64_t(0xFFFF) - int64_t(ph >> 16);
         return int64_t(((ph >> 15) ^ (ph >= 0x80000000u ? 0xFFFFFFFFu : 0u)) & 0xFFFFu);
     };
-    const auto half_window_of = [](uint32_t ph, bool before_restart) -> int64_t {
-        return int64_t(0xFFFF) - int64_t((ph >> 15) & 0xFFFF) - (before_restart ? 0x10000 : 0);
-    };
-    const auto sample_of = [mode, x](int32_t u, int64_t window, int32_t rv, int32_t integrated) -> int32_t {
-        int32_t vv, w;
+    const auto half_window_of = [](uint32_t ph) -> int64_t { return int64_t(0xFFFF) - int64_t((ph >> 15) & 0xFFFF); };
+    const auto shaped = [mode](int32_t u, int64_t window) -> int32_t {
         if (mode >= 2)
-        {
-            vv = int32_t((int64_t(u) * window) >> 16);
-            w = rv;
-        }
-        else
-        {
-            // The raised resonance under the window, back to signed.
-            vv = int32_t(((int64_t(u) + 0x8000) * window) >> 16) - 0x8000;
-            w = mode == 0 ? integrated : (rv + integrated) >> 1;
-        }
-        return int32_t((int64_t(x ^ 0xFFFF) * vv + int64_t(w) * x) >> 16);
+            return int32_t((int64_t(u) * window) >> 16);
+        return int32_t(((int64_t(u) + 0x8000) * window) >> 16) - 0x8000; // the raised resonance, back to signed
     };
+    const auto resonator = [](int32_t s, int64_t half_window, uint8_t flip) {
+        const int32_t rv = int32_t((int64_t(s) * half_window) >> 16);
+        return flip ? -rv : rv;
+    };
+    // The blend of the shaped resonance and the second path, to the output's scale.
+    const double shaped_share = double(x ^ 0xFFFF) / 65536.0 * double(vemla_output_scale);
+    const double w_share = double(x) / 65536.0 * double(vemla_output_scale);
+    const auto mix = [shaped_share, w_share](double shaped_value, double w) { return shaped_share * shaped_value + w_share * w; };
 
+    // The wave steps where the resonances restart: the shaped resonance from
+    // the window's foot to its head (with the falling window), the second
+    // resonator from the foot of its half window to its restart value. Both
+    // steps are the same at every restart, and each is taken out as a
+    // band-limited step (step_kernel.h), so the output runs two samples late.
+    const int32_t shaped_step = v < 0x4000 ? shaped(sine(vemla_zpdf_reset_phases[mode]), 0xFFFF) - shaped(0, 0) : 0;
+    const int32_t second_step = resonator(sine(second_restart), 0xFFFF, 0);
+    const int32_t w_step = mode == 0 ? 0 : (mode == 1 ? second_step / 2 : second_step);
+    double restart_sin, restart_cos;
+    phase_sin_cos(second_restart, restart_sin, restart_cos);
+    // Between restarts the second resonator's phase turns by the resonance
+    // increment a sample, and that increment by `step`: both as rotations.
+    double turn_sin, turn_cos, ramp_sin, ramp_cos;
+    phase_sin_cos(resonance_increment, turn_sin, turn_cos);
+    phase_sin_cos(step, ramp_sin, ramp_cos);
+    double omega = double(resonance_increment) * radians;
+    // The integral's gain follows the resonance up to 12 kHz and holds
+    // there: read in 16 bits it would wrap to near 0 and drop the wave by
+    // some 20 dB as a swept cutoff passes that point. It moves with the
+    // resonance across the block.
+    const auto gain_of = [](uint32_t increment) {
+        return double(std::min(increment >> 14, 0xFFFFu)) * (1.0 / 65536.0);
+    };
+    double gain = gain_of(resonance_increment);
+    const double gain_step = (gain_of(resonance_increment + 48u * step) - gain) * (1.0 / 48.0);
+    const double omega_step = double(int32_t(step)) * radians;
+    // A resonance at its target still moves by one unit a sample, a phase
+    // error under 1e-4 of a turn over the longest half cycle: it is left out.
+    const bool ramping = int32_t(step) > 1 || int32_t(step) < -1;
+    if (!ramping)
+        phase_sin_cos(resonance_increment + step, turn_sin, turn_cos);
+    double inverse = 1.0 / (ramping ? omega : omega + omega_step);
+
+    // The state in locals for the block: the output could otherwise alias it.
+    uint32_t ph = phase, res = resonance, res_inc = resonance_increment, sec = second;
+    double sec_sin = second_sin, sec_cos = second_cos, integ = integrator;
+    uint8_t neg = negative;
+    float pend[3] = {pending[0], pending[1], pending[2]};
+    double h_prev = double(half_window_of(ph)) * (1.0 / 65536.0);
     for (int k = 0; k < synth_block_size; ++k)
     {
-        phase += inc;
-        resonance_increment += step;
-        const bool wrapped = phase < inc;
-        const bool restarted = uint32_t(phase << 1) < uint32_t(inc << 1); // crossed 0 or half a cycle
+        const double h_before = h_prev;
+        ph += inc;
+        res_inc += step;
+        const bool wrapped = ph < inc;
+        const bool restarted = uint32_t(ph << 1) < uint32_t(inc << 1); // crossed 0 or half a cycle
         // How far past the restart this sample lies, in samples: the
         // resonators restart from there, not from the sample's start, or
         // their phase would jitter from cycle to cycle by up to a sample.
-        const float t = restarted && inc != 0 ? float(phase & 0x7FFFFFFFu) / float(inc) : 0.0f;
-        const float since = t < 1.0f ? t : 1.0f;
-        const uint32_t advance = uint32_t(since * float(resonance_increment));
-        const uint32_t resonance_on = resonance + resonance_increment;
-        resonance = wrapped ? vemla_zpdf_reset_phases[mode] + advance : resonance_on;
-        const int32_t u = sine(resonance);
-
-        const uint32_t second_on = second + resonance_increment;
-        const uint8_t negative_on = negative;
+        float since = 0.0f;
+        const uint32_t second_before = sec;
+        const uint8_t negative_before = neg;
+        res += res_inc;
+        sec += res_inc;
         if (restarted)
         {
-            negative ^= 1;
-            second = second_restart + advance;
+            const float t = inc != 0 ? float(ph & 0x7FFFFFFFu) / float(inc) : 0.0f;
+            since = t < 1.0f ? t : 1.0f;
+            const uint32_t advance = uint32_t(since * float(res_inc));
+            if (wrapped)
+                res = vemla_zpdf_reset_phases[mode] + advance;
+            neg ^= 1;
+            sec = second_restart + advance;
+        }
+        const int32_t u = sine(res);
+        const int64_t half_window = half_window_of(ph);
+        const double h_now = double(half_window) * (1.0 / 65536.0);
+        h_prev = h_now;
+        const int32_t rv = resonator(sine(sec), half_window, neg);
+
+        // The integral takes the second resonator's area over the sample in
+        // closed form, split at a restart: a sum of samples instead reads the
+        // resonance at points that fall differently from cycle to cycle, and
+        // at the top of the keyboard that jitter sounds as a loud
+        // sub-harmonic. It leaks with a corner a third of the note's
+        // frequency (twice the cycles per sample), so that what the half
+        // cycles fail to cancel does not pile up against the rails.
+        if (ramping)
+        {
+            omega += omega_step;
+            inverse = 1.0 / omega;
+            const double turned_sin = turn_sin * ramp_cos + turn_cos * ramp_sin;
+            turn_cos = turn_cos * ramp_cos - turn_sin * ramp_sin;
+            turn_sin = turned_sin;
+        }
+        double s_now, c_now, area;
+        if (restarted)
+        {
+            // The restart sets the rotation from the phases themselves.
+            double s_end, c_end;
+            phase_sin_cos(second_before + uint32_t((1.0f - since) * float(res_inc)), s_end, c_end);
+            phase_sin_cos(sec, s_now, c_now);
+            const double old_part = windowed_resonance_integral(sec_sin, sec_cos, h_before, s_end, c_end, 0.0,
+                                                                inverse, fall, 1.0 - since);
+            const double new_part = windowed_resonance_integral(restart_sin, restart_cos, 65535.0 / 65536.0, s_now,
+                                                                c_now, h_now, inverse, fall, since);
+            area = (negative_before ? -old_part : old_part) + (neg ? -new_part : new_part);
         }
         else
         {
-            second = second_on;
+            s_now = sec_sin * turn_cos + sec_cos * turn_sin;
+            c_now = sec_cos * turn_cos - sec_sin * turn_sin;
+            const double part = windowed_resonance_integral(sec_sin, sec_cos, h_before, s_now, c_now, h_now,
+                                                            inverse, fall, 1.0);
+            area = neg ? -part : part;
         }
-        const auto resonator = [](int32_t s, int64_t half_window, uint8_t flip) {
-            const int32_t r = int32_t((int64_t(s) * half_window) >> 16);
-            return flip ? -r : r;
-        };
-        const int32_t rv = resonator(sine(second), half_window_of(phase, false), negative);
-        const int32_t rv_on = restarted ? resonator(sine(second_on), half_window_of(phase, true), negative_on) : rv;
-        // Across a restart the sample's share of the integral is split
-        // between the old segment and the new one at the restart.
-        const int32_t rv_mean = restarted ? int32_t(float(rv_on) + (float(rv) - float(rv_on)) * since) : rv;
-        // The integral leaks with a corner a third of the note's frequency
-        // (twice the cycles per sample). Without it, what the half cycles
-        // fail to cancel piles up against the 16-bit rails, and where the
-        // restarts fall between samples differently from cycle to cycle, the
-        // clipping beats against the note: a loud sub-harmonic at the top of
-        // the keyboard.
-        integrator -= int32_t((int64_t(integrator) * (inc >> 8)) >> 23);
-        integrator = vemla_clamp16(integrator + int32_t((int64_t(rv_mean) * ((resonance_increment >> 14) & 0xFFFF)) >> 16));
+        sec_sin = s_now;
+        sec_cos = c_now;
+        gain += gain_step;
+        integ = std::min(std::max(integ * keep + gain * area, -32767.0), 32767.0);
 
-        const int32_t y = sample_of(u, window_of(phase, false), rv, integrator);
-        float now = vemla_to_float(y);
+        const double w = mode == 0 ? integ : (mode == 1 ? 0.5 * (rv + integ) : double(rv));
+        const float now = float(mix(shaped(u, window_of(ph)), w));
         if (restarted && inc != 0)
         {
-            const int32_t y_on = sample_of(wrapped ? sine(resonance_on) : u, window_of(phase, wrapped), rv_on,
-                                           integrator);
-            const float d = since;
-            const float jump = vemla_to_float(y - y_on);
-            now -= 0.5f * jump * (1.0f - d) * (1.0f - d);
-            held += 0.5f * jump * d * d;
+            float line[4] = {pend[0], pend[1], pend[2] + now, 0.0f};
+            const double jump = mix(wrapped ? shaped_step : 0, neg ? -w_step : w_step);
+            synth_step_kernel::add_step(line, since, float(jump));
+            ctx->output[k] = line[0];
+            pend[0] = line[1];
+            pend[1] = line[2];
+            pend[2] = line[3];
         }
-        ctx->output[k] = held;
-        held = now;
+        else
+        {
+            ctx->output[k] = pend[0];
+            pend[0] = pend[1];
+            pend[1] = pend[2] + now;
+            pend[2] = 0.0f;
+        }
     }
+    phase = ph;
+    resonance = res;
+    resonance_increment = res_inc;
+    second = sec;
+    second_sin = sec_sin;
+    second_cos = sec_cos;
+    integrator = integ;
+    negative = neg;
+    pending[0] = pend[0];
+    pending[1] = pend[1];
+    pending[2] = pend[2];
 }

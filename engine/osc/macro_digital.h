@@ -141,10 +141,11 @@ private:
     uint32_t resonance = 0;        // first resonator
     uint32_t resonance_increment = 0;
     uint32_t second = 0;           // second resonator, restarted every half cycle
-    int32_t integrator = 0;
+    double second_sin = 0.0, second_cos = 1.0; // of the second resonator's phase
+    double integrator = 0.0;       // of the second resonator, in 16-bit units
     uint8_t negative = 1;
     float cutoff_s = 0.0f, waveform_s = 0.0f;
-    float held = 0.0f; // the sample before, which a step's smoothing may still reach
+    float pending[3] = {}; // the two samples before the current one, and what is due on it
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_zpdf, synth_osc_slot_memory);
 

@@ -39,6 +39,7 @@ private:
     int32_t noise = 0;
     int32_t row = 0;
     float vowel_s = 0.0f, age_s = 0.0f;
+    float pending[3] = {}; // the two samples before the current one, and what is due on it
 };
 SYNTH_DSP_FITS(synth_dsp_osc_vemla_vowl, synth_osc_slot_memory);
 

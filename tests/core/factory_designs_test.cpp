@@ -541,8 +541,7 @@ TEST(FactoryDesigns, DesignsAreEvenlyLoud)
 // it reaches now (in brackets, the figures measured), so that none gets worse
 // unseen: the hard-synced slave at its widest ratio (at its ceiling of a
 // fifth of the sample rate its third harmonic folds from 28.8 kHz), the
-// cross-modulated sawtooth whose carrier sweeps to 19 kHz, the
-// phase-distortion oscillator's low-pass at its defaults, and the morph at
+// cross-modulated sawtooth whose carrier sweeps to 19 kHz, and the morph at
 // 127, whose pulse narrows to 0.3 samples at this key and is not held there
 // (held to two samples and without its saturation, which fades out only by
 // note 112, it folded 40.3 dB under).
@@ -582,8 +581,9 @@ const std::map<std::string, fold_limits> band_limited_kinds = {
     {"synth_dsp_osc_vemla_sawsqr", {-40.0, -40.0, -40.0}},
     {"synth_dsp_osc_vemla_sync", {-40.0, -40.0, -34.0}},  // [-46.2, -52.4, -37.3]
     {"synth_dsp_osc_vemla_harm", {-40.0, -40.0, -40.0}},
+    {"synth_dsp_osc_vemla_vowl", {-40.0, -40.0, -40.0}},
     {"synth_dsp_osc_meow", {-40.0, -40.0, -23.5}},        // [-47.2, -47.4, -26.8]
-    {"synth_dsp_osc_vemla_zpdf", {-21.5, -40.0, -40.0}},  // [-24.5, -40.0, -43.5]
+    {"synth_dsp_osc_vemla_zpdf", {-40.0, -40.0, -40.0}},
 };
 
 TEST(OscillatorKinds, FoldLittleAtTheTopOfTheKeyboard)

@@ -178,3 +178,34 @@ TEST(MacroZpdf, CutoffBrightensAndUnknownModesAreLowPass)
     EXPECT_EQ(render_osc(synth_osc_kind_vemla_zpdf, 40.0f, {64, 64, 4}), render_osc(synth_osc_kind_vemla_zpdf, 40.0f, {64, 64, 0}));
     EXPECT_EQ(render_osc(synth_osc_kind_vemla_zpdf, 40.0f, {64, 64, 200}), render_osc(synth_osc_kind_vemla_zpdf, 40.0f, {64, 64, 0}));
 }
+
+// Turning the cutoff up moves the resonance toward 13 kHz. The level of the
+// integrated resonance must follow it smoothly, at the top of the keyboard
+// too, where the resonance passes 12 kHz (the gain read in 16 bits wrapped
+// there and dropped the wave some 20 dB between two cutoff steps).
+TEST(MacroZpdf, TheLevelMovesSmoothlyWithTheCutoffAtEveryKey)
+{
+    auto level_db = [](const std::vector<float>& y) {
+        double sum = 0.0;
+        for (size_t i = settled; i < y.size(); ++i)
+            sum += double(y[i]) * y[i];
+        return 10.0 * std::log10(sum / double(y.size() - settled) + 1e-30);
+    };
+    for (uint8_t mode : {0, 1})
+        for (int key = 48; key <= 108; key += 3)
+        {
+            double before = 0.0;
+            for (int cutoff = 40; cutoff <= 127; cutoff += 3)
+            {
+                const double now = level_db(render_osc(synth_osc_kind_vemla_zpdf, float(key),
+                                                       {uint8_t(cutoff), 64, mode}, 260));
+                if (cutoff > 40)
+                {
+                    EXPECT_LT(std::fabs(now - before), 6.0) << "mode " << int(mode) << " key " << key << " cutoff "
+                                                            << cutoff - 3 << " -> " << cutoff << ": " << before
+                                                            << " -> " << now << " dB";
+                }
+                before = now;
+            }
+        }
+}

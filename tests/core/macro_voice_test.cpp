@@ -4,6 +4,7 @@
 
 #include "macro_rig.h"
 #include "signal_measure.h"
+#include "spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -169,4 +170,36 @@ TEST(MacroVosm, CarrierShapeAndFormants)
     const std::vector<float> y = render_osc(synth_osc_kind_vemla_vosm, 45.0f, {60, 127, 127});
     const int near = int(std::round(f2 / f));
     EXPECT_GT(amplitude(y, settled, near * f), 3.0 * amplitude(y, settled, (near + 5) * f));
+}
+
+// The formants are staircases restarted by every glottal pulse: sampled as
+// they fall, their steps folded back all over the band at every key (some
+// 20 dB under the harmonics) and the restart jittered by up to a sample.
+// Energy away from the note's harmonics stays 40 dB under them from the bass
+// to key 99, for the vowels at both ends and between. Above, the four-sample
+// step lets more of the formants' steps fold back (the old voice's "I" at
+// age 0: -39.5 dB at key 102, -34.8 at 105, -31.6 at 108); those keys are
+// held 30 dB under (they folded 10 to 20 dB under before).
+TEST(MacroVowl, FoldsLittleAtEveryKey)
+{
+    constexpr size_t n = 32768, from = 400 * synth_block_size;
+    for (const auto& bytes : {std::vector<uint8_t>{0, 64}, std::vector<uint8_t>{56, 45}, std::vector<uint8_t>{64, 0},
+                              std::vector<uint8_t>{127, 127}})
+        for (int key = 36; key <= 108; key += 3)
+        {
+            MacroRig r(synth_osc_kind_vemla_vowl, float(key), {bytes[0], bytes[1], 0, 0, 1});
+            const std::vector<float> y = r.render(int((from + n) / synth_block_size) + 1);
+            const std::vector<float> part(y.begin() + long(from), y.begin() + long(from + n));
+            const std::vector<double> m = spectrum::magnitudes(part, n);
+            const double f0 = note_hz(double(key)), bin_hz = 48000.0 / double(n);
+            double harmonic = 0.0, folded = 0.0;
+            for (size_t b = 1; b < m.size() && double(b) * bin_hz < 20000.0; ++b)
+            {
+                const double hz = double(b) * bin_hz, h = std::round(hz / f0);
+                if (hz >= 20.0)
+                    (h >= 1.0 && std::fabs(hz - h * f0) <= 8.0 * bin_hz ? harmonic : folded) += m[b] * m[b];
+            }
+            EXPECT_LT(10.0 * std::log10(folded / harmonic), key <= 99 ? -40.0 : -30.0)
+                << "vowel " << int(bytes[0]) << " age " << int(bytes[1]) << " key " << key;
+        }
 }
