@@ -283,7 +283,13 @@ void synth_dsp_osc_vemla_blow::process(synth_dsp_osc_ctx_t* ctx)
     const int32_t p = vemla_pitch(ctx);
     const float level = vemla_held_level(ctx);
     const int64_t breath = int64_t(26214.0f * breath_curve(level));
+    // The breath noise (less as the pressure rises) is heard at its full
+    // depth, but the reed is blown with a quarter of it: at full depth it
+    // swings the breath by up to 85 %, which pulls the note off its key by
+    // up to 8 cents from one note to the next, wavers it by tens of cents,
+    // and lets the bore's twelfth take over at some keys.
     const int64_t noise = 28000 - (pressure >> 1);
+    const int64_t blown_noise = noise >> 2;
     // Half a period: the bell's inverting reflection doubles the loop. The
     // reflection averages two neighbouring samples, half a sample more.
     uint32_t delay = (vemla_pitch_to_delay(p) >> 1) - samples(1) / 2;
@@ -300,7 +306,8 @@ void synth_dsp_osc_vemla_blow::process(synth_dsp_osc_ctx_t* ctx)
     {
         const int64_t r = int32_t(synth_random()) >> 16;
         const int64_t x = line_read(bore, write, dw, df) >> 17;
-        const int64_t b = breath + ((breath * ((noise * r) >> 15)) >> 15);
+        const int64_t b = breath + ((breath * ((blown_noise * r) >> 15)) >> 15);
+        const int64_t heard_noise = (breath * (((noise - blown_noise) * r) >> 15)) >> 15;
         const int64_t d = (((previous + x) * -3891) >> 12) - b;
         int64_t s = (d * -1229) >> 12;
         if (s < -55704)
@@ -309,7 +316,7 @@ void synth_dsp_osc_vemla_blow::process(synth_dsp_osc_ctx_t* ctx)
         const int32_t v = clamp16(b + ((reed * d) >> 15));
         bore[write & 2047] = int16_t(v);
         write = (write + 1) & 2047;
-        out = int32_t((k * v + int64_t(out) * (4096 - k)) >> 12);
+        out = int32_t((k * (v + heard_noise) + int64_t(out) * (4096 - k)) >> 12);
         ctx->output[i] = float(out) * gain;
         previous = int32_t(x);
     }

@@ -77,8 +77,8 @@ const std::map<std::string, std::pair<double, double>> quieter_by_design = {
 constexpr double repeat_spread_lu = 1.5;
 const std::map<std::string, double> varying_by_design = {
     {"Slow Dawn", 3.0},     {"Drift Field", 3.0},    {"Winter Haze", 2.0},   {"Frozen Lake", 6.0},
-    {"Reed Whistle", 4.0},  {"Pizzicato", 2.0},      {"VA Pluck", 3.0},      {"Up Cascade", 2.0},
-    {"String Ensemble", 2.5}, {"Wind Tunnel", 3.5}, {"Space Wash", 2.5},
+    {"Pizzicato", 2.0},     {"VA Pluck", 3.0},       {"Up Cascade", 2.0},     {"String Ensemble", 2.5},
+    {"Wind Tunnel", 3.5},   {"Space Wash", 2.5},
     {"Random Rain", 2.5},   {"Latch Loop", 2.5},
 };
 

@@ -183,7 +183,20 @@ struct pitch_row_t
     std::vector<float> levels = {0.5f, 1.0f}; // soft and hard
     const char* free_partials = nullptr; // why its strongest partial may lie off the key's harmonics
     double tolerance = 3.0;        // cents
+    double wander = 0.0;           // the most its fundamental may stray in 85 ms windows, cents; 0 unread
 };
+
+// The furthest the fundamental strays from the key over y[skip, skip + n),
+// read in windows of 85 ms (half overlapping): a pitch that is right on
+// average but wobbles from moment to moment is heard as out of tune.
+double wander_cents(const std::vector<float>& y, size_t skip, size_t n, double hz)
+{
+    constexpr size_t window = 4096;
+    double furthest = 0.0;
+    for (size_t from = skip; from + window <= skip + n; from += window / 2)
+        furthest = std::max(furthest, std::fabs(signal_measure::cents(tracked_frequency(y, from, window, hz, 2048, 256), hz)));
+    return furthest;
+}
 
 const std::vector<pitch_row_t>& pitch_table()
 {
@@ -222,10 +235,15 @@ const std::vector<pitch_row_t>& pitch_table()
         {synth_osc_kind_vemla_bowd, nullptr, 57, 96,
          {{{4, 0}}, {{4, 32}}, {{4, 96}}, {{4, 127}}, {{5, 32}}, {{5, 80}}, {{5, 96}}, {{4, 0}, {5, 127}},
           {{4, 127}, {5, 127}}, {{4, 100}, {5, 80}}}},
-        // At low pressure the breath noise swings the pitch from moment to
-        // moment (at its default pressure by 10 cents either way even over
-        // 2.7 s); the tone is tested where the reed speaks clearly.
-        {synth_osc_kind_vemla_blow, nullptr, 60, 96, {{{4, 64}}, {{4, 64}, {5, 0}}, {{4, 127}, {5, 127}}}},
+        // At every pressure (its default 0 the most breath noise; 50 and 50
+        // are "Reed Whistle"'s), soft to hard, and steady from moment to
+        // moment as well as on average. Under key 42 a soft breath (level
+        // 0.3) lets the noise waver the note by up to 17 cents in 85 ms.
+        {synth_osc_kind_vemla_blow, nullptr, 42, 96,
+         {{}, {{4, 50}, {5, 50}}, {{4, 64}}, {{4, 64}, {5, 0}}, {{4, 127}, {5, 127}}}, false, {}, {0.3f, 0.5f, 1.0f},
+         nullptr, 3.0, 10.0},
+        {synth_osc_kind_vemla_blow, nullptr, 36, 41,
+         {{}, {{4, 50}, {5, 50}}, {{4, 64}}, {{4, 64}, {5, 0}}, {{4, 127}, {5, 127}}}, false, {}, {0.3f, 0.5f, 1.0f}},
         // The flute at its breath noise (pressure: less noise as it rises)
         // and geometry, alone and together. At its most noise (pressure 0,
         // its default) the noise moves a note by up to 5 cents from one
@@ -351,6 +369,8 @@ TEST_P(OscPitch, PlaysItsKeyByItsFundamental)
                     EXPECT_GT(signal_measure::rms_between(y, skip, skip + n), 1e-4 * level * level) << what;
                     EXPECT_EQ(fault(hear(y, skip, n, signal_measure::note_hz(key)), row.free_partials == nullptr, row.tolerance), "")
                         << what;
+                    if (row.wander > 0.0)
+                        EXPECT_LE(wander_cents(y, skip, n, signal_measure::note_hz(key)), row.wander) << what;
                 }
         }
     }
@@ -547,9 +567,10 @@ const std::vector<design_pitch_row_t>& design_pitch_table()
          "(key 90 at velocity 40 -55 dBFS, key 96 -76 to -83 dBFS, against -21 to -31 at key 84): what is read there "
          "is the bore ringing under the breath noise, 8 to 22 cents sharp; at velocity 127 keys 90 to 96 read within "
          "1.5 cents"},
-        {"Reed Whistle", 57, 93, 0, false, 4.0, {66}, nullptr, nullptr,
-         "up to 3.8 cents off; below key 57 the reed reads -9 to +7 and at velocity 40 lands on its twelfth (keys 45, "
-         "54); at key 66, velocity 127, it lands on its twelfth at -19; key 96 reads -5.7"},
+        {"Reed Whistle", 45, 96, 0, false, 3.0, {}, nullptr, nullptr,
+         "keys 36..44 read -3.3 to +2.5 cents (key 24 at velocity 127 -7.5), and at velocity 40 the breath noise "
+         "wavers them by 12 to 75 cents in 85 ms windows; above key 96 at velocity 40 the reed does not speak (only "
+         "its breath noise, -39 dBFS)"},
         {"Pluck Bass", 39, 72, -12, true, 8.5, {}, nullptr, nullptr,
          "a full-velocity pluck starts 3.3 to 7.9 cents flat at keys 39..51 in its first 0.2 s: its compressor "
          "(infinite ratio, full make-up, a detector that follows each sample) rides every cycle of the 39 to 65 Hz "
