@@ -226,7 +226,9 @@ protected:
         ASSERT_NE(library, nullptr) << dlerror();
         using Entry = bool (*)(void*);
         if (auto entry = reinterpret_cast<Entry>(dlsym(library, "ModuleEntry")))
+        {
             ASSERT_TRUE(entry(library));
+        }
         using GetFactory = IPluginFactory* (*)();
         auto getFactory = reinterpret_cast<GetFactory>(dlsym(library, "GetPluginFactory"));
         ASSERT_NE(getFactory, nullptr);
