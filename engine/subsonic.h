@@ -39,25 +39,34 @@ constexpr double settled = 1e-20;
 
 } // namespace synth_subsonic_detail
 
-// Filters a block of synth_block_size samples in place.
+// Filters a block of synth_block_size samples in place. Both sections run
+// in one loop: the second's sample waits on the first's, but the first
+// runs on to its next sample meanwhile, so the two recursions overlap.
 inline void synth_subsonic_block(synth_subsonic_t& f, float* x)
 {
     namespace d = synth_subsonic_detail;
-    for (int j = 0; j < 2; ++j)
+    const d::section_t c = d::sections[0], e = d::sections[1];
+    double s1 = f.s[0][0], s2 = f.s[0][1], t1 = f.s[1][0], t2 = f.s[1][1];
+    for (int i = 0; i < synth_block_size; ++i)
     {
-        const d::section_t c = d::sections[j];
-        double s1 = f.s[j][0], s2 = f.s[j][1];
-        for (int i = 0; i < synth_block_size; ++i)
-        {
-            const double in = x[i];
-            const double out = c.b0 * in + s1;
-            s1 = -2.0 * c.b0 * in - c.a1 * out + s2;
-            s2 = c.b0 * in - c.a2 * out;
-            x[i] = float(out);
-        }
-        f.s[j][0] = std::fabs(s1) < d::settled ? 0.0 : s1;
-        f.s[j][1] = std::fabs(s2) < d::settled ? 0.0 : s2;
-        if (!std::isfinite(s1) || !std::isfinite(s2))
-            f.s[j][0] = f.s[j][1] = 0.0; // a broken input sample would stay in the state
+        const double in = x[i];
+        const double mid = c.b0 * in + s1;
+        s1 = -2.0 * c.b0 * in - c.a1 * mid + s2;
+        s2 = c.b0 * in - c.a2 * mid;
+        const double out = e.b0 * mid + t1;
+        t1 = -2.0 * e.b0 * mid - e.a1 * out + t2;
+        t2 = e.b0 * mid - e.a2 * out;
+        x[i] = float(out);
+    }
+    const double states[4] = {s1, s2, t1, t2};
+    bool finite = true;
+    for (double v : states)
+        finite = finite && std::isfinite(v);
+    for (int j = 0; j < 4; ++j)
+    {
+        // A broken input sample would stay in the states; below the floor
+        // a silent slot would run into denormals.
+        const double v = states[j];
+        f.s[j / 2][j % 2] = !finite || std::fabs(v) < d::settled ? 0.0 : v;
     }
 }
