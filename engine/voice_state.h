@@ -6,6 +6,7 @@
 #include "engine/dsp_common.h"
 #include "engine/mod/envelope_core.h"
 #include "engine/period_dc.h"
+#include "engine/subsonic.h"
 #include "engine/module.h"
 #include "patch/metapatch.h"
 
@@ -78,6 +79,7 @@ struct synth_voice_render_state_t
     // falls and moves between notes at the pace of the gain ramps above.
     float osc_own_level[synth_osc_slots];
     synth_dc_blocker_t osc_dc[synth_osc_slots];
+    synth_subsonic_t osc_subsonic[synth_osc_slots];
     float input_main_gain, input_aux_gain;
     float send_main_gain, send_aux_gain, reverb_input_gain;
     float level_main_gain, level_aux_gain;

@@ -312,7 +312,14 @@ void synth_dsp_osc_vemla_qpsk::process(synth_dsp_osc_ctx_t* ctx)
     const int32_t s = p - 1536 + ((b - 32767) >> 3);
     const uint32_t symbol_increment = vemla_pitch_to_increment(s < 16383 ? s : 16383);
     if (vemla_triggered(ctx, ctx->params[byte_trigger]))
+    {
+        // A new frame: its preamble's zeros from the first symbol on, not
+        // the last frame's bits shifted out over the first three.
         counter = 0;
+        data = 0;
+    }
+    if (ctx->onset)
+        symbol = 0; // a note starts its frame with a whole symbol
     for (int k = 0; k < synth_block_size; ++k)
     {
         symbol += symbol_increment;

@@ -20,6 +20,9 @@ constexpr float length_lag = 0.9305503f;
 constexpr float bore_mod_lag = 0.18325958f;
 constexpr float crossfade_step = 0.00083333f; // 1,200 samples
 constexpr float min_increment = 1.0f / 2048.0f;
+// How fast the breath the bore is blown with may fall, per block: 60 dB in
+// 150 ms, a sixth of the pace of the voice's gain ramp.
+constexpr float release_fall = 0.95499259f;
 
 constexpr float growl_ratio[7] = {0.5f, 0.5625f, 0.625f, 0.6666667f, 0.75f, 0.8333333f, 1.0f};
 constexpr float growl_octave[5] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
@@ -197,6 +200,8 @@ synth_dsp_osc_windaro::synth_dsp_osc_windaro()
     noise1 = noise2 = breath = breath_previous = 0.0f;
     std::memset(envelope, 0, sizeof envelope);
     gate = gain = loss = noise = growl = am = 0.0f;
+    held_breath = 0.0f;
+    release_gain = 1.0f;
     played = followed = -1.0f;
     std::fill(trimmed, trimmed + trimmed_count, -1.0f);
 }
@@ -350,7 +355,21 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     const float I = synth_clamp(n - 12.0f + 24.0f * h[24] + T(0, int(n)) + 12.0f * float(nearest(2.0f * h[23] - 1.0f)),
                           32.0f, 116.0f);
     const float inc_I = synth_osc_increment(I);
-    const float lambda = clamp01(ctx->level);
+    // When the level falls fast (a note-off with no release, a stolen voice's
+    // softer note), the reed would stop at once as the breath crosses the
+    // least it speaks at, 12 dB or more in a millisecond at the high keys,
+    // where the bore rings shortest. The bore is blown with a breath that
+    // falls no faster than release_fall, and the output fades by the level
+    // over that breath instead: the note fades as the level does, and by the
+    // time the reed stops it is 60 dB down.
+    const float played_level = clamp01(ctx->level);
+    held_breath = std::fmax(played_level, held_breath * release_fall);
+    if (held_breath < 1e-6f)
+        held_breath = 0.0f;
+    const float lambda = held_breath;
+    const float release_from = release_gain;
+    release_gain = lambda > 0.0f ? played_level / lambda : 1.0f;
+    const float release_step = (release_gain - release_from) * (1.0f / synth_block_size);
     const int voicing = preset < synth_osc_windaro_presets ? preset : 0;
     const float P = (1.0f / (inc_I > min_increment ? inc_I : min_increment) - 1.0f) *
                     std::exp2(pull_cents(voicing, n, lambda) * (1.0f / 1200.0f));
@@ -363,7 +382,7 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
     k.opening = 0.75f * h[19] + 0.16f;
     const float Lpos = clamp01((loss - 0.5f) * h[40] + 0.25f * T(4, H));
     const float Lpos_tuned = clamp01(0.25f * T(4, H)); // the loss byte centred, as T0 was voiced
-    k.depth = clamp01(h[5] - 0.25f * ctx->level * ctx->level * (2.0f * clamp01(T(3, H) + h[39]) - 1.0f));
+    k.depth = clamp01(h[5] - 0.25f * lambda * lambda * (2.0f * clamp01(T(3, H) + h[39]) - 1.0f));
     k.am = clamp01(2.0f * am - 1.0f + h[11]);
     const float gd = clamp01(growl + h[2] + T(2, H));
     k.growl = gd * gd * gd * gd;
@@ -505,7 +524,7 @@ void synth_dsp_osc_windaro::process(synth_dsp_osc_ctx_t* ctx)
         }
         gate = (gate - target_gate) * output_lag + target_gate;
         gain = (gain - target_gain) * output_lag + target_gain;
-        ctx->output[j] = (1.0f + gain) * gate * (fade_in * now + fade_out * other);
+        ctx->output[j] = (1.0f + gain) * gate * (release_from + release_step * float(j + 1)) * (fade_in * now + fade_out * other);
     }
     if (listening)
         for (int j = 0; j < synth_block_size; ++j)

@@ -103,6 +103,8 @@ private:
     float envelope[synth_block_size];
     float gate;
     float gain;
+    float held_breath;   // the level the bore is blown with: falls no faster than a release lets it
+    float release_gain;  // the level over held_breath, on the output
     float loss;
     float noise;
     float growl;

@@ -2,6 +2,7 @@
 #include "engine/voice/voice_block.h"
 
 #include "engine/osc/osc_frame.h"
+#include "engine/osc/osc_wind_models.h"
 
 #include <array>
 
@@ -45,10 +46,15 @@ const std::array<uint8_t, synth_osc_kinds + 1> trigger_byte = [] {
 }();
 
 // How many of the note's periods a kind's wave takes to repeat: the brass
-// growls three octaves under its note.
-uint8_t periods_of(uint8_t kind)
+// growls three octaves under its note, when it growls. Without the growl
+// its wave repeats at the note, and a window of one period follows the
+// DC its breath brings as the note starts and stops; one of eight lags it
+// by some 60 ms at key 48 and thumps.
+uint8_t periods_of(const synth_dsp_osc_ctx_t& ctx, uint8_t kind)
 {
-    return kind == synth_osc_kind_brass ? 8 : 1;
+    if (kind == synth_osc_kind_brass)
+        return synth_osc_param(&ctx, synth_osc_brass_byte::growl) > 0.0f ? 8 : 1;
+    return 1;
 }
 
 // The kinds whose wave carries DC, which is taken off over the wave's
@@ -65,7 +71,22 @@ const std::array<bool, synth_osc_kinds + 1> by_period = [] {
           synth_osc_kind_melodica, synth_osc_kind_vemla_bell, synth_osc_kind_vemla_drum, synth_osc_kind_square,
           synth_osc_kind_va, synth_osc_kind_vemla_csaw, synth_osc_kind_vemla_sync, synth_osc_kind_vemla_sawcomb,
           synth_osc_kind_vemla_vowl, synth_osc_kind_vemla_vfof, synth_osc_kind_vemla_zpdf,
-          synth_osc_kind_vemla_sawswarm, synth_osc_kind_vemla_sawsqr})
+          synth_osc_kind_vemla_sawswarm, synth_osc_kind_vemla_sawsqr, synth_osc_kind_windaro})
+        out[kind] = true;
+    return out;
+}();
+
+// The kinds whose wave has no period to take a mean over, whose content
+// under 20 Hz goes through a steep high-pass at 25 Hz instead of the 2 Hz
+// blocker: the exciters and noises. What they hold there is no part of
+// their sound, but it comes and goes with each note (a strike's hit played
+// slowly, a wind's first moment, a clocked wave's start) and a woofer
+// follows it. The filtered noise and the grain cloud are left out: the
+// starts of some of their notes read higher through it.
+const std::array<bool, synth_osc_kinds + 1> subsonic = [] {
+    std::array<bool, synth_osc_kinds + 1> out {};
+    for (uint8_t kind : {synth_osc_kind_wind, synth_osc_kind_strike, synth_osc_kind_noise, synth_osc_kind_vemla_twnq,
+                         synth_osc_kind_vemla_clkn})
         out[kind] = true;
     return out;
 }();
@@ -170,9 +191,11 @@ void oscillator_stage(block_t& b, synth_dsp_osc_ctx_t& ctx)
         // woofer to follow.
         if (resolved <= synth_osc_kinds && by_period[resolved])
         {
-            const float period = float(periods_of(resolved)) / synth_osc_target_increment(&ctx);
+            const float period = float(periods_of(ctx, resolved)) / synth_osc_target_increment(&ctx);
             synth_period_dc_block(st.osc_period_dc[m], b.osc_out, period);
         }
+        else if (resolved <= synth_osc_kinds && subsonic[resolved])
+            synth_subsonic_block(st.osc_subsonic[m], b.osc_out);
         else
             synth_dc_block(st.osc_dc[m], b.osc_out);
 

@@ -171,9 +171,10 @@ TEST(MacroQpsk, PreambleThenData)
         b.block(yb);
     }
     // The symbols run 28 semitones below the note at baud rate 64. The
-    // first three after the trigger still shift out the old byte.
+    // trigger clears the old frame's byte, so the preamble is alike from
+    // its first symbol.
     const double symbol_samples = 48000.0 / note_hz(72.0 - 28.0);
-    size_t first = size_t(5 * symbol_samples);
+    size_t first = 0;
     while (first < ya.size() && ya[first] == yb[first])
         ++first;
     EXPECT_NEAR(double(first) / symbol_samples, 64.0, 1.0);

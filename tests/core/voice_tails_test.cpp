@@ -518,16 +518,22 @@ thump_t thump_of(EngineHarness& h, int key)
 
 // Kinds whose start or end still thumps, each with its measured excess in dB
 // and where (the largest of the plain and the sanitizer builds, whose keys
-// and arithmetic differ). The allowance is the measured figure and 1 to
-// 1.5 dB, so a kind that thumps more fails.
-// - Kinds whose DC meets only the 2 Hz blocker, not the mean over the wave's
-//   period: the exciters that play no note (wind, strike, noise; the
-//   strike's recorded hits at its lowest mallet play at a fixed rate), the
-//   noise kinds, whose noise has its own share under their note, the
-//   Windaro, whose fall at a note-off its DC still hides, and vemla_wlin,
-//   whose low keys the mean over the period left no better.
-// - The brass, whose growl three octaves down makes its period eight of the
-//   note's: its DC takes eight periods to go.
+// and arithmetic differ, and whose noises therefore draw differently). The
+// allowance is the measured figure and 1 to 1.5 dB, so a kind that thumps
+// more fails.
+// - The strike at its lowest timbre and mallet plays its softest hit 35
+//   semitones down: the hit's body lands at 8-11 Hz, and what is left of it
+//   through the 25 Hz high-pass of the kinds with no period is its 20-35 Hz
+//   part, the audible bottom of that sound.
+// - Noise kinds whose start is their noise's own: vemla_nois, vemla_clkn
+//   (a stepped wave whose cycle lies under the note starts off centre, as a
+//   sine's first half period does, by more), vemla_clou (at its lowest
+//   density four long grains of the note start together, each short of
+//   whole cycles) and vemla_qpsk (its carrier starts at whatever phase it
+//   has), and vemla_wlin, whose low keys the mean over the period left no
+//   better.
+// - The brass growling: the growl three octaves down makes its period eight
+//   of the note's, and its DC takes eight periods to go.
 // - Melodica, sync, square and virtual analog only at keys 33-48, where the
 //   limit is what a sine's own start leaves: the mean over the period, whose
 //   window holds the silence before the note for its first period, takes a
@@ -539,17 +545,13 @@ struct thump_allowance_t
     const char* where;
 };
 constexpr thump_allowance_t thump_allowances[] = {
-    {"synth_dsp_osc_wind", 9.3, "all lowest, key 42 at note-off: -30.8 dBFS"},
-    {"synth_dsp_osc_strike", 30.6, "all lowest, key 108 at note-on: -10.4 dBFS"},
-    {"synth_dsp_osc_noise", 2.2, "defaults, key 75 at note-on: -38.8 dBFS"},
+    {"synth_dsp_osc_strike", 17.5, "all lowest, key 96 at note-on: -23.8 dBFS"},
     {"synth_dsp_osc_vemla_nois", 3.5, "all lowest, key 60 at note-on: -37.5 dBFS"},
-    {"synth_dsp_osc_vemla_twnq", 6.1, "defaults, key 33 at note-on: -29.6 dBFS"},
-    {"synth_dsp_osc_vemla_clkn", 24.0, "all highest, key 60 at note-on: -17.5 dBFS"},
-    {"synth_dsp_osc_vemla_qpsk", 13.3, "all highest, key 36 at note-on: -20.9 dBFS"},
+    {"synth_dsp_osc_vemla_clkn", 8.5, "all highest, key 60 at note-on: -32.9 dBFS"},
+    {"synth_dsp_osc_vemla_qpsk", 7.0, "all highest, key 48 at note-on: -34.4 dBFS (sanitizer build)"},
     {"synth_dsp_osc_vemla_clou", 8.6, "defaults, key 51 at note-on: -32.9 dBFS"},
     {"synth_dsp_osc_vemla_wlin", 2.1, "all lowest, key 30 at note-on: -31.7 dBFS"},
-    {"synth_dsp_osc_windaro", 17.6, "all highest, key 102 at note-off: -23.4 dBFS"},
-    {"synth_dsp_osc_brass", 12.0, "all lowest, key 48 at note-on: -29.5 dBFS"},
+    {"synth_dsp_osc_brass", 9.2, "all highest, key 66 at note-on: -32.1 dBFS"},
     {"synth_dsp_osc_melodica", 3.2, "all highest, key 42 at note-off: -36.6 dBFS"},
     {"synth_dsp_osc_vemla_sync", 4.1, "all lowest, key 48 at note-on: -37.4 dBFS"},
     {"synth_dsp_osc_square", 1.9, "defaults, key 42 at note-on: -38.2 dBFS"},
