@@ -333,6 +333,16 @@ const std::set<std::pair<std::string, int>> travel_exceptions = {
     {"Space Wash", 1},     // grains: 280, 286, 280, 284, 286 Hz
 };
 
+// Drive raises the harmonic content over its whole travel, not only from end
+// to end: at each of these positions the content at keys 48 and 60 is no
+// lower than at the one before, give or take 0.1 dB (well under the decibel
+// or so by which a listener tells two levels apart). Key 60 reuses the
+// renders of the level check below; key 48 renders only the held part that
+// the measure reads.
+const std::vector<int> drive_positions = {0, 32, 64, 96, 127};
+constexpr double drive_step_tolerance_db = 0.1;
+constexpr uint32_t held_part_ms = 1500;
+
 TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
 {
     using namespace patch_render;
@@ -352,6 +362,10 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
         EXPECT_TRUE(bands >= macro_band_change_min_db || level >= macro_level_change_min_db)
             << label << " is faint: " << bands << " dB in a band, " << level << " dB overall";
 
+        const auto promised = promised_directions.find(k);
+        const bool richer = promised != promised_directions.end() && promised->second == direction::richer;
+        std::map<int, stereo> kept; // renders at the Drive positions, for its harmonic content
+
         // Turned step by step, the note's level moves evenly: no jump between
         // neighbouring positions.
         double previous = loudness_db(a);
@@ -365,14 +379,16 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
             {
                 metapatch_t turned = p;
                 macro_byte(turned, k) = uint8_t(at);
-                now = loudness_db(render_as_played(turned, single_note(), macro_step_ms));
+                stereo s = render_as_played(turned, single_note(), macro_step_ms);
+                now = loudness_db(s);
+                if (richer && std::count(drive_positions.begin(), drive_positions.end(), at) != 0)
+                    kept.emplace(at, std::move(s));
             }
             EXPECT_LE(std::fabs(now - previous), macro_jump_max_db)
                 << label << " from " << from << " to " << at << ": " << previous << " -> " << now << " dB";
             previous = now;
         }
 
-        const auto promised = promised_directions.find(k);
         if (promised == promised_directions.end())
             continue;
         const note_measures from = measure_note(a), to = measure_note(b);
@@ -395,6 +411,26 @@ TEST_P(FactoryDesign, EveryMappedMacroChangesTheSoundItsLabelsWay)
                 const double after = harmonic_content_db(driven, key_hz, &f0);
                 EXPECT_GT(after, before) << label << " at key " << key << " takes harmonics away: " << before
                                          << " -> " << after << " dB";
+                double previous_content = before;
+                for (size_t i = 1; i < drive_positions.size(); ++i)
+                {
+                    const int at = drive_positions[i];
+                    double now = after;
+                    const auto found = key == 60 ? kept.find(at) : kept.end();
+                    if (found != kept.end())
+                        now = harmonic_content_db(found->second, key_hz, &f0);
+                    else if (at != 127)
+                    {
+                        metapatch_t turned = p;
+                        macro_byte(turned, k) = uint8_t(at);
+                        now =
+                            harmonic_content_db(render_as_played(turned, single_note(key), held_part_ms), key_hz, &f0);
+                    }
+                    EXPECT_GE(now, previous_content - drive_step_tolerance_db)
+                        << label << " at key " << key << " from " << drive_positions[i - 1] << " to " << at
+                        << " takes harmonics away: " << previous_content << " -> " << now << " dB";
+                    previous_content = now;
+                }
             }
             break;
         case direction::fuller:
