@@ -1,13 +1,12 @@
 #include "engine/random.h"
 
-#include <algorithm>
 #include <atomic>
 #include <random>
 
 namespace {
 
-// splitmix64: a stateless mix of a counter, so refilling needs no shared
-// generator state that two threads could race on.
+// splitmix64: a stateless mix of a counter, so no generator state is shared
+// that two threads could race on.
 uint64_t mix(uint64_t x)
 {
     x += 0x9E3779B97F4A7C15ull;
@@ -16,13 +15,15 @@ uint64_t mix(uint64_t x)
     return x ^ (x >> 31);
 }
 
-struct pool_t
+// Draw n of a seed is mix(seed + n): a counter-based sequence, so a block of
+// draws is one step of the shared counter and a mix per value, with no table
+// to refill and nothing for two threads to tear.
+struct generator_t
 {
-    std::atomic<uint32_t> values[synth_random_pool_size];
     std::atomic<uint64_t> calls;
-    uint64_t seed;
+    std::atomic<uint64_t> seed;
 
-    pool_t()
+    generator_t()
     {
         std::random_device device;
         restart((uint64_t(device()) << 32) ^ device());
@@ -30,59 +31,37 @@ struct pool_t
 
     void restart(uint64_t s)
     {
-        seed = s;
-        fill(0);
-        calls.store(1, std::memory_order_relaxed); // the first call returns entry 1
-    }
-
-    // Entry j of refill r is a fixed function of (seed, r, j).
-    void fill(uint64_t round)
-    {
-        for (size_t j = 0; j < synth_random_pool_size; ++j)
-            values[j].store(uint32_t(mix(seed + round * synth_random_pool_size + j)), std::memory_order_relaxed);
+        seed.store(s, std::memory_order_relaxed);
+        calls.store(1, std::memory_order_relaxed); // the first draw is draw 1
     }
 };
 
-pool_t& pool()
+generator_t& generator()
 {
-    static pool_t p; // made during static initialisation of the first caller
-    return p;
+    static generator_t g; // made during static initialisation of the first caller
+    return g;
 }
 
-const bool initialised_at_start = (pool(), true);
+const bool initialised_at_start = (generator(), true);
 
 } // namespace
 
 uint32_t synth_random()
 {
-    pool_t& p = pool();
-    const uint64_t call = p.calls.fetch_add(1, std::memory_order_relaxed);
-    const size_t index = size_t(call % synth_random_pool_size);
-    if (index == 0)
-        p.fill(call / synth_random_pool_size);
-    return p.values[index].load(std::memory_order_relaxed);
+    generator_t& g = generator();
+    const uint64_t call = g.calls.fetch_add(1, std::memory_order_relaxed);
+    return uint32_t(mix(g.seed.load(std::memory_order_relaxed) + call));
 }
 
 void synth_random_fill(uint32_t* out, size_t n)
 {
-    pool_t& p = pool();
-    uint64_t call = p.calls.fetch_add(n, std::memory_order_relaxed);
-    // Runs of entries up to the end of the pool, refilled where a run
-    // starts at entry 0, as a call there refills it.
-    for (size_t k = 0; k < n;)
-    {
-        const size_t index = size_t(call % synth_random_pool_size);
-        if (index == 0)
-            p.fill(call / synth_random_pool_size);
-        const size_t run = std::min(n - k, synth_random_pool_size - index);
-        for (size_t j = 0; j < run; ++j)
-            out[k + j] = p.values[index + j].load(std::memory_order_relaxed);
-        k += run;
-        call += run;
-    }
+    generator_t& g = generator();
+    const uint64_t first = g.seed.load(std::memory_order_relaxed) + g.calls.fetch_add(n, std::memory_order_relaxed);
+    for (size_t k = 0; k < n; ++k)
+        out[k] = uint32_t(mix(first + k));
 }
 
 void synth_random_seed(uint64_t seed)
 {
-    pool().restart(seed);
+    generator().restart(seed);
 }

@@ -1,19 +1,17 @@
-// The process-wide pool of random values used by the engine, the modules and
-// the editor's patch randomiser: one array read per call almost always.
-// Safe to call from the audio and the message thread at once: the read index
-// is atomic and pool entries are refilled without tearing; the audio thread
-// never waits.
+// The process-wide sequence of random values used by the engine, the modules
+// and the editor's patch randomiser: draw n is a fixed mix of the seed and n.
+// Safe to call from the audio and the message thread at once: the draw count
+// is atomic and each value is computed from it alone; the audio thread never
+// waits.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-constexpr size_t synth_random_pool_size = 768;
-
 uint32_t synth_random();
 
 // n values, the same as n calls of synth_random in a row but for one step of
-// the shared read index: a block's worth of noise costs one atomic add.
+// the shared draw count: a block's worth of noise costs one atomic add.
 void synth_random_fill(uint32_t* out, size_t n);
 
 // Restarts the pool from a fixed seed, so that offline renders and tests can

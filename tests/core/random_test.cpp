@@ -6,15 +6,24 @@
 #include <set>
 #include <vector>
 #include <thread>
+#include <utility>
+
+namespace {
+
+// A length past which the sequence once came from a refilled table: runs
+// across it are still worth drawing.
+constexpr size_t long_run = 768;
+
+} // namespace
 
 TEST(RandomPool, ValuesVaryAndTwoThreadsCanDraw)
 {
     std::set<uint32_t> seen;
-    for (size_t i = 0; i < 3 * synth_random_pool_size; ++i)
+    for (size_t i = 0; i < 3 * long_run; ++i)
         seen.insert(synth_random());
-    EXPECT_GT(seen.size(), 3 * synth_random_pool_size - 4); // refills bring new values
+    EXPECT_GT(seen.size(), 3 * long_run - 4); // no value repeats soon
 
-    // Concurrent calls stay within the pool (the sanitizer build checks accesses).
+    // Two threads can draw at once (the sanitizer builds check the accesses).
     auto draw = [] {
         uint64_t sum = 0;
         for (int i = 0; i < 200000; ++i)
@@ -33,11 +42,27 @@ TEST(RandomPool, ValuesVaryAndTwoThreadsCanDraw)
     EXPECT_LT(synth_random_index(0xFFFFFFFFu, 10), 10u);
 }
 
-TEST(RandomPool, ASeedRepeatsTheSequenceAcrossRefills)
+// Every seeded render (the factory bank's comparisons, offline renders)
+// depends on the sequence itself: a change to how it is made would change
+// every noise and random source, so the values are held here.
+TEST(RandomPool, ASeedGivesTheSameValuesAsEver)
+{
+    synth_random_seed(7);
+    std::vector<uint32_t> v(1600);
+    v[0] = synth_random();
+    synth_random_fill(v.data() + 1, v.size() - 1);
+    const std::pair<size_t, uint32_t> expected[] = {
+        {1, 0xEF953636u},   {2, 0xBE706064u},   {3, 0x8A582FCAu},   {767, 0xF00164D0u}, {768, 0x4CD2B120u},
+        {769, 0xA88DF9FDu}, {1536, 0x3F35FBB1u}, {1537, 0x53D4D326u}, {1600, 0xE8BE14F6u}};
+    for (const auto& [draw, value] : expected)
+        EXPECT_EQ(v[draw - 1], value) << "draw " << draw;
+}
+
+TEST(RandomPool, ASeedRepeatsTheSequence)
 {
     auto draw = [](uint64_t seed) {
         synth_random_seed(seed);
-        std::vector<uint32_t> v(2 * synth_random_pool_size + 5);
+        std::vector<uint32_t> v(2 * long_run + 5);
         for (uint32_t& x : v)
             x = synth_random();
         return v;
@@ -47,14 +72,14 @@ TEST(RandomPool, ASeedRepeatsTheSequenceAcrossRefills)
     EXPECT_NE(draw(8), a);
 }
 
-// A block drawn at once is the sequence of single draws, across refills and
-// from any start within the pool; mixed with single draws it continues it.
+// A block drawn at once is the sequence of single draws, over long runs and
+// from any start; mixed with single draws it continues it.
 TEST(RandomPool, ABlockDrawIsTheSequenceOfSingleDraws)
 {
-    for (size_t start : {size_t(0), size_t(1), synth_random_pool_size - 20, synth_random_pool_size - 1})
+    for (size_t start : {size_t(0), size_t(1), long_run - 20, long_run - 1})
     {
         synth_random_seed(11);
-        std::vector<uint32_t> single(3 * synth_random_pool_size);
+        std::vector<uint32_t> single(3 * long_run);
         for (uint32_t& x : single)
             x = synth_random();
         synth_random_seed(11);
