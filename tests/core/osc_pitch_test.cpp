@@ -370,7 +370,9 @@ TEST_P(OscPitch, PlaysItsKeyByItsFundamental)
                     EXPECT_EQ(fault(hear(y, skip, n, signal_measure::note_hz(key)), row.free_partials == nullptr, row.tolerance), "")
                         << what;
                     if (row.wander > 0.0)
+                    {
                         EXPECT_LE(wander_cents(y, skip, n, signal_measure::note_hz(key)), row.wander) << what;
+                    }
                 }
         }
     }
