@@ -84,6 +84,47 @@ inline constexpr synth_table_t<int32_t, tail_points> fixed_tail = make_fixed_tai
     w[3] -= size * tail_at(1, t);
 }
 
+// The four corrections of a rising step of 1 side by side, at 256 points a
+// sample over t = 0..1 and one more at 1: {tail(2 - t), tail(1 - t),
+// -tail(t), -tail(1 + t)}, so that a step takes one lookup and one
+// four-wide multiply-add. Oscillators with several steps a sample use it.
+struct alignas(16) quad_table_t
+{
+    float v[257][4]{};
+};
+
+constexpr quad_table_t make_quad_tail()
+{
+    quad_table_t q{};
+    for (int i = 0; i <= 256; ++i)
+    {
+        q.v[i][0] = float(tail(2.0 - i / 256.0));
+        q.v[i][1] = float(tail(1.0 - i / 256.0));
+        q.v[i][2] = -float(tail(i / 256.0));
+        q.v[i][3] = -float(tail(1.0 + i / 256.0));
+    }
+    return q;
+}
+
+inline constexpr quad_table_t quad_tail = make_quad_tail();
+
+// add_step by the table above: the same corrections within float rounding.
+[[gnu::always_inline]] inline void add_step_quad(float* w, float t, float size)
+{
+    typedef float four_t __attribute__((vector_size(16)));
+    if (!(t > 0.0f))
+        t = 0.0f;
+    const float p = (t < 1.0f ? t : 1.0f) * 256.0f;
+    int i = int(p);
+    i = i < 255 ? i : 255;
+    four_t a, b, out;
+    __builtin_memcpy(&a, quad_tail.v[i], sizeof a);
+    __builtin_memcpy(&b, quad_tail.v[i + 1], sizeof b);
+    __builtin_memcpy(&out, w, sizeof out);
+    out += size * (a + (p - float(i)) * (b - a));
+    __builtin_memcpy(w, &out, sizeof out);
+}
+
 // The same in integers: t in 1/65536 of a sample (0..0xFFFF), a step of
 // `size` in the samples' own units.
 [[gnu::always_inline]] inline int32_t fixed_tail_at(int whole, uint32_t x)
