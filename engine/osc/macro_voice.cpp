@@ -190,26 +190,30 @@ void synth_dsp_osc_vemla_vowl::process(synth_dsp_osc_ctx_t* ctx)
         return columns[0][p0 >> 28] + columns[1][p1 >> 28] + columns[2][p2 >> 28];
     };
     uint32_t inc2[3];
-    float per_phase[3]; // samples per unit of phase
+    float per_phase[3]; // 1/256 samples per unit of phase (the steps' times are in those units)
     for (int j = 0; j < 3; ++j)
     {
         inc2[j] = 2 * increments[j];
-        per_phase[j] = inc2[j] != 0 ? 1.0f / float(inc2[j]) : 0.0f;
+        per_phase[j] = inc2[j] != 0 ? 256.0f / float(inc2[j]) : 0.0f;
     }
     constexpr float ramp_scale = 1.0f / 16777216.0f; // the ramp: 256 at the pulse, 0 at the next
-    const float fall = float(g) * ramp_scale;          // of the ramp, a sample
+    const float fall = float(g) * (ramp_scale / 256.0f); // of the ramp, 1/256 of a sample
     uint32_t ph[3] = {phases[0], phases[1], phases[2]};
     uint32_t gl = glottal;
     // The corrections and the wave, sample by sample; the one at k + 2 is the
     // current one's, those before it are due on the two samples before.
     float out[synth_block_size + 3] = {pending[0], pending[1], pending[2]};
     float* line = out;
-    // The jitter of the noisy pulses: drawn for every sample all the same,
-    // so the other draws do not move with the vowel.
+    // The jitter of the noisy pulses: a draw for every sample, taken or
+    // skipped, so the other draws do not move with the vowel.
+    const int32_t noisy = noise;
     uint32_t draws[synth_block_size];
-    synth_random_fill(draws, synth_block_size);
+    if (noisy != 0)
+        synth_random_fill(draws, synth_block_size);
+    else
+        synth_random_skip(synth_block_size);
     // The steps of a sine formant's staircase while its phase moves on from
-    // `from` by `distance`, ending `end` samples before the current sample,
+    // `from` by `distance`, ending `end` (1/256 samples) before the current sample,
     // where the ramp stands at `ramp`.
     const auto sine_steps = [&line, fall](const float* rise, uint32_t from, uint32_t distance, float per, float end,
                                           float ramp) {
@@ -225,11 +229,12 @@ void synth_dsp_osc_vemla_vowl::process(synth_dsp_osc_ctx_t* ctx)
                 break;
         }
     };
-    const auto square_step = [&line, fall, square](uint32_t from, uint32_t to, float per, float end, float ramp) {
+    const float square_rise = float(2 * square[0]);
+    const auto square_step = [&line, fall, square_rise](uint32_t from, uint32_t to, float per, float end, float ramp) {
         if (((from ^ to) & 0x80000000u) == 0)
             return;
         const float later = float(to & 0x7FFFFFFFu) * per; // before the stretch's end
-        const float size = float(2 * square[0]) * (to >= 0x80000000u ? -1.0f : 1.0f);
+        const float size = to >= 0x80000000u ? -square_rise : square_rise;
         synth_step_kernel::add_step_quad(line, end + later, (ramp + later * fall) * size);
     };
     for (int k = 0; k < synth_block_size; ++k)
@@ -240,22 +245,22 @@ void synth_dsp_osc_vemla_vowl::process(synth_dsp_osc_ctx_t* ctx)
             ph[j] += inc2[j];
         line = out + k;
         const float ramp = 256.0f - float(gl) * ramp_scale;
-        const int32_t jitter = int32_t(draws[k]) >> 16;
-        if (noise == 0 ? gl < g : int64_t(noise) * jitter + int64_t(gl) < int64_t(g))
+        if (noisy == 0 ? gl < g : int64_t(noisy) * (int32_t(draws[k]) >> 16) + int64_t(gl) < int64_t(g))
         {
             // A glottal pulse (displaced by noise in the noisy consonants)
             // restarts the formants: a quiet pulse where the ramp wrapped, a
             // noisy one at this sample.
-            const float since = noise == 0 && g != 0 ? float(gl) / float(g) : 0.0f;
-            const float ramp_before = noise == 0 ? 0.0f : ramp; // just before the restart
+            const float since = noisy == 0 && g != 0 ? float(gl) / float(g) : 0.0f;
+            const float ramp_before = noisy == 0 ? 0.0f : ramp; // just before the restart
             uint32_t at[3];
             for (int j = 0; j < 3; ++j)
                 at[j] = before[j] + uint32_t((1.0f - since) * float(inc2[j]));
-            sine_steps(rises[0], before[0], at[0] - before[0], per_phase[0], since, ramp_before);
-            sine_steps(rises[1], before[1], at[1] - before[1], per_phase[1], since, ramp_before);
-            square_step(before[2], at[2], per_phase[2], since, ramp_before);
-            const float ramp_after = noise == 0 ? 256.0f : ramp;
-            synth_step_kernel::add_step_quad(line, since, ramp_after * staircase(0, 0, 0) -
+            const float since256 = since * 256.0f;
+            sine_steps(rises[0], before[0], at[0] - before[0], per_phase[0], since256, ramp_before);
+            sine_steps(rises[1], before[1], at[1] - before[1], per_phase[1], since256, ramp_before);
+            square_step(before[2], at[2], per_phase[2], since256, ramp_before);
+            const float ramp_after = noisy == 0 ? 256.0f : ramp;
+            synth_step_kernel::add_step_quad(line, since256, ramp_after * staircase(0, 0, 0) -
                                                          ramp_before * staircase(at[0], at[1], at[2]));
             for (int j = 0; j < 3; ++j)
                 ph[j] = uint32_t(since * float(inc2[j]));
@@ -271,7 +276,7 @@ void synth_dsp_osc_vemla_vowl::process(synth_dsp_osc_ctx_t* ctx)
                 sine_steps(rises[1], before[1], inc2[1], per_phase[1], 0.0f, ramp);
             square_step(before[2], ph[2], per_phase[2], 0.0f, ramp);
             if (gl < g) // the ramp's own step, where noise moved the pulse away
-                synth_step_kernel::add_step_quad(line, float(gl) / float(g), 256.0f * staircase(ph[0], ph[1], ph[2]));
+                synth_step_kernel::add_step_quad(line, float(gl) / float(g) * 256.0f, 256.0f * staircase(ph[0], ph[1], ph[2]));
         }
         line[2] += ramp * staircase(ph[0], ph[1], ph[2]);
         // The loudest vowels pass 16 bits here; the curve holds them at its end.

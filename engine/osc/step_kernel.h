@@ -88,35 +88,35 @@ inline constexpr synth_table_t<int32_t, tail_points> fixed_tail = make_fixed_tai
 // sample over t = 0..1 and one more at 1: {tail(2 - t), tail(1 - t),
 // -tail(t), -tail(1 + t)}, so that a step takes one lookup and one
 // four-wide multiply-add. Oscillators with several steps a sample use it.
+// The point at 1 is repeated once, so t = 1 needs no case of its own.
 struct alignas(16) quad_table_t
 {
-    float v[257][4]{};
+    float v[258][4]{};
 };
 
 constexpr quad_table_t make_quad_tail()
 {
     quad_table_t q{};
-    for (int i = 0; i <= 256; ++i)
+    for (int j = 0; j <= 257; ++j)
     {
-        q.v[i][0] = float(tail(2.0 - i / 256.0));
-        q.v[i][1] = float(tail(1.0 - i / 256.0));
-        q.v[i][2] = -float(tail(i / 256.0));
-        q.v[i][3] = -float(tail(1.0 + i / 256.0));
+        const int i = j < 256 ? j : 256;
+        q.v[j][0] = float(tail(2.0 - i / 256.0));
+        q.v[j][1] = float(tail(1.0 - i / 256.0));
+        q.v[j][2] = -float(tail(i / 256.0));
+        q.v[j][3] = -float(tail(1.0 + i / 256.0));
     }
     return q;
 }
 
 inline constexpr quad_table_t quad_tail = make_quad_tail();
 
-// add_step by the table above: the same corrections within float rounding.
-[[gnu::always_inline]] inline void add_step_quad(float* w, float t, float size)
+// add_step by the table above, with t given in 1/256 of a sample (0..256):
+// the same corrections within float rounding.
+[[gnu::always_inline]] inline void add_step_quad(float* w, float t256, float size)
 {
     typedef float four_t __attribute__((vector_size(16)));
-    if (!(t > 0.0f))
-        t = 0.0f;
-    const float p = (t < 1.0f ? t : 1.0f) * 256.0f;
-    int i = int(p);
-    i = i < 255 ? i : 255;
+    const float p = t256 > 0.0f ? (t256 < 256.0f ? t256 : 256.0f) : 0.0f;
+    const int i = int(p);
     four_t a, b, out;
     __builtin_memcpy(&a, quad_tail.v[i], sizeof a);
     __builtin_memcpy(&b, quad_tail.v[i + 1], sizeof b);
