@@ -14,6 +14,10 @@ uint32_t synth_random();
 // the shared draw count: a block's worth of noise costs one atomic add.
 void synth_random_fill(uint32_t* out, size_t n);
 
+// Moves on as n calls of synth_random would, for a caller that needs its
+// draws only some of the time but must not move the others' draws.
+void synth_random_skip(size_t n);
+
 // Restarts the pool from a fixed seed, so that offline renders and tests can
 // repeat a run exactly. Not for the audio thread while it draws.
 void synth_random_seed(uint64_t seed);

@@ -171,46 +171,71 @@ void synth_dsp_osc_vemla_vowl::process(synth_dsp_osc_ctx_t* ctx)
     const int8_t* sine1 = &vemla_vowl_sine_levels[0][levels[0]];
     const int8_t* sine2 = &vemla_vowl_sine_levels[0][levels[1]];
     const int8_t* square = &vemla_vowl_square_levels[0][levels[2]];
-    // Table entry i of a formant's column (the tables are 16 rows of 16 levels).
-    const auto staircase = [sine1, sine2, square](uint32_t p0, uint32_t p1, uint32_t p2) {
-        return float(int32_t(sine1[(p0 >> 28) * 16]) + sine2[(p1 >> 28) * 16] + square[(p2 >> 28) * 16]);
+    // The formants' columns of the tables (16 rows of 16 levels) as floats,
+    // and the steps into each entry of the sine ones, once a block.
+    float columns[3][16], rises[2][16];
+    for (int i = 0; i < 16; ++i)
+    {
+        columns[0][i] = float(sine1[i * 16]);
+        columns[1][i] = float(sine2[i * 16]);
+        columns[2][i] = float(square[i * 16]);
+    }
+    for (int i = 0; i < 16; ++i)
+    {
+        rises[0][i] = columns[0][i] - columns[0][(i - 1) & 15];
+        rises[1][i] = columns[1][i] - columns[1][(i - 1) & 15];
+    }
+    // The sum of small integers is exact in floats: the same as summing the levels.
+    const auto staircase = [&columns](uint32_t p0, uint32_t p1, uint32_t p2) {
+        return columns[0][p0 >> 28] + columns[1][p1 >> 28] + columns[2][p2 >> 28];
     };
     uint32_t inc2[3];
-    float per_phase[3]; // samples per unit of phase
+    float per_phase[3]; // 1/256 samples per unit of phase (the steps' times are in those units)
     for (int j = 0; j < 3; ++j)
     {
         inc2[j] = 2 * increments[j];
-        per_phase[j] = inc2[j] != 0 ? 1.0f / float(inc2[j]) : 0.0f;
+        per_phase[j] = inc2[j] != 0 ? 256.0f / float(inc2[j]) : 0.0f;
     }
     constexpr float ramp_scale = 1.0f / 16777216.0f; // the ramp: 256 at the pulse, 0 at the next
-    const float fall = float(g) * ramp_scale;          // of the ramp, a sample
+    const float fall = float(g) * (ramp_scale / 256.0f); // of the ramp, 1/256 of a sample
     uint32_t ph[3] = {phases[0], phases[1], phases[2]};
     uint32_t gl = glottal;
-    float line[4];
+    // The corrections and the wave, sample by sample; the one at k + 2 is the
+    // current one's, those before it are due on the two samples before.
+    float out[synth_block_size + 3] = {pending[0], pending[1], pending[2]};
+    float* line = out;
+    // The jitter of the noisy pulses: a draw for every sample, taken or
+    // skipped, so the other draws do not move with the vowel.
+    const int32_t noisy = noise;
+    uint32_t draws[synth_block_size];
+    if (noisy != 0)
+        synth_random_fill(draws, synth_block_size);
+    else
+        synth_random_skip(synth_block_size);
     // The steps of a sine formant's staircase while its phase moves on from
-    // `from` by `distance`, ending `end` samples before the current sample,
+    // `from` by `distance`, ending `end` (1/256 samples) before the current sample,
     // where the ramp stands at `ramp`.
-    const auto sine_steps = [&line, fall](const int8_t* column, uint32_t from, uint32_t distance, float per, float end,
+    const auto sine_steps = [&line, fall](const float* rise, uint32_t from, uint32_t distance, float per, float end,
                                           float ramp) {
         for (uint32_t d = 0x10000000u - (from & 0x0FFFFFFFu); d <= distance; d += 0x10000000u)
         {
-            const uint32_t i = ((from + d) >> 28) & 15;
-            const int32_t size = int32_t(column[i * 16]) - column[((i - 1) & 15) * 16];
-            if (size != 0) // the quiet levels repeat entries
+            const float size = rise[(from + d) >> 28];
+            if (size != 0.0f) // the quiet levels repeat entries
             {
                 const float later = float(distance - d) * per; // before the stretch's end
-                synth_step_kernel::add_step(line, end + later, (ramp + later * fall) * float(size));
+                synth_step_kernel::add_step_quad(line, end + later, (ramp + later * fall) * size);
             }
             if (d > 0xEFFFFFFFu)
                 break;
         }
     };
-    const auto square_step = [&line, fall, square](uint32_t from, uint32_t to, float per, float end, float ramp) {
+    const float square_rise = float(2 * square[0]);
+    const auto square_step = [&line, fall, square_rise](uint32_t from, uint32_t to, float per, float end, float ramp) {
         if (((from ^ to) & 0x80000000u) == 0)
             return;
         const float later = float(to & 0x7FFFFFFFu) * per; // before the stretch's end
-        const float size = float(2 * square[0]) * (to >= 0x80000000u ? -1.0f : 1.0f);
-        synth_step_kernel::add_step(line, end + later, (ramp + later * fall) * size);
+        const float size = to >= 0x80000000u ? -square_rise : square_rise;
+        synth_step_kernel::add_step_quad(line, end + later, (ramp + later * fall) * size);
     };
     for (int k = 0; k < synth_block_size; ++k)
     {
@@ -218,51 +243,48 @@ void synth_dsp_osc_vemla_vowl::process(synth_dsp_osc_ctx_t* ctx)
         const uint32_t before[3] = {ph[0], ph[1], ph[2]};
         for (int j = 0; j < 3; ++j)
             ph[j] += inc2[j];
-        line[0] = pending[0];
-        line[1] = pending[1];
-        line[2] = pending[2];
-        line[3] = 0.0f;
+        line = out + k;
         const float ramp = 256.0f - float(gl) * ramp_scale;
-        const int32_t jitter = int32_t(synth_random()) >> 16;
-        if (int64_t(noise) * jitter + int64_t(gl) < int64_t(g))
+        if (noisy == 0 ? gl < g : int64_t(noisy) * (int32_t(draws[k]) >> 16) + int64_t(gl) < int64_t(g))
         {
             // A glottal pulse (displaced by noise in the noisy consonants)
             // restarts the formants: a quiet pulse where the ramp wrapped, a
             // noisy one at this sample.
-            const float since = noise == 0 && g != 0 ? float(gl) / float(g) : 0.0f;
-            const float ramp_before = noise == 0 ? 0.0f : ramp; // just before the restart
+            const float since = noisy == 0 && g != 0 ? float(gl) / float(g) : 0.0f;
+            const float ramp_before = noisy == 0 ? 0.0f : ramp; // just before the restart
             uint32_t at[3];
             for (int j = 0; j < 3; ++j)
                 at[j] = before[j] + uint32_t((1.0f - since) * float(inc2[j]));
-            sine_steps(sine1, before[0], at[0] - before[0], per_phase[0], since, ramp_before);
-            sine_steps(sine2, before[1], at[1] - before[1], per_phase[1], since, ramp_before);
-            square_step(before[2], at[2], per_phase[2], since, ramp_before);
-            const float ramp_after = noise == 0 ? 256.0f : ramp;
-            synth_step_kernel::add_step(line, since, ramp_after * staircase(0, 0, 0) -
+            const float since256 = since * 256.0f;
+            sine_steps(rises[0], before[0], at[0] - before[0], per_phase[0], since256, ramp_before);
+            sine_steps(rises[1], before[1], at[1] - before[1], per_phase[1], since256, ramp_before);
+            square_step(before[2], at[2], per_phase[2], since256, ramp_before);
+            const float ramp_after = noisy == 0 ? 256.0f : ramp;
+            synth_step_kernel::add_step_quad(line, since256, ramp_after * staircase(0, 0, 0) -
                                                          ramp_before * staircase(at[0], at[1], at[2]));
             for (int j = 0; j < 3; ++j)
                 ph[j] = uint32_t(since * float(inc2[j]));
-            sine_steps(sine1, 0, ph[0], per_phase[0], 0.0f, ramp);
-            sine_steps(sine2, 0, ph[1], per_phase[1], 0.0f, ramp);
+            sine_steps(rises[0], 0, ph[0], per_phase[0], 0.0f, ramp);
+            sine_steps(rises[1], 0, ph[1], per_phase[1], 0.0f, ramp);
             square_step(0, ph[2], per_phase[2], 0.0f, ramp);
         }
         else
         {
             if (((before[0] ^ ph[0]) >> 28) != 0 || inc2[0] >= 0x10000000u)
-                sine_steps(sine1, before[0], inc2[0], per_phase[0], 0.0f, ramp);
+                sine_steps(rises[0], before[0], inc2[0], per_phase[0], 0.0f, ramp);
             if (((before[1] ^ ph[1]) >> 28) != 0 || inc2[1] >= 0x10000000u)
-                sine_steps(sine2, before[1], inc2[1], per_phase[1], 0.0f, ramp);
+                sine_steps(rises[1], before[1], inc2[1], per_phase[1], 0.0f, ramp);
             square_step(before[2], ph[2], per_phase[2], 0.0f, ramp);
             if (gl < g) // the ramp's own step, where noise moved the pulse away
-                synth_step_kernel::add_step(line, float(gl) / float(g), 256.0f * staircase(ph[0], ph[1], ph[2]));
+                synth_step_kernel::add_step_quad(line, float(gl) / float(g) * 256.0f, 256.0f * staircase(ph[0], ph[1], ph[2]));
         }
         line[2] += ramp * staircase(ph[0], ph[1], ph[2]);
         // The loudest vowels pass 16 bits here; the curve holds them at its end.
         vemla_put(ctx, k, vemla_shaper_lookup(vemla_soft_curve_table, int32_t(std::lrint(line[0]))));
-        pending[0] = line[1];
-        pending[1] = line[2];
-        pending[2] = line[3];
     }
+    pending[0] = out[synth_block_size];
+    pending[1] = out[synth_block_size + 1];
+    pending[2] = out[synth_block_size + 2];
     glottal = gl;
     phases[0] = ph[0];
     phases[1] = ph[1];

@@ -84,6 +84,47 @@ inline constexpr synth_table_t<int32_t, tail_points> fixed_tail = make_fixed_tai
     w[3] -= size * tail_at(1, t);
 }
 
+// The four corrections of a rising step of 1 side by side, at 256 points a
+// sample over t = 0..1 and one more at 1: {tail(2 - t), tail(1 - t),
+// -tail(t), -tail(1 + t)}, so that a step takes one lookup and one
+// four-wide multiply-add. Oscillators with several steps a sample use it.
+// The point at 1 is repeated once, so t = 1 needs no case of its own.
+struct alignas(16) quad_table_t
+{
+    float v[258][4]{};
+};
+
+constexpr quad_table_t make_quad_tail()
+{
+    quad_table_t q{};
+    for (int j = 0; j <= 257; ++j)
+    {
+        const int i = j < 256 ? j : 256;
+        q.v[j][0] = float(tail(2.0 - i / 256.0));
+        q.v[j][1] = float(tail(1.0 - i / 256.0));
+        q.v[j][2] = -float(tail(i / 256.0));
+        q.v[j][3] = -float(tail(1.0 + i / 256.0));
+    }
+    return q;
+}
+
+inline constexpr quad_table_t quad_tail = make_quad_tail();
+
+// add_step by the table above, with t given in 1/256 of a sample (0..256):
+// the same corrections within float rounding.
+[[gnu::always_inline]] inline void add_step_quad(float* w, float t256, float size)
+{
+    typedef float four_t __attribute__((vector_size(16)));
+    const float p = t256 > 0.0f ? (t256 < 256.0f ? t256 : 256.0f) : 0.0f;
+    const int i = int(p);
+    four_t a, b, out;
+    __builtin_memcpy(&a, quad_tail.v[i], sizeof a);
+    __builtin_memcpy(&b, quad_tail.v[i + 1], sizeof b);
+    __builtin_memcpy(&out, w, sizeof out);
+    out += size * (a + (p - float(i)) * (b - a));
+    __builtin_memcpy(w, &out, sizeof out);
+}
+
 // The same in integers: t in 1/65536 of a sample (0..0xFFFF), a step of
 // `size` in the samples' own units.
 [[gnu::always_inline]] inline int32_t fixed_tail_at(int whole, uint32_t x)

@@ -98,6 +98,27 @@ TEST(RandomPool, ABlockDrawIsTheSequenceOfSingleDraws)
     }
 }
 
+// Skipping n draws leaves the pool where n single draws would, across
+// refills and from any start within the pool.
+TEST(RandomPool, SkippedDrawsMoveOnAsSingleDraws)
+{
+    constexpr size_t p = synth_random_pool_size;
+    synth_random_seed(13);
+    std::vector<uint32_t> single(4 * p);
+    for (uint32_t& x : single)
+        x = synth_random();
+    for (size_t start : {size_t(0), size_t(1), p - 64, p - 1, p, 2 * p - 3})
+        for (size_t n : {size_t(1), size_t(64), p - 1, p, p + 1})
+        {
+            synth_random_seed(13);
+            for (size_t k = 0; k < start; ++k)
+                synth_random();
+            synth_random_skip(n);
+            for (size_t k = start + n; k < single.size(); ++k)
+                ASSERT_EQ(synth_random(), single[k]) << "from " << start << " skipping " << n << " at " << k;
+        }
+}
+
 // The bipolar conversion is v / 2^31 - 1 rounded once to a float.
 TEST(RandomPool, BipolarIsTheQuotientRoundedOnce)
 {
