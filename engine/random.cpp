@@ -63,14 +63,7 @@ void synth_random_fill(uint32_t* out, size_t n)
 
 void synth_random_skip(size_t n)
 {
-    if (n == 0)
-        return;
-    pool_t& p = pool();
-    const uint64_t call = p.calls.fetch_add(n, std::memory_order_relaxed);
-    // Only the last refill that the calls would have made is seen later.
-    const uint64_t last = call + n - 1;
-    if (last / synth_random_pool_size != call / synth_random_pool_size || call % synth_random_pool_size == 0)
-        p.fill(last / synth_random_pool_size);
+    generator().calls.fetch_add(n, std::memory_order_relaxed);
 }
 
 void synth_random_seed(uint64_t seed)

@@ -98,11 +98,11 @@ TEST(RandomPool, ABlockDrawIsTheSequenceOfSingleDraws)
     }
 }
 
-// Skipping n draws leaves the pool where n single draws would, across
-// refills and from any start within the pool.
+// Skipping n draws leaves the sequence where n single draws would, from any
+// start and for short and long skips.
 TEST(RandomPool, SkippedDrawsMoveOnAsSingleDraws)
 {
-    constexpr size_t p = synth_random_pool_size;
+    constexpr size_t p = long_run;
     synth_random_seed(13);
     std::vector<uint32_t> single(4 * p);
     for (uint32_t& x : single)
