@@ -97,6 +97,12 @@ PelkoProcessorEditor::PelkoProcessorEditor(PelkoProcessor& p) : juce::AudioProce
             {
                 keyWindow = top;
                 top->addKeyListener(commandManager.getKeyMappings());
+                // Whenever the window system hands the window the focus, JUCE
+                // gives it to the window itself if the window wants it, even
+                // away from the component that holds it inside: the focus-in
+                // that answers a click's request comes after the click. The
+                // window does nothing with keys of its own, so it passes them on.
+                top->setWantsKeyboardFocus(false);
             }
         }
         else if (getParentComponent() != nullptr)
@@ -1098,6 +1104,7 @@ struct ModalCallback : juce::ModalComponentManager::Callback
         {
             editor->getOverlay().clear();
             editor->repaint();
+            editor->returnFocusAfterDialog();
         }
     }
 };
@@ -1124,11 +1131,39 @@ void PelkoProcessorEditor::closeOwnDialogs()
     }
 }
 
+void PelkoProcessorEditor::keepFocusForDialog()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    focusBeforeDialog = isParentOf(focused) ? focused : nullptr;
+}
+
+void PelkoProcessorEditor::returnFocusAfterDialog()
+{
+    // (Not while a dialog that the closing one's answer opened is showing.)
+    if (!isShowing() || !isEnabled())
+        return;
+    // The dialog's window held the keyboard focus. When it closes, a window
+    // manager need not hand the focus back to this window (none does without
+    // one, nor a pointer-focus one while the pointer stays put); JUCE then
+    // asks for it on the next click, and the focus-in that answers comes
+    // after the click and gives the focus to the window itself, away from
+    // the component clicked: the bank list ignored Up/Down after a rename.
+    // Taken back now, the window holds it before the user's next click.
+    if (auto* top = getTopLevelComponent(); standalone && top != this && top->isOnDesktop())
+        top->toFront(true);
+    auto* target = focusBeforeDialog.getComponent();
+    focusBeforeDialog = nullptr;
+    if (target == nullptr || !isParentOf(target) || !target->isShowing())
+        target = this;
+    target->grabKeyboardFocus();
+}
+
 void PelkoProcessorEditor::showModalAboveOverlay(PPEAlertWindow* window,
                                                  std::function<void(PPEAlertWindow&, int)>&& callback)
 {
     std::unique_ptr<PPEAlertWindow> owned(window);
     owned->getProperties().set(dialogOwnerProperty, dialogOwnerId(this));
+    keepFocusForDialog();
     setEnabled(false);
     showDialogBackdrop();
     if (!standalone)
@@ -1161,6 +1196,7 @@ void PelkoProcessorEditor::showModalAboveOverlay(juce::FileChooser* chooser, int
                                                  std::function<void(const juce::FileChooser&)>&& callback)
 {
     std::shared_ptr<juce::FileChooser> owned(chooser);
+    keepFocusForDialog();
     setEnabled(false);
     showDialogBackdrop();
     juce::Component::SafePointer<PelkoProcessorEditor> self(this);
@@ -1177,6 +1213,8 @@ void PelkoProcessorEditor::showModalAboveOverlay(juce::FileChooser* chooser, int
                            }
                            if (cb)
                                cb(fc);
+                           if (self != nullptr)
+                               self->returnFocusAfterDialog();
                        });
     // JUCE's own chooser (no desktop chooser installed) is a modal window of
     // this process: marked as the editor's, so it closes with the editor, and
@@ -1332,6 +1370,7 @@ void PelkoProcessorEditor::openSettings()
 {
     if (!standalone || !ppeStandaloneAudioSettings)
         return;
+    keepFocusForDialog();
     showDialogBackdrop();
     juce::Component::SafePointer<PelkoProcessorEditor> self(this);
     ppeStandaloneAudioSettings(
@@ -1341,6 +1380,7 @@ void PelkoProcessorEditor::openSettings()
             {
                 self->getOverlay().clear();
                 self->repaint();
+                self->returnFocusAfterDialog();
             }
         });
 }

@@ -200,6 +200,11 @@ public:
     void showModalAboveOverlay(juce::FileChooser* chooser, int flags,
                                std::function<void(const juce::FileChooser&)>&& callback);
     void showDialogBackdrop();
+    // Before a dialog shows: notes where the keyboard focus is. After it
+    // closes: gives that component (or the editor) the focus back, and its
+    // window the window system's focus.
+    void keepFocusForDialog();
+    void returnFocusAfterDialog();
     // Closes the open dialogs of this editor with result 0 (at its end).
     void closeOwnDialogs();
     void showToolbarPopupMenu(juce::PopupMenu menu, juce::Component& button);
@@ -400,6 +405,7 @@ private:
     int bankRowToScrollTo = -1; // that row, until a refresh that scrolls has brought it into view
     int inputListened = -1; // whether the current patch listens to the audio input; -1 not known yet
     juce::Component::SafePointer<juce::Component> keyWindow; // also hears the command keys
+    juce::Component::SafePointer<juce::Component> focusBeforeDialog; // gets the focus back when the dialog closes
     // Shows the whole value of a drop-down that shows a shorter form of it.
     // Only while the pointer is over the window, where its tips show: JUCE's
     // tooltip window polls the pointer on a timer of its own and keeps the

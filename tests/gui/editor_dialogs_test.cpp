@@ -338,6 +338,59 @@ TEST(DialogFields, TakeTheKeysTypedBeforeTheirWindowHoldsTheFocus)
         }
 }
 
+// After a dialog closes, by Cancel or by OK, the focus is back in the bank
+// list that held it, and a click on a bank row gives the list the keys:
+// Down moves its highlight. The dialog's window held the window system's
+// focus, and no window manager need hand it back. Left without it, the click
+// asked for it, and the focus-in that answered came after the click and
+// handed the focus to the window itself: plain Up/Down were lost until the
+// pointer left the window and came back.
+TEST(DialogFields, LeaveTheBankListTheArrowKeysOnceClosed)
+{
+    for (const bool ok : {false, true})
+        for (const auto& c : fieldDialogs())
+        {
+            SCOPED_TRACE(juce::String(c.name) + (ok ? ", closed by OK" : ", closed by Cancel"));
+            ShownEditor shown(true);
+            auto& list = shown.editor->getBankComponent().getListBox();
+            list.grabKeyboardFocus();
+            ASSERT_TRUE(pumpUntil([&] { return list.hasKeyboardFocus(true); }));
+            auto* dialog = openDialog(shown, c);
+            ASSERT_NE(dialog, nullptr) << "no dialog with the field";
+            auto* field = dialog->getTextEditor(c.field);
+            ASSERT_TRUE(pumpUntil([&] { return field->hasKeyboardFocus(false); }));
+            dispatchMessages(100);
+            dialog->getPeer()->handleKeyPress(juce::KeyPress(ok ? juce::KeyPress::returnKey
+                                                                 : juce::KeyPress::escapeKey));
+            ASSERT_TRUE(pumpUntil([&] { return shown.editor->isEnabled() && topModal() == nullptr; }));
+            dispatchMessages(200); // the window system's answers to the dialog closing
+            EXPECT_TRUE(list.hasKeyboardFocus(true)) << "the focus did not come back to the list";
+            EXPECT_TRUE(shown.window->getPeer()->isFocused()) << "the window did not take the focus back";
+
+            // A click on row 3, as the window's peer delivers it.
+            const int row = 2;
+            auto* peer = shown.window->getPeer();
+            ASSERT_NE(peer, nullptr);
+            const auto rowArea = list.getRowPosition(row, true);
+            const auto at = peer->getComponent().getLocalPoint(&list, rowArea.getCentre()).toFloat();
+            using Source = juce::MouseInputSource;
+            peer->handleMouseEvent(Source::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                                   Source::defaultPressure, Source::defaultOrientation,
+                                   juce::Time::currentTimeMillis());
+            peer->handleMouseEvent(Source::InputSourceType::mouse, at, juce::ModifierKeys(),
+                                   Source::defaultPressure, Source::defaultOrientation,
+                                   juce::Time::currentTimeMillis());
+            dispatchMessages(200); // the window system's answers to the click
+            EXPECT_EQ(list.getSelectedRow(), row);
+            EXPECT_TRUE(list.hasKeyboardFocus(true)) << "the focus went to "
+                << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                        ? juce::String(typeid(*juce::Component::getCurrentlyFocusedComponent()).name())
+                        : juce::String("nothing"));
+            peer->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+            EXPECT_EQ(list.getSelectedRow(), row + 1) << "Down did not move the list's highlight";
+        }
+}
+
 TEST(DialogFields, AreFramedAndTheFocusedFrameStandsOutInEveryScheme)
 {
     for (const auto& c : fieldDialogs())
