@@ -7,7 +7,7 @@
 //                [--length MS] [--mode mono|poly|mpe] [--seed N] [--float 1] OUT.wav
 //
 // Times and lengths are in milliseconds. Without --notes a C major chord is
-// held for one second. --seed starts the random pool from a fixed seed, so two
+// held for one second. --seed starts the random sequence from a fixed seed, so two
 // renders of one patch can be compared sample by sample; --float keeps the
 // engine's samples exactly, unclipped, for comparisons finer than 16 bits.
 #include "engine_harness.h"

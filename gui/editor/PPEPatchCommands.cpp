@@ -337,7 +337,7 @@ uint8_t paramNamed(uint8_t section, uint8_t kind, const char* id)
     return 0;
 }
 
-// One value of the random pool and the forms the randomiser reads it in.
+// One value of the random sequence and the forms the randomiser reads it in.
 struct Draw
 {
     uint32_t v = synth_random();

@@ -202,7 +202,7 @@ TEST_P(FxRest, AStageThatMovesAgainStartsAsANewStage)
     if (mix < 0)
         GTEST_SKIP() << "no dry/wet byte";
     if (kind == synth_fx_kind_snare_drum || kind == synth_fx_kind_granular_processor)
-        GTEST_SKIP() << "draws from the shared random pool, which the first run has moved on by the time both resume";
+        GTEST_SKIP() << "draws from the shared random sequence, which the first run has moved on by the time both resume";
 
     constexpr uint32_t running_ms = 300, resting_ms = 2500, resumed_ms = 400;
     auto play = [&](bool ran_before) {

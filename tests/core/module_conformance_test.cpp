@@ -152,7 +152,7 @@ public:
 
     ~kind_rig_t() { destroy(); }
 
-    // Builds the kind in the slot (as it stands) from a fixed random pool.
+    // Builds the kind in the slot (as it stands) from a fixed random sequence.
     bool build()
     {
         destroy();

@@ -207,7 +207,7 @@ TEST(OscModalResonator, QualityChoosesTheModeCount)
 // time. The strike was a burst of random noise one period long, which gave
 // each harmonic a random level: the fundamental's came out over a 15 dB
 // spread from strike to strike. Each strike here starts from another state of
-// the random pool; soft and hard, across the keyboard.
+// the random sequence; soft and hard, across the keyboard.
 TEST(OscResonators, TheSameStrikeSoundsAtTheSameLevel)
 {
     for (uint8_t kind : {synth_osc_kind_string_resonator, synth_osc_kind_modal_resonator})

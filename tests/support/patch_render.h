@@ -107,7 +107,7 @@ inline stereo render(const metapatch_t& patch, const std::vector<note>& notes, u
 
 // Renders the notes as the plug-in and render_patch play them: the voices
 // prepared for playback and the start silence spent, at the default master
-// volume, the random pool seeded so that a render repeats.
+// volume, the random sequence seeded so that a render repeats.
 inline stereo render_as_played(const metapatch_t& patch, const std::vector<note>& notes, uint32_t total_ms)
 {
     synth_random_seed(1);

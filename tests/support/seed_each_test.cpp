@@ -1,4 +1,4 @@
-// Every core test starts the engine's random pool from one fixed seed. The
+// Every core test starts the engine's random sequence from one fixed seed. The
 // system seeds the pool once per process, so a test's noise bursts, grains
 // and random sources otherwise depended on the run and on which tests ran
 // before it in its shard: a test that measures them passed or failed by luck.
