@@ -1619,6 +1619,10 @@ void PelkoProcessor::setCurrentProgram(int index)
         hostProgramRequest = int64_t(stateGeneration.load()) << 8 | index;
         return;
     }
+    // A host may select the same program through its processing call (which
+    // the audio thread takes) and through this call: what the audio thread
+    // took or has waiting becomes the state first, so it loads only once.
+    applyHandedOver(!onAudioThread(), true);
     {
         const StateHold hold(stateLock, !onAudioThread());
         if (!hold.held)

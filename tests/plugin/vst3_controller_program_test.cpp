@@ -498,3 +498,37 @@ TEST_F(Vst3ControllerProgram, AProgramChangeTheHostDidNotMakeIsToldToIt)
         EXPECT_EQ(savedProgram(), program);
     }
 }
+
+// A host that selects programs through the processor only: the program
+// parameter in a block's parameter changes, no call to the edit controller
+// (automation of the program parameter playing back, or a host's program
+// list that talks to the processor). The plug-in plays and saves the program,
+// the controller's program parameter follows, and the host hears of it.
+TEST_F(Vst3ControllerProgram, TheProgramParameterInABlockAloneSelectsTheProgram)
+{
+    struct Step
+    {
+        const char* what;
+        int program;
+        bool midNote;
+    };
+    const Step steps[] = {
+        {"a low program", 2, false},
+        {"a program in the middle of a note", 20, true},
+        {"a program past the MIDI range", 150, false},
+        {"the last program", 199, false},
+        {"back to the first", 0, false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.midNote)
+            play({{note(true, 60)}, {}, false, 0.0}, 0.3);
+        play({{}, {{programId, programValue(step.program)}}, false, 0.0}, 0.1);
+        if (step.midNote)
+            play({{note(false, 60)}, {}, false, 0.0}, 0.1);
+        EXPECT_TRUE(pumpUntil([&] { return announced(programValue(step.program)); }, 3000));
+        EXPECT_EQ(savedProgram(), step.program);
+        EXPECT_NEAR(controller->getParamNormalized(programId), programValue(step.program), 1e-9);
+    }
+}
