@@ -36,6 +36,9 @@ constexpr size_t input_jitter_frames = 4;
 // How long after a state load a host may hand back parameter values it was
 // told before the load (Ardour does about a second later).
 constexpr uint32_t stale_echo_window_ms = 5000;
+// How long a host may take to hand back a program announcement (with its
+// next processing calls).
+constexpr uint32_t stale_program_echo_ms = 500;
 
 // Settings file: "PelkoV.xml" in the folder "Pelko V" of the user's
 // application data folder (a user cannot write the common one on Linux).
@@ -873,6 +876,7 @@ void PelkoProcessor::installEngineCallbacks()
         if (program >= uint64_t(program_count))
             return;
         const uint8_t index = uint8_t(program);
+        programOvertakesAnnouncement(index);
         handOverWritesInOrder();
         handOver(Handover::program, &index, 1);
         // The copy takes the bank slot now, or at the first block that gets the lock.
@@ -1463,6 +1467,7 @@ void PelkoProcessor::loadProgram(uint64_t index)
 {
     if (index >= uint64_t(program_count))
         return;
+    programOvertakesAnnouncement(int(index));
     {
         // Only the audio thread must never wait: there a busy lock hands the
         // load to the next block. Other threads take the lock.
@@ -1486,8 +1491,44 @@ void PelkoProcessor::loadProgram(uint64_t index)
 // Message thread only: hosts hear of it under JUCE's listener lock.
 void PelkoProcessor::announceProgram()
 {
-    if (onMessageThread())
-        updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
+    if (!onMessageThread())
+        return;
+    unconfirmedProgram = getCurrentProgram();
+    // A stale echo may come until the host has had time to hand back this
+    // announcement too.
+    int64_t stale = staleProgramEcho.load();
+    if (stale >= 0)
+        staleProgramEcho.compare_exchange_strong(stale, int64_t(juce::Time::getMillisecondCounter()) << 8 | (stale & 0xFF));
+    updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
+}
+
+// A VST3 host takes an announcement for an edit and hands the program back
+// to the processor, some blocks later. A program change of the plug-in's own
+// (MIDI, the editor) made before that must not be undone by it: the
+// announced program is then held as a stale echo for a short while (from
+// the overtaking change, or from its announcement).
+void PelkoProcessor::programOvertakesAnnouncement(int program)
+{
+    const int overtaken = unconfirmedProgram.exchange(-1);
+    if (overtaken >= 0 && overtaken != program)
+        staleProgramEcho = int64_t(juce::Time::getMillisecondCounter()) << 8 | overtaken;
+}
+
+// Whether a host's selection of `index` is such a stale echo. Any other
+// selection, or the end of the window, ends it. Lock-free: the audio thread
+// asks too.
+bool PelkoProcessor::isStaleProgramEcho(int index)
+{
+    int handedBack = index;
+    unconfirmedProgram.compare_exchange_strong(handedBack, -1);
+    int64_t stale = staleProgramEcho.load();
+    if (stale < 0)
+        return false;
+    const uint32_t since = juce::Time::getMillisecondCounter() - uint32_t(stale >> 8);
+    if (int(stale & 0xFF) == index && since <= stale_program_echo_ms)
+        return true;
+    staleProgramEcho.compare_exchange_strong(stale, -1);
+    return false;
 }
 
 void PelkoProcessor::pushUndoSnapshot()
@@ -1611,6 +1652,8 @@ void PelkoProcessor::setCurrentProgram(int index)
         return;
     if (programMuted())
         return; // a host restoring its project selects a program right after the state
+    if (isStaleProgramEcho(index))
+        return;
     if (!onMessageThread())
     {
         // Only the message thread changes the state: the audio thread's next
@@ -1635,6 +1678,7 @@ void PelkoProcessor::setCurrentProgram(int index)
         if (uint64_t(index) == state.bankIndex)
             return;
     }
+    unconfirmedProgram = -1; // the host's own choice is no echo to guard against
     loadProgram(uint64_t(index));
 }
 

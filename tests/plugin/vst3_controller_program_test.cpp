@@ -532,3 +532,35 @@ TEST_F(Vst3ControllerProgram, TheProgramParameterInABlockAloneSelectsTheProgram)
         EXPECT_NEAR(controller->getParamNormalized(programId), programValue(step.program), 1e-9);
     }
 }
+
+// A VST3 host hands the plug-in's program announcements back through the
+// block's parameter changes some blocks later. A MIDI program change that
+// comes in between is not undone by that late echo; the guard lasts only as
+// long as a host takes to hand an announcement back.
+TEST_F(Vst3ControllerProgram, ALateEchoOfAnAnnouncedProgramDoesNotUndoANewerOne)
+{
+    Steinberg::Vst::ParamID perChannel = Steinberg::Vst::kNoParamId;
+    ASSERT_EQ(midiMapping->getMidiControllerAssignment(0, 0, Steinberg::Vst::kCtrlProgramChange, perChannel),
+              Steinberg::kResultTrue);
+    const auto midiProgram = [&](int program) { return Block {{}, {{perChannel, double(program) / 127.0}}, false, 0.0}; };
+    const auto hostProgram = [&](int program) { return Block {{}, {{programId, programValue(program)}}, false, 0.0}; };
+    const double oneBlock = double(block) / rate;
+
+    play(midiProgram(17), oneBlock);
+    ASSERT_TRUE(pumpUntil([&] { return announced(programValue(17)); }, 3000));
+    play(midiProgram(3), oneBlock);
+    ASSERT_TRUE(pumpUntil([&] { return announced(programValue(3)); }, 3000));
+    play(hostProgram(17), oneBlock); // the echo of 17, after the change to 3 was announced
+    play({}, 0.1);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(savedProgram(), 3);
+    EXPECT_NEAR(controller->getParamNormalized(programId), programValue(3), 1e-9);
+
+    // The echo of 3 in its turn changes nothing; a later choice of 17 is the host's own.
+    play(hostProgram(3), oneBlock);
+    pumpUntil([] { return false; }, 600);
+    play(hostProgram(17), oneBlock);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(savedProgram(), 17);
+    EXPECT_NEAR(controller->getParamNormalized(programId), programValue(17), 1e-9);
+}
