@@ -424,6 +424,59 @@ protected:
         return reader->getCurrentProgram();
     }
 
+    // The level of key 60 held for 0.4 s, in dB, as this instance plays it
+    // now, and as a fresh instance restored from this one's state plays it
+    // (past its start fade).
+    static double levelDb(const std::vector<float>& x, size_t from)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+            sum += double(x[i]) * x[i];
+        return 10.0 * std::log10(sum / double(std::max<size_t>(x.size() - from, 1)) + 1e-12);
+    }
+
+    double noteLevelHere()
+    {
+        play({}, 1.0); // the previous notes fade
+        const size_t from = left.size();
+        play({{note(true, 60)}, {}, false, 0.0}, 0.4);
+        const double level = levelDb(left, from);
+        play({{note(false, 60)}, {}, false, 0.0}, 0.1);
+        return level;
+    }
+
+    double noteLevelOfSavedState()
+    {
+        Stream chunk;
+        if (component->getState(&chunk) != kResultOk)
+            return -200.0;
+        Vst3Host host;
+        host.load();
+        auto fresh = host.create();
+        if (fresh == nullptr)
+            return -200.0;
+        juce::MemoryBlock hostState;
+        fresh->getStateInformation(hostState);
+        const auto withChunk = Vst3Host::withComponentChunk(hostState, juce::MemoryBlock(chunk.bytes.data(), chunk.bytes.size()));
+        fresh->setStateInformation(withChunk.getData(), int(withChunk.getSize()));
+        Vst3Host::prepare(*fresh);
+        juce::AudioBuffer<float> audio(2, block);
+        std::vector<float> out;
+        const int silent = int(1.2 * rate / block), held = int(std::ceil(0.4 * rate / block));
+        for (int b = 0; b < silent + held; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == silent)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+            audio.clear();
+            fresh->processBlock(audio, midi);
+            if (b >= silent)
+                out.insert(out.end(), audio.getReadPointer(0), audio.getReadPointer(0) + block);
+        }
+        fresh->releaseResources();
+        return levelDb(out, 0);
+    }
+
     bool announced(ParamValue value)
     {
         const std::lock_guard<std::mutex> hold(handler.lock);
@@ -513,7 +566,7 @@ TEST_F(Vst3ControllerProgram, TheProgramParameterInABlockAloneSelectsTheProgram)
         bool midNote;
     };
     const Step steps[] = {
-        {"a low program", 2, false},
+        {"a low program", 5, false},
         {"a program in the middle of a note", 20, true},
         {"a program past the MIDI range", 150, false},
         {"the last program", 199, false},
@@ -530,6 +583,11 @@ TEST_F(Vst3ControllerProgram, TheProgramParameterInABlockAloneSelectsTheProgram)
         EXPECT_TRUE(pumpUntil([&] { return announced(programValue(step.program)); }, 3000));
         EXPECT_EQ(savedProgram(), step.program);
         EXPECT_NEAR(controller->getParamNormalized(programId), programValue(step.program), 1e-9);
+        // What plays is the saved program: the programs here lie 5.5 dB or
+        // more apart at this note (the two empty slots aside), the same
+        // program played by both within 1.6 dB.
+        const double here = noteLevelHere(), saved = noteLevelOfSavedState();
+        EXPECT_NEAR(here, saved, 2.0);
     }
 }
 
