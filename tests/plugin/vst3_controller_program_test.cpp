@@ -226,7 +226,9 @@ protected:
         ASSERT_NE(library, nullptr) << dlerror();
         using Entry = bool (*)(void*);
         if (auto entry = reinterpret_cast<Entry>(dlsym(library, "ModuleEntry")))
+        {
             ASSERT_TRUE(entry(library));
+        }
         using GetFactory = IPluginFactory* (*)();
         auto getFactory = reinterpret_cast<GetFactory>(dlsym(library, "GetPluginFactory"));
         ASSERT_NE(getFactory, nullptr);
@@ -405,23 +407,30 @@ protected:
 
     ParamValue programValue(int program) const { return double(program) / double(programSteps); }
 
+    // A fresh instance, loaded by `host`, restored from this one's state.
+    std::unique_ptr<juce::AudioPluginInstance> restoredCopy(Vst3Host& host)
+    {
+        Stream chunk;
+        if (component->getState(&chunk) != kResultOk)
+            return nullptr;
+        host.load();
+        auto copy = host.create();
+        if (copy == nullptr)
+            return nullptr;
+        juce::MemoryBlock hostState;
+        copy->getStateInformation(hostState);
+        const auto withChunk = Vst3Host::withComponentChunk(hostState, juce::MemoryBlock(chunk.bytes.data(), chunk.bytes.size()));
+        copy->setStateInformation(withChunk.getData(), int(withChunk.getSize()));
+        return copy;
+    }
+
     // The program the plug-in plays and saves, as a fresh instance restored
     // from its state shows it.
     int savedProgram()
     {
-        Stream chunk;
-        if (component->getState(&chunk) != kResultOk)
-            return -1;
         Vst3Host host;
-        host.load();
-        auto reader = host.create();
-        if (reader == nullptr)
-            return -1;
-        juce::MemoryBlock hostState;
-        reader->getStateInformation(hostState);
-        const auto withChunk = Vst3Host::withComponentChunk(hostState, juce::MemoryBlock(chunk.bytes.data(), chunk.bytes.size()));
-        reader->setStateInformation(withChunk.getData(), int(withChunk.getSize()));
-        return reader->getCurrentProgram();
+        const auto reader = restoredCopy(host);
+        return reader != nullptr ? reader->getCurrentProgram() : -1;
     }
 
     // The level of key 60 held for 0.4 s, in dB, as this instance plays it
@@ -447,18 +456,10 @@ protected:
 
     double noteLevelOfSavedState()
     {
-        Stream chunk;
-        if (component->getState(&chunk) != kResultOk)
-            return -200.0;
         Vst3Host host;
-        host.load();
-        auto fresh = host.create();
+        const auto fresh = restoredCopy(host);
         if (fresh == nullptr)
             return -200.0;
-        juce::MemoryBlock hostState;
-        fresh->getStateInformation(hostState);
-        const auto withChunk = Vst3Host::withComponentChunk(hostState, juce::MemoryBlock(chunk.bytes.data(), chunk.bytes.size()));
-        fresh->setStateInformation(withChunk.getData(), int(withChunk.getSize()));
         Vst3Host::prepare(*fresh);
         juce::AudioBuffer<float> audio(2, block);
         std::vector<float> out;
