@@ -1662,21 +1662,26 @@ void PelkoProcessor::setCurrentProgram(int index)
         hostProgramRequest = int64_t(stateGeneration.load()) << 8 | index;
         return;
     }
-    // A host may select the same program through its processing call (which
-    // the audio thread takes) and through this call: what the audio thread
-    // took or has waiting becomes the state first, so it loads only once.
-    applyHandedOver(!onAudioThread(), true);
+    for (int pass = 0; pass < 2; ++pass)
     {
-        const StateHold hold(stateLock, !onAudioThread());
-        if (!hold.held)
         {
-            // The next block loads it, unless it is current by then or a
-            // state load came in between.
-            hostProgramRequest = int64_t(stateGeneration.load()) << 8 | index;
-            return;
+            const StateHold hold(stateLock, !onAudioThread());
+            if (!hold.held)
+            {
+                // The next block loads it, unless it is current by then or a
+                // state load came in between.
+                hostProgramRequest = int64_t(stateGeneration.load()) << 8 | index;
+                return;
+            }
+            if (uint64_t(index) == state.bankIndex)
+                return;
         }
-        if (uint64_t(index) == state.bankIndex)
-            return;
+        // A host may select the same program through its processing call
+        // (which the audio thread takes) and through this call: what the
+        // audio thread took or has waiting becomes the state first, so it
+        // loads only once.
+        if (pass == 0)
+            applyHandedOver(!onAudioThread(), true);
     }
     unconfirmedProgram = -1; // the host's own choice is no echo to guard against
     loadProgram(uint64_t(index));
