@@ -937,9 +937,32 @@ int PelkoProcessor::takeHostProgramRequest()
     if (request < 0)
         return -1;
     const int index = int(request & 0xFF);
-    if (uint32_t(request >> 8) != stateGeneration.load() || programMuted() || uint64_t(index) == hostView().bankIndex)
+    if (uint32_t(request >> 8) != stateGeneration.load() || programMuted() || uint64_t(index) == programAfterHandover())
         return -1;
     return index;
+}
+
+// With the state lock held: the program the state holds once the message
+// thread has applied the records waiting for it. The audio thread plays that
+// one already: a host handing back the program it took on the audio thread
+// (a VST3 host's processing call repeats it) must not load it over again.
+uint64_t PelkoProcessor::programAfterHandover() const
+{
+    const Handover& h = *handover;
+    const uint64_t end = h.head.load(std::memory_order_acquire);
+    const uint32_t generation = stateGeneration.load();
+    uint64_t program = hostView().bankIndex;
+    uint8_t record[Handover::headerSize + 1];
+    for (uint64_t at = h.tail.load(std::memory_order_acquire); at < end;
+         at += Handover::headerSize + Handover::payloadSize(record[0]))
+    {
+        h.get(at, record, sizeof record);
+        uint32_t made;
+        std::memcpy(&made, record + 1, 4);
+        if (record[0] == Handover::program && made == generation && record[Handover::headerSize] < program_count)
+            program = record[Handover::headerSize];
+    }
+    return program;
 }
 
 // A host restoring its project selects a program right after the state; a
@@ -955,13 +978,14 @@ bool PelkoProcessor::programMuted() const
 
 // Audio thread: play what the host and MIDI changed, and copy what the
 // engine plays from the state while nothing handed over waits for the
-// message thread (until then the state lacks it).
-bool PelkoProcessor::takeStateSnapshot()
+// message thread (until then the state lacks it). Only off the audio thread
+// may it wait for the state.
+bool PelkoProcessor::takeStateSnapshot(bool mayWait)
 {
     bool copied = false;
     {
-        const juce::SpinLock::ScopedTryLockType lock(stateLock);
-        if (lock.isLocked())
+        const StateHold hold(stateLock, mayWait);
+        if (hold.held)
         {
             if (programToPlay >= 0 && uint32_t(programToPlay >> 8) == stateGeneration.load())
                 playProgram(uint64_t(programToPlay & 0xFF));
@@ -1046,8 +1070,11 @@ void PelkoProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamples
     startRampGain = 0.0f;
 
     // Build the voices from the current patch now, and spend their silent
-    // start blocks here rather than on the first notes played.
-    if (takeStateSnapshot())
+    // start blocks here rather than on the first notes played. The state may
+    // be busy on the message thread just now: a copy made in the first block
+    // instead would start the voices over there, later than in a host that
+    // found it free.
+    if (takeStateSnapshot(!onAudioThread()))
         pendingProgramFade = false; // the voices are built from the current patch
     const uint8_t reported = reportedPolyMode;
     engine->poly_mode = reported < 3 ? reported : std::min<uint8_t>(audio->polyMode, synth_poly_mode_mpe);

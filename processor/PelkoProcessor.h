@@ -166,7 +166,7 @@ private:
     void announceProgram();
     void programOvertakesAnnouncement(int program);
     bool isStaleProgramEcho(int index);
-    bool takeStateSnapshot();
+    bool takeStateSnapshot(bool mayWait = false);
     void handOver(uint8_t kind, const uint8_t* payload, size_t size, int64_t epochOfWrite = -1);
     void handOverWritesInOrder();
     bool handOverPending() const;
@@ -181,6 +181,7 @@ private:
     void publishFeedback();
     const ProcessorState& hostView() const;
     int takeHostProgramRequest();
+    uint64_t programAfterHandover() const;
     bool programMuted() const;
     void resolveActiveTuning();
     void resetAllKeys();

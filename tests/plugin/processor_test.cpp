@@ -647,12 +647,14 @@ TEST_F(Processor, AProgramTheHostSelectsTwiceOverLoadsOnce)
         requestWaiting,   // the block's selection waits for the next block meanwhile
         controllerFirst,
         echoOfMidi,       // the host hands back a MIDI program change's announcement
+        blockRepeats,     // blocks repeat it before the message thread has taken it in
     };
     const std::pair<Order, const char*> orders[] = {
         {blockFirst, "the block first"},
         {requestWaiting, "the block's selection still waiting"},
         {controllerFirst, "the controller first"},
         {echoOfMidi, "the echo of a MIDI program change"},
+        {blockRepeats, "the block's selection repeated"},
     };
     for (const auto& [order, what] : orders)
     {
@@ -687,6 +689,11 @@ TEST_F(Processor, AProgramTheHostSelectsTwiceOverLoadsOnce)
         }
         if (order == blockFirst)
             onAudioThread(true);
+        if (order == blockRepeats)
+        {
+            onAudioThread(true);
+            onAudioThread(true);
+        }
         if (order == requestWaiting)
             std::thread([&] { processor->setCurrentProgram(12); }).join();
         processor->setCurrentProgram(12); // the controller, on the message thread
