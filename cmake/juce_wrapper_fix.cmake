@@ -26,6 +26,12 @@
 #    parameter's listener lock on the audio thread for every change; the only
 #    listeners (the wrapper's own) ignore changes made there. It now sets the
 #    value only.
+#    The program parameter arriving there was only stored: a host that
+#    selects a program through the processor alone (automation of the
+#    program parameter, or a host whose program list talks to the processor)
+#    selected nothing. It now selects the program, on the audio thread, the
+#    way the plug-in takes a program selected off its message thread (the
+#    plug-in's setCurrentProgram hands it to its next block without waiting).
 #
 # 5. VST3/juce_VST3_Wrapper.cpp, JuceVST3Component::processAudio
 #    The processor's callback lock was awaited on the audio thread in every
@@ -132,8 +138,17 @@ function(pelko_patch_juce_wrapper modules destination)
     [=[                    if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
                         setValueAndNotifyIfChanged (*param, (float) change->value);]=]
     [=[                    if (auto* param = comPluginInstance->getParamForVSTParamID (vstParamID))
+                    {
                         if (param->getValue() != (float) change->value)
-                            param->setValue ((float) change->value);]=])
+                            param->setValue ((float) change->value);
+
+                        if (vstParamID == comPluginInstance->getProgramParamID())
+                        {
+                            const auto programs = pluginInstance->getNumPrograms();
+                            pluginInstance->setCurrentProgram (jlimit (0, programs - 1,
+                                                                       (int) (change->value * programs)));
+                        }
+                    }]=])
 
   pelko_mend_once("${target}"
     [=[            const ScopedLock sl (pluginInstance->getCallbackLock());

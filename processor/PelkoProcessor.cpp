@@ -36,6 +36,9 @@ constexpr size_t input_jitter_frames = 4;
 // How long after a state load a host may hand back parameter values it was
 // told before the load (Ardour does about a second later).
 constexpr uint32_t stale_echo_window_ms = 5000;
+// How long a host may take to hand back a program announcement (with its
+// next processing calls).
+constexpr uint32_t stale_program_echo_ms = 500;
 
 // Settings file: "PelkoV.xml" in the folder "Pelko V" of the user's
 // application data folder (a user cannot write the common one on Linux).
@@ -873,6 +876,7 @@ void PelkoProcessor::installEngineCallbacks()
         if (program >= uint64_t(program_count))
             return;
         const uint8_t index = uint8_t(program);
+        programOvertakesAnnouncement(index);
         handOverWritesInOrder();
         handOver(Handover::program, &index, 1);
         // The copy takes the bank slot now, or at the first block that gets the lock.
@@ -933,9 +937,32 @@ int PelkoProcessor::takeHostProgramRequest()
     if (request < 0)
         return -1;
     const int index = int(request & 0xFF);
-    if (uint32_t(request >> 8) != stateGeneration.load() || programMuted() || uint64_t(index) == hostView().bankIndex)
+    if (uint32_t(request >> 8) != stateGeneration.load() || programMuted() || uint64_t(index) == programAfterHandover())
         return -1;
     return index;
+}
+
+// With the state lock held: the program the state holds once the message
+// thread has applied the records waiting for it. The audio thread plays that
+// one already: a host handing back the program it took on the audio thread
+// (a VST3 host's processing call repeats it) must not load it over again.
+uint64_t PelkoProcessor::programAfterHandover() const
+{
+    const Handover& h = *handover;
+    const uint64_t end = h.head.load(std::memory_order_acquire);
+    const uint32_t generation = stateGeneration.load();
+    uint64_t program = hostView().bankIndex;
+    uint8_t record[Handover::headerSize + 1];
+    for (uint64_t at = h.tail.load(std::memory_order_acquire); at < end;
+         at += Handover::headerSize + Handover::payloadSize(record[0]))
+    {
+        h.get(at, record, sizeof record);
+        uint32_t made;
+        std::memcpy(&made, record + 1, 4);
+        if (record[0] == Handover::program && made == generation && record[Handover::headerSize] < program_count)
+            program = record[Handover::headerSize];
+    }
+    return program;
 }
 
 // A host restoring its project selects a program right after the state; a
@@ -951,13 +978,14 @@ bool PelkoProcessor::programMuted() const
 
 // Audio thread: play what the host and MIDI changed, and copy what the
 // engine plays from the state while nothing handed over waits for the
-// message thread (until then the state lacks it).
-bool PelkoProcessor::takeStateSnapshot()
+// message thread (until then the state lacks it). Only off the audio thread
+// may it wait for the state.
+bool PelkoProcessor::takeStateSnapshot(bool mayWait)
 {
     bool copied = false;
     {
-        const juce::SpinLock::ScopedTryLockType lock(stateLock);
-        if (lock.isLocked())
+        const StateHold hold(stateLock, mayWait);
+        if (hold.held)
         {
             if (programToPlay >= 0 && uint32_t(programToPlay >> 8) == stateGeneration.load())
                 playProgram(uint64_t(programToPlay & 0xFF));
@@ -1042,8 +1070,11 @@ void PelkoProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamples
     startRampGain = 0.0f;
 
     // Build the voices from the current patch now, and spend their silent
-    // start blocks here rather than on the first notes played.
-    if (takeStateSnapshot())
+    // start blocks here rather than on the first notes played. The state may
+    // be busy on the message thread just now: a copy made in the first block
+    // instead would start the voices over there, later than in a host that
+    // found it free.
+    if (takeStateSnapshot(!onAudioThread()))
         pendingProgramFade = false; // the voices are built from the current patch
     const uint8_t reported = reportedPolyMode;
     engine->poly_mode = reported < 3 ? reported : std::min<uint8_t>(audio->polyMode, synth_poly_mode_mpe);
@@ -1463,6 +1494,7 @@ void PelkoProcessor::loadProgram(uint64_t index)
 {
     if (index >= uint64_t(program_count))
         return;
+    programOvertakesAnnouncement(int(index));
     {
         // Only the audio thread must never wait: there a busy lock hands the
         // load to the next block. Other threads take the lock.
@@ -1486,8 +1518,44 @@ void PelkoProcessor::loadProgram(uint64_t index)
 // Message thread only: hosts hear of it under JUCE's listener lock.
 void PelkoProcessor::announceProgram()
 {
-    if (onMessageThread())
-        updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
+    if (!onMessageThread())
+        return;
+    unconfirmedProgram = getCurrentProgram();
+    // A stale echo may come until the host has had time to hand back this
+    // announcement too.
+    int64_t stale = staleProgramEcho.load();
+    if (stale >= 0)
+        staleProgramEcho.compare_exchange_strong(stale, int64_t(juce::Time::getMillisecondCounter()) << 8 | (stale & 0xFF));
+    updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
+}
+
+// A VST3 host takes an announcement for an edit and hands the program back
+// to the processor, some blocks later. A program change of the plug-in's own
+// (MIDI, the editor) made before that must not be undone by it: the
+// announced program is then held as a stale echo for a short while (from
+// the overtaking change, or from its announcement).
+void PelkoProcessor::programOvertakesAnnouncement(int program)
+{
+    const int overtaken = unconfirmedProgram.exchange(-1);
+    if (overtaken >= 0 && overtaken != program)
+        staleProgramEcho = int64_t(juce::Time::getMillisecondCounter()) << 8 | overtaken;
+}
+
+// Whether a host's selection of `index` is such a stale echo. Any other
+// selection, or the end of the window, ends it. Lock-free: the audio thread
+// asks too.
+bool PelkoProcessor::isStaleProgramEcho(int index)
+{
+    int handedBack = index;
+    unconfirmedProgram.compare_exchange_strong(handedBack, -1);
+    int64_t stale = staleProgramEcho.load();
+    if (stale < 0)
+        return false;
+    const uint32_t since = juce::Time::getMillisecondCounter() - uint32_t(stale >> 8);
+    if (int(stale & 0xFF) == index && since <= stale_program_echo_ms)
+        return true;
+    staleProgramEcho.compare_exchange_strong(stale, -1);
+    return false;
 }
 
 void PelkoProcessor::pushUndoSnapshot()
@@ -1611,6 +1679,8 @@ void PelkoProcessor::setCurrentProgram(int index)
         return;
     if (programMuted())
         return; // a host restoring its project selects a program right after the state
+    if (isStaleProgramEcho(index))
+        return;
     if (!onMessageThread())
     {
         // Only the message thread changes the state: the audio thread's next
@@ -1619,18 +1689,28 @@ void PelkoProcessor::setCurrentProgram(int index)
         hostProgramRequest = int64_t(stateGeneration.load()) << 8 | index;
         return;
     }
+    for (int pass = 0; pass < 2; ++pass)
     {
-        const StateHold hold(stateLock, !onAudioThread());
-        if (!hold.held)
         {
-            // The next block loads it, unless it is current by then or a
-            // state load came in between.
-            hostProgramRequest = int64_t(stateGeneration.load()) << 8 | index;
-            return;
+            const StateHold hold(stateLock, !onAudioThread());
+            if (!hold.held)
+            {
+                // The next block loads it, unless it is current by then or a
+                // state load came in between.
+                hostProgramRequest = int64_t(stateGeneration.load()) << 8 | index;
+                return;
+            }
+            if (uint64_t(index) == state.bankIndex)
+                return;
         }
-        if (uint64_t(index) == state.bankIndex)
-            return;
+        // A host may select the same program through its processing call
+        // (which the audio thread takes) and through this call: what the
+        // audio thread took or has waiting becomes the state first, so it
+        // loads only once.
+        if (pass == 0)
+            applyHandedOver(!onAudioThread(), true);
     }
+    unconfirmedProgram = -1; // the host's own choice is no echo to guard against
     loadProgram(uint64_t(index));
 }
 

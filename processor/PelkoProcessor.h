@@ -164,7 +164,9 @@ private:
     void takeKeyboardEvents(const juce::MidiBuffer& midi, int n);
     void applyKeyboardDisplay();
     void announceProgram();
-    bool takeStateSnapshot();
+    void programOvertakesAnnouncement(int program);
+    bool isStaleProgramEcho(int index);
+    bool takeStateSnapshot(bool mayWait = false);
     void handOver(uint8_t kind, const uint8_t* payload, size_t size, int64_t epochOfWrite = -1);
     void handOverWritesInOrder();
     bool handOverPending() const;
@@ -179,6 +181,7 @@ private:
     void publishFeedback();
     const ProcessorState& hostView() const;
     int takeHostProgramRequest();
+    uint64_t programAfterHandover() const;
     bool programMuted() const;
     void resolveActiveTuning();
     void resetAllKeys();
@@ -258,6 +261,11 @@ private:
     std::atomic<uint32_t> audioBroadcasts {0};
     std::atomic<bool> stateLoadedOnce {false};
     std::atomic<int> programShown {0}; // the program getCurrentProgram last answered
+    // The program last announced to the host until the host hands it back,
+    // or -1; and one that a change of the plug-in's own overtook before the
+    // host handed it back, as the millisecond counter then << 8 | program.
+    std::atomic<int> unconfirmedProgram {-1};
+    std::atomic<int64_t> staleProgramEcho {-1};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PelkoProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PelkoProcessor)

@@ -634,6 +634,80 @@ TEST_F(Processor, ProgramSelectedOnTheAudioThreadNeverWaits)
     EXPECT_EQ(processor->getCurrentProgram(), 9);
 }
 
+// A VST3 host may select a program twice over: through its processing call
+// (the program parameter in the block, taken on the audio thread) and
+// through the edit controller on the message thread, in either order; and
+// it hands back the plug-in's own announcement of a MIDI program change both
+// ways. The program loads once (each load is an undo step).
+TEST_F(Processor, AProgramTheHostSelectsTwiceOverLoadsOnce)
+{
+    enum Order
+    {
+        blockFirst,       // the audio thread has played it before the controller's call
+        requestWaiting,   // the block's selection waits for the next block meanwhile
+        controllerFirst,
+        echoOfMidi,       // the host hands back a MIDI program change's announcement
+        blockRepeats,     // blocks repeat it before the message thread has taken it in
+    };
+    const std::pair<Order, const char*> orders[] = {
+        {blockFirst, "the block first"},
+        {requestWaiting, "the block's selection still waiting"},
+        {controllerFirst, "the controller first"},
+        {echoOfMidi, "the echo of a MIDI program change"},
+        {blockRepeats, "the block's selection repeated"},
+    };
+    for (const auto& [order, what] : orders)
+    {
+        SCOPED_TRACE(what);
+        processor = std::make_unique<PelkoProcessor>();
+        prepare(48000.0, 48);
+        juce::AudioBuffer<float> audio(2, 48);
+        const auto onAudioThread = [&](bool select, bool midiProgramChange = false) {
+            std::thread thread([&] {
+                if (select)
+                    processor->setCurrentProgram(12); // what the wrapper does with the block's value
+                for (int b = 0; b < 4; ++b)
+                {
+                    juce::MidiBuffer midi;
+                    if (midiProgramChange && b == 0)
+                        midi.addEvent(juce::MidiMessage::programChange(1, 12), 3);
+                    audio.clear();
+                    processor->processBlock(audio, midi);
+                }
+            });
+            thread.join();
+        };
+        onAudioThread(false);
+        const int64_t stepsBefore = processor->undoRing.position;
+
+        if (order == echoOfMidi)
+        {
+            onAudioThread(false, true);
+            processor->applyHandedOverChanges(); // announces it
+            ASSERT_EQ(processor->undoRing.position - stepsBefore, 1);
+            onAudioThread(true);
+        }
+        if (order == blockFirst)
+            onAudioThread(true);
+        if (order == blockRepeats)
+        {
+            onAudioThread(true);
+            onAudioThread(true);
+        }
+        if (order == requestWaiting)
+            std::thread([&] { processor->setCurrentProgram(12); }).join();
+        processor->setCurrentProgram(12); // the controller, on the message thread
+        if (order == controllerFirst)
+            onAudioThread(true);
+        onAudioThread(false);
+        processor->applyHandedOverChanges();
+        onAudioThread(false);
+
+        EXPECT_EQ(processor->getCurrentProgram(), 12);
+        EXPECT_EQ(processor->undoRing.position - stepsBefore, 1);
+    }
+}
+
 namespace {
 
 // Holds the processor's state lock on another thread while it lives, as an

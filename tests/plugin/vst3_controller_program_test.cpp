@@ -407,23 +407,75 @@ protected:
 
     ParamValue programValue(int program) const { return double(program) / double(programSteps); }
 
+    // A fresh instance, loaded by `host`, restored from this one's state.
+    std::unique_ptr<juce::AudioPluginInstance> restoredCopy(Vst3Host& host)
+    {
+        Stream chunk;
+        if (component->getState(&chunk) != kResultOk)
+            return nullptr;
+        host.load();
+        auto copy = host.create();
+        if (copy == nullptr)
+            return nullptr;
+        juce::MemoryBlock hostState;
+        copy->getStateInformation(hostState);
+        const auto withChunk = Vst3Host::withComponentChunk(hostState, juce::MemoryBlock(chunk.bytes.data(), chunk.bytes.size()));
+        copy->setStateInformation(withChunk.getData(), int(withChunk.getSize()));
+        return copy;
+    }
+
     // The program the plug-in plays and saves, as a fresh instance restored
     // from its state shows it.
     int savedProgram()
     {
-        Stream chunk;
-        if (component->getState(&chunk) != kResultOk)
-            return -1;
         Vst3Host host;
-        host.load();
-        auto reader = host.create();
-        if (reader == nullptr)
-            return -1;
-        juce::MemoryBlock hostState;
-        reader->getStateInformation(hostState);
-        const auto withChunk = Vst3Host::withComponentChunk(hostState, juce::MemoryBlock(chunk.bytes.data(), chunk.bytes.size()));
-        reader->setStateInformation(withChunk.getData(), int(withChunk.getSize()));
-        return reader->getCurrentProgram();
+        const auto reader = restoredCopy(host);
+        return reader != nullptr ? reader->getCurrentProgram() : -1;
+    }
+
+    // The level of key 60 held for 0.4 s, in dB, as this instance plays it
+    // now, and as a fresh instance restored from this one's state plays it
+    // (past its start fade).
+    static double levelDb(const std::vector<float>& x, size_t from)
+    {
+        double sum = 0.0;
+        for (size_t i = from; i < x.size(); ++i)
+            sum += double(x[i]) * x[i];
+        return 10.0 * std::log10(sum / double(std::max<size_t>(x.size() - from, 1)) + 1e-12);
+    }
+
+    double noteLevelHere()
+    {
+        play({}, 1.0); // the previous notes fade
+        const size_t from = left.size();
+        play({{note(true, 60)}, {}, false, 0.0}, 0.4);
+        const double level = levelDb(left, from);
+        play({{note(false, 60)}, {}, false, 0.0}, 0.1);
+        return level;
+    }
+
+    double noteLevelOfSavedState()
+    {
+        Vst3Host host;
+        const auto fresh = restoredCopy(host);
+        if (fresh == nullptr)
+            return -200.0;
+        Vst3Host::prepare(*fresh);
+        juce::AudioBuffer<float> audio(2, block);
+        std::vector<float> out;
+        const int silent = int(1.2 * rate / block), held = int(std::ceil(0.4 * rate / block));
+        for (int b = 0; b < silent + held; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == silent)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);
+            audio.clear();
+            fresh->processBlock(audio, midi);
+            if (b >= silent)
+                out.insert(out.end(), audio.getReadPointer(0), audio.getReadPointer(0) + block);
+        }
+        fresh->releaseResources();
+        return levelDb(out, 0);
     }
 
     bool announced(ParamValue value)
@@ -499,4 +551,75 @@ TEST_F(Vst3ControllerProgram, AProgramChangeTheHostDidNotMakeIsToldToIt)
         EXPECT_TRUE(pumpUntil([&] { return announced(programValue(program)); }, 3000)) << program;
         EXPECT_EQ(savedProgram(), program);
     }
+}
+
+// A host that selects programs through the processor only: the program
+// parameter in a block's parameter changes, no call to the edit controller
+// (automation of the program parameter playing back, or a host's program
+// list that talks to the processor). The plug-in plays and saves the program,
+// the controller's program parameter follows, and the host hears of it.
+TEST_F(Vst3ControllerProgram, TheProgramParameterInABlockAloneSelectsTheProgram)
+{
+    struct Step
+    {
+        const char* what;
+        int program;
+        bool midNote;
+    };
+    const Step steps[] = {
+        {"a low program", 5, false},
+        {"a program in the middle of a note", 20, true},
+        {"a program past the MIDI range", 150, false},
+        {"the last program", 199, false},
+        {"back to the first", 0, false},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.midNote)
+            play({{note(true, 60)}, {}, false, 0.0}, 0.3);
+        play({{}, {{programId, programValue(step.program)}}, false, 0.0}, 0.1);
+        if (step.midNote)
+            play({{note(false, 60)}, {}, false, 0.0}, 0.1);
+        EXPECT_TRUE(pumpUntil([&] { return announced(programValue(step.program)); }, 3000));
+        EXPECT_EQ(savedProgram(), step.program);
+        EXPECT_NEAR(controller->getParamNormalized(programId), programValue(step.program), 1e-9);
+        // What plays is the saved program: the programs here lie 5.5 dB or
+        // more apart at this note (the two empty slots aside), the same
+        // program played by both within 1.6 dB.
+        const double here = noteLevelHere(), saved = noteLevelOfSavedState();
+        EXPECT_NEAR(here, saved, 2.0);
+    }
+}
+
+// A VST3 host hands the plug-in's program announcements back through the
+// block's parameter changes some blocks later. A MIDI program change that
+// comes in between is not undone by that late echo; the guard lasts only as
+// long as a host takes to hand an announcement back.
+TEST_F(Vst3ControllerProgram, ALateEchoOfAnAnnouncedProgramDoesNotUndoANewerOne)
+{
+    Steinberg::Vst::ParamID perChannel = Steinberg::Vst::kNoParamId;
+    ASSERT_EQ(midiMapping->getMidiControllerAssignment(0, 0, Steinberg::Vst::kCtrlProgramChange, perChannel),
+              Steinberg::kResultTrue);
+    const auto midiProgram = [&](int program) { return Block {{}, {{perChannel, double(program) / 127.0}}, false, 0.0}; };
+    const auto hostProgram = [&](int program) { return Block {{}, {{programId, programValue(program)}}, false, 0.0}; };
+    const double oneBlock = double(block) / rate;
+
+    play(midiProgram(17), oneBlock);
+    ASSERT_TRUE(pumpUntil([&] { return announced(programValue(17)); }, 3000));
+    play(midiProgram(3), oneBlock);
+    ASSERT_TRUE(pumpUntil([&] { return announced(programValue(3)); }, 3000));
+    play(hostProgram(17), oneBlock); // the echo of 17, after the change to 3 was announced
+    play({}, 0.1);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(savedProgram(), 3);
+    EXPECT_NEAR(controller->getParamNormalized(programId), programValue(3), 1e-9);
+
+    // The echo of 3 in its turn changes nothing; a later choice of 17 is the host's own.
+    play(hostProgram(3), oneBlock);
+    pumpUntil([] { return false; }, 600);
+    play(hostProgram(17), oneBlock);
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(savedProgram(), 17);
+    EXPECT_NEAR(controller->getParamNormalized(programId), programValue(17), 1e-9);
 }

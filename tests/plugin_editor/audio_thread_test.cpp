@@ -106,6 +106,9 @@ struct Case
     bool automation = false;
     bool stateLoads = false;
     bool transport = false;
+    // The host's program selection on the audio thread, in 1 block of 10 (a
+    // VST3 host puts it into the block's parameter changes).
+    bool hostProgram = false;
 };
 
 std::vector<Case> cases()
@@ -166,6 +169,11 @@ std::vector<Case> cases()
              if (b % 10 == 4)
                  m.addEvent(juce::MidiMessage::noteOn(1, 62, 0.9f), 1);
          }},
+        {"a program change from the host in 1 block of 10",
+         [](int b, juce::MidiBuffer& m) {
+             if (b % 10 == 4)
+                 m.addEvent(juce::MidiMessage::noteOn(1, 62, 0.9f), 1);
+         }, false, false, false, true},
     };
 }
 
@@ -209,6 +217,8 @@ void expectNothingOnTheAudioThread(juce::AudioProcessor& plugin, const std::func
                     for (int i : {0, 3, 11, 20})
                         plugin.getParameters()[i]->setValue(float((b * 7 + i) % 128) / 127.0f);
                 audio_thread_watch::Scope watch(module);
+                if (c.hostProgram && b % 10 == 2)
+                    plugin.setCurrentProgram((b / 10) % 5 + 11);
                 plugin.processBlock(audio, midi);
                 if (b >= warmBlocks)
                 {
