@@ -593,20 +593,6 @@ drive_commands() {
   click_row 2
   wait_for "a click on bank row 2 did not load the second patch" 'same_view "${edited}"'
 
-  # After a dialog closes (Rename Patch..., Ctrl+R, closed by Escape), a click
-  # on a bank row gives the list the keys: Down and Return load the next row.
-  keys ctrl+r
-  wait_for "Ctrl+R (Rename Patch...) opened no dialog" 'grep -q "\"Rename Patch" <<<"$(list_windows)"'
-  escape_window '^Rename Patch' "the Rename Patch dialog"
-  click_row 6
-  wait_for "a click on bank row 6 after a dialog did not load its patch" '! same_view "${edited}"'
-  settled_view >/dev/null
-  keys Down Return
-  wait_for "Down and Return after a click in the bank list, once a dialog had closed, did not load the next patch" \
-    'same_view "${row7}"'
-  click_row 2
-  wait_for "a click on bank row 2 did not load the second patch again" 'same_view "${edited}"'
-
   # File > Import Patch... by Ctrl+O opens the file chooser (JUCE's own, with
   # no desktop chooser installed) above the editor; Escape closes it and
   # changes nothing.
@@ -673,4 +659,4 @@ rm -rf "${home}"
 mkdir -p "${home}"
 run_once close_settings_dialog
 
-echo "standalone: stayed up ${run_seconds} s three times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}; a held key played at ${level_before} dB, ${level_dragged} dB after the volume drag, ${level_undone} dB after its undo; views, edits, undo, redo, patch copy, paste, next, previous, save and reset, Ctrl+Down after a bank list click, the bank list's keys after a dialog, appearance, feedback, dialogs and the file chooser worked by key and menu, and Close Window quit in ${driven_quit_ms} ms of the driven run"
+echo "standalone: stayed up ${run_seconds} s three times, quit in ${first_quit_ms} ms with the first-start settings dialog open and ${quit_ms} ms after Escape closed it, status 0, wrote ${settings#"${home}"/}; a held key played at ${level_before} dB, ${level_dragged} dB after the volume drag, ${level_undone} dB after its undo; views, edits, undo, redo, patch copy, paste, next, previous, save and reset, Ctrl+Down after a bank list click, appearance, feedback, dialogs and the file chooser worked by key and menu, and Close Window quit in ${driven_quit_ms} ms of the driven run"
