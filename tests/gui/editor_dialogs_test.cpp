@@ -363,7 +363,9 @@ TEST(DialogFields, LeaveTheBankListTheArrowKeysOnceClosed)
             dialog->getPeer()->handleKeyPress(juce::KeyPress(ok ? juce::KeyPress::returnKey
                                                                  : juce::KeyPress::escapeKey));
             ASSERT_TRUE(pumpUntil([&] { return shown.editor->isEnabled() && topModal() == nullptr; }));
-            dispatchMessages(200); // the window system's answers to the dialog closing
+            // The window system answers the dialog's closing in its own time
+            // (slower under the sanitizers): wait for it, within the usual limit.
+            pumpUntil([&] { return list.hasKeyboardFocus(true) && shown.window->getPeer()->isFocused(); });
             EXPECT_TRUE(list.hasKeyboardFocus(true)) << "the focus did not come back to the list";
             EXPECT_TRUE(shown.window->getPeer()->isFocused()) << "the window did not take the focus back";
 
